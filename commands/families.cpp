@@ -1,0 +1,130 @@
+#include "archive/packing_list.h"
+#include "commands/family.h"
+#include "commands/view_mode.h"
+#include "platform/text.h"
+#include "resources/resource.h"
+
+namespace tarnwick {
+
+namespace {
+
+using namespace resource;
+
+std::vector<std::wstring> PackingListItems() {
+    std::vector<std::wstring> items;
+    const PackingList& list = ThePackingList();
+    for (const PackingListEntry& entry : list.entries) items.push_back(AnsiToWide(EntryName(entry)));
+    return items;
+}
+
+std::vector<Family> MakeFamilies() {
+    std::vector<Family> families;
+
+    families.push_back(Family{.key = "fx",
+                              .menuTitle = L"FX File",
+                              .openText = L"&Open...",
+                              .viewMode = kViewFx,
+                              .openCommand = kCmdFxOpen,
+                              .extractCommand = kCmdFxExtract,
+                              .rebuildCommand = kCmdFxRebuild,
+                              .initialExtractState = kMenuGrayed,
+                              .initialRebuildState = kMenuDisabled,
+                              .filter = L"AZP Files (*.azp)|*.azp|",
+                              .loadFailure = L"Error loading AZP File",
+                              .load = LoadPackingList,
+                              .extractSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"}},
+                              .rebuildSteps = {{RebuildAzpArchive, L"Error rebuilding AZP File"}},
+                              .listItems = PackingListItems,
+                              .setPackedFilePath = SetArchivePath});
+
+    families.push_back(Family{.key = "tanks",
+                              .menuTitle = L"Tanks / Guns / Shadows",
+                              .openText = L"&Open...",
+                              .viewMode = kViewTanks,
+                              .openCommand = kCmdTanksOpen,
+                              .extractCommand = kCmdTanksExtract,
+                              .rebuildCommand = kCmdTanksRebuild,
+                              .initialExtractState = kMenuDisabled,
+                              .initialRebuildState = kMenuDisabled,
+                              .filter = L"AZP Files (*.azp)|*.azp|",
+                              .loadFailure = L"Error loading AZP File"});
+
+    families.push_back(Family{.key = "gadget",
+                              .menuTitle = L"Gadget",
+                              .openText = L"&Open...",
+                              .viewMode = kViewGadget,
+                              .openCommand = kCmdGadgetOpen,
+                              .extractCommand = kCmdGadgetExtract,
+                              .rebuildCommand = kCmdGadgetRebuild,
+                              .initialExtractState = kMenuDisabled,
+                              .initialRebuildState = kMenuDisabled,
+                              .filter = L"Gadget Files (*.gdg)|*.gdg|",
+                              .loadFailure = L"Error loading GDG File"});
+
+    families.push_back(Family{.key = "sprite",
+                              .menuTitle = L"Sprite",
+                              .openText = L"&Open...",
+                              .viewMode = kViewSprite,
+                              .openCommand = kCmdSpriteOpen,
+                              .extractCommand = kCmdSpriteExtract,
+                              .rebuildCommand = kCmdSpriteRebuild,
+                              .initialExtractState = kMenuDisabled,
+                              .initialRebuildState = kMenuDisabled,
+                              .filter = L"Terrain Sprites|Terrain|Terrain Alpha|TerrainA.stm|Soldier Sprites|Soldier|",
+                              .loadFailure = L"Error loading Sprite File"});
+
+    // The PIX menu's Open item has two dots in the menu resource.
+    families.push_back(Family{.key = "pix",
+                              .menuTitle = L"PIX",
+                              .openText = L"&Open..",
+                              .viewMode = kViewPix,
+                              .openCommand = kCmdPixOpen,
+                              .extractCommand = kCmdPixExtract,
+                              .rebuildCommand = kCmdPixRebuild,
+                              .initialExtractState = kMenuDisabled,
+                              .initialRebuildState = kMenuDisabled,
+                              .filter = L"PIX Files (*.pix)|*.pix|",
+                              .loadFailure = L"Error loading PIX File"});
+
+    families.push_back(Family{.key = "sfx",
+                              .menuTitle = L"SFX",
+                              .openText = L"&Open...",
+                              .viewMode = kViewSfx,
+                              .openCommand = kCmdSfxOpen,
+                              .extractCommand = kCmdSfxExtract,
+                              .rebuildCommand = kCmdSfxRebuild,
+                              .initialExtractState = kMenuDisabled,
+                              .initialRebuildState = kMenuDisabled,
+                              .filter = L"SFX Files (*.sfx)|*.sfx|",
+                              .loadFailure = L"Error loading SFX File",
+                              .relistAfterRebuild = false});
+
+    return families;
+}
+
+}  // namespace
+
+const std::vector<Family>& Families() {
+    static const std::vector<Family> families = MakeFamilies();
+    return families;
+}
+
+const Family* FindFamily(std::string_view key) {
+    for (const Family& family : Families()) {
+        if (key == family.key) return &family;
+    }
+    return nullptr;
+}
+
+const Family* FindFamilyByViewMode(int viewMode) {
+    for (const Family& family : Families()) {
+        if (family.viewMode == viewMode) return &family;
+    }
+    return nullptr;
+}
+
+std::wstring FamilyNotAvailableMessage(const Family& family) {
+    return Format(L"This version of Tarnwick cannot open %s files yet.", {std::wstring(family.menuTitle)});
+}
+
+}  // namespace tarnwick

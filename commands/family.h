@@ -1,0 +1,55 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The six families of packed files, described once for both front ends: the menu, the file
+// dialog's filter, the view mode, the command numbers, the operations that Open, Extract and
+// Rebuild call in order with their failure messages, and the list items.
+namespace tarnwick {
+
+struct FamilyStep {
+    bool (*run)();
+    // Shown, owned by the main window, when the step fails; the steps after it don't run.
+    const wchar_t* failureMessage;
+    // A step whose result is ignored: the command goes on and succeeds whatever it returns.
+    bool resultIgnored = false;
+};
+
+struct Family {
+    const char* key;  // the family's name on the command line
+    const wchar_t* menuTitle;
+    const wchar_t* openText;
+    int viewMode;
+    int openCommand;
+    int extractCommand;
+    int rebuildCommand;
+    unsigned initialExtractState;  // as in the menu resource
+    unsigned initialRebuildState;
+    const wchar_t* filter;  // description|pattern| pairs
+    const wchar_t* loadFailure;
+    // Null while the family's format module is not part of the program.
+    bool (*load)(const std::wstring& path) = nullptr;
+    // Runs after a successful load and listing; may be null.
+    void (*afterOpen)() = nullptr;
+    std::vector<FamilyStep> extractSteps = {};
+    std::vector<FamilyStep> rebuildSteps = {};
+    // The list-box items of the file held by the family's module.
+    std::vector<std::wstring> (*listItems)() = nullptr;
+    bool relistAfterRebuild = true;
+    // Makes the module rebuild into this file and read its manifest beside it, for a packed
+    // file that is created rather than opened.
+    void (*setPackedFilePath)(const std::wstring& path) = nullptr;
+
+    bool IsAvailable() const { return load != nullptr; }
+};
+
+// All six, in the order of their menus.
+const std::vector<Family>& Families();
+const Family* FindFamily(std::string_view key);
+const Family* FindFamilyByViewMode(int viewMode);
+
+// The text shown when the Open command of a family without its module is chosen.
+std::wstring FamilyNotAvailableMessage(const Family& family);
+
+}  // namespace tarnwick

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarnwick {
+
+// An image as the 18-byte header of a true-colour TGA file, field for field as in the file,
+// followed by its owned pixel buffer, rows top to bottom. Every image the program unpacks
+// from a game file, or packs back into one, passes through it.
+//
+// Descriptor bits: 0-3 alpha bits per pixel; 0x10 right-to-left; 0x20 rows top to bottom.
+// Pixels: 16 bits as one word of 5-bit red (14-10), green (9-5), blue (4-0); 24 bits as blue,
+// green, red (read only); 32 bits as blue, green, red, alpha (0 transparent, 255 opaque).
+struct TgaImage {
+    std::uint8_t idLength = 0;
+    std::uint8_t colorMapType = 0;
+    std::uint8_t imageType = 0;
+    std::uint16_t colorMapFirst = 0;
+    std::uint16_t colorMapLength = 0;
+    std::uint8_t colorMapEntrySize = 0;
+    std::uint16_t xOrigin = 0;
+    std::uint16_t yOrigin = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint8_t bitsPerPixel = 0;
+    std::uint8_t descriptor = 0;
+    std::unique_ptr<std::uint8_t[]> pixels;
+
+    TgaImage() = default;
+    // An effect frame: descriptor 0x28, 32 bits per pixel, the pixels copied.
+    TgaImage(std::uint16_t frameWidth, std::uint16_t frameHeight, const std::uint8_t* framePixels);
+    ~TgaImage();
+    TgaImage(const TgaImage&) = delete;
+    TgaImage& operator=(const TgaImage&) = delete;
+
+    // Copies width × height pixels from the caller's buffer; 4 bytes per pixel when the
+    // descriptor declares more than one alpha bit, else bitsPerPixel / 8.
+    bool CreateFromPixels(std::uint8_t newDescriptor, std::uint16_t newWidth, std::uint16_t newHeight,
+                          const std::uint8_t* sourcePixels, std::uint8_t newBitsPerPixel);
+    // Reads a TGA file; afterwards rows are top to bottom and 24-bit pixels are 32-bit.
+    bool Load(const std::wstring& path);
+    // Writes the header as held and the pixels; false when there are no pixels or the file
+    // can't be created. Write errors throw FileError.
+    bool Save(const std::wstring& path);
+    // Shrinks a 32-bit image to the rectangle of its opaque pixels; `left` and `top` receive
+    // the columns and rows removed on the left and at the top.
+    void CropToOpaque(int& left, int& top);
+    void FlipToTopDown();
+    void ExpandTo32Bits();
+    // Turns pixels of red, green, blue 0..31 and a transparency level 0..32 into blue, green,
+    // red, alpha.
+    void DecodeFiveBitPixels();
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A binary file with the framework's behaviour: opening reports failure through its result
+// and the system error; once open, a failed read, write or seek throws FileError naming the
+// file. Names follow the letter-case rule of folder.h.
+namespace tarnwick {
+
+// Share modes are recorded as the program asks for them. POSIX has no mandatory sharing,
+// so on this platform they are advisory.
+enum class ShareMode { DenyNone, DenyWrite, Exclusive };
+
+enum class SeekFrom { Begin, Current, End };
+
+class BinaryFile {
+public:
+    BinaryFile() = default;
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    bool OpenForReading(const std::wstring& path, ShareMode share = ShareMode::DenyNone);
+    // Creates the file, or truncates the one there.
+    bool Create(const std::wstring& path, ShareMode share = ShareMode::Exclusive);
+    // Opens for writing at the end, creating the file when there is none.
+    bool OpenForAppend(const std::wstring& path, ShareMode share = ShareMode::Exclusive);
+
+    // Reads up to `size` bytes; fewer at the end of the file.
+    std::size_t Read(void* buffer, std::size_t size);
+    void Write(const void* buffer, std::size_t size);
+    std::uint64_t Seek(std::int64_t offset, SeekFrom from = SeekFrom::Begin);
+    std::uint64_t Position() const;
+    std::uint64_t Length() const;
+    void Close();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::wstring& Path() const { return path_; }
+    ShareMode Share() const { return share_; }
+
+private:
+    bool Open(const std::wstring& path, int flags, ShareMode share);
+    [[noreturn]] void Fail(int errnoValue) const;
+
+    int fd_ = -1;
+    std::wstring path_;
+    ShareMode share_ = ShareMode::DenyNone;
+};
+
+// Copies `size` bytes from the current position of `from` to the current position of `to`
+// through a buffer of bounded size. Returns the number of bytes copied, fewer when `from`
+// ends first.
+std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size);
+
+}  // namespace tarnwick

@@ -1,0 +1,40 @@
+#include "platform/console_ui.h"
+
+#include <unistd.h>
+
+#include "platform/text.h"
+
+namespace tarnwick {
+
+ConsoleUi::ConsoleUi(std::FILE* out) : out_(out), showProgress_(::isatty(::fileno(out)) != 0) {}
+
+void ConsoleUi::EndProgressLine() {
+    if (progressLineOpen_) {
+        std::fputs("\r\033[K", out_);
+        progressLineOpen_ = false;
+    }
+}
+
+void ConsoleUi::ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner,
+                            MessageIcon) {
+    EndProgressLine();
+    std::string line = WideToUtf8(title + L": " + text);
+    // One line per message box, even when a text holds line breaks.
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+}
+
+std::optional<std::wstring> ConsoleUi::ChooseFileToOpen(const std::wstring&) { return std::nullopt; }
+
+void ConsoleUi::Progress(const std::wstring& what, int done, int total) {
+    if (!showProgress_) return;
+    std::fprintf(out_, "\r\033[K%s %d/%d", WideToUtf8(what).c_str(), done, total);
+    std::fflush(out_);
+    progressLineOpen_ = true;
+    if (done >= total) EndProgressLine();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace tarnwick {
+
+// Raised by an open file when a read, write or seek fails. Like the framework's file
+// exception, its description names the file; the general error report shows it.
+class FileError : public std::exception {
+public:
+    enum class Cause {
+        Generic,
+        FileNotFound,
+        BadPath,
+        TooManyOpenFiles,
+        AccessDenied,
+        InvalidFile,
+        DirectoryFull,
+        BadSeek,
+        HardIO,
+        SharingViolation,
+        LockViolation,
+        DiskFull,
+        EndOfFile,
+    };
+
+    FileError(Cause cause, std::wstring fileName, std::uint32_t systemError);
+    static FileError FromSystemError(std::uint32_t systemError, std::wstring fileName);
+
+    Cause GetCause() const { return cause_; }
+    const std::wstring& FileName() const { return fileName_; }
+    std::uint32_t SystemError() const { return systemError_; }
+    std::wstring Description() const;
+    const char* what() const noexcept override { return "file error"; }
+
+private:
+    Cause cause_;
+    std::wstring fileName_;
+    std::uint32_t systemError_;
+};
+
+// The framework's invalid-argument error, raised by the manifest field splitter.
+class InvalidArgumentError : public std::exception {
+public:
+    static std::wstring Description() { return L"An invalid argument was encountered."; }
+    const char* what() const noexcept override { return "invalid argument"; }
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,152 @@
+#include "platform/folder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "platform/system_error.h"
+#include "platform/text.h"
+
+namespace tarnwick {
+
+namespace {
+
+bool Exists(const std::string& nativePath) {
+    struct stat info {};
+    return ::lstat(nativePath.c_str(), &info) == 0;
+}
+
+std::size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"/\\"); }
+
+}  // namespace
+
+std::string NativePath(const std::wstring& path) { return WideToUtf8(path); }
+
+std::wstring ResolveName(const std::wstring& path) {
+    if (path.empty() || Exists(NativePath(path))) return path;
+    const std::wstring folder = FolderPart(path);
+    const std::wstring name = FileNamePart(path);
+    if (name.empty()) return path;
+    DIR* dir = ::opendir(folder.empty() ? "." : NativePath(folder).c_str());
+    if (dir == nullptr) return path;
+    std::wstring found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::wstring candidate = Utf8ToWide(entry->d_name);
+        if (EqualsIgnoringCase(candidate, name)) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found.empty() ? path : folder + found;
+}
+
+std::wstring FolderPart(const std::wstring& path) {
+    const std::size_t at = LastSeparator(path);
+    return at == std::wstring::npos ? std::wstring() : path.substr(0, at + 1);
+}
+
+std::wstring FileNamePart(const std::wstring& path) {
+    const std::size_t at = LastSeparator(path);
+    return at == std::wstring::npos ? path : path.substr(at + 1);
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty()) return name;
+    const wchar_t last = folder.back();
+    return (last == L'/' || last == L'\\') ? folder + name : folder + L"/" + name;
+}
+
+std::wstring CurrentFolder() {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return std::wstring();
+    return Utf8ToWide(buffer);
+}
+
+bool SetCurrentFolder(const std::wstring& folder) {
+    const std::wstring resolved = ResolveName(folder);
+    if (::chdir(NativePath(resolved).c_str()) != 0) {
+        SetLastSystemError(errno == ENOENT ? kErrorPathNotFound : SystemErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+std::wstring ExecutableFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::wstring();
+    buffer[length] = '\0';
+    std::wstring folder = FolderPart(Utf8ToWide(buffer));
+    if (folder.size() > 1) folder.pop_back();
+    return folder;
+}
+
+bool FileExists(const std::wstring& path) {
+    struct stat info {};
+    return ::stat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DeleteFileByName(const std::wstring& path) {
+    if (::unlink(NativePath(ResolveName(path)).c_str()) != 0) {
+        SetLastSystemError(SystemErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+bool WildcardMatch(const std::wstring& pattern, const std::wstring& name) {
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starAt = std::wstring::npos;
+    std::size_t matchAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == L'*') {
+            starAt = p++;
+            matchAt = n;
+        } else if (starAt != std::wstring::npos) {
+            p = starAt + 1;
+            n = ++matchAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<std::wstring> FindFiles(const std::wstring& pattern) {
+    std::vector<std::wstring> names;
+    const std::wstring folder = FolderPart(pattern);
+    const std::wstring filePattern = FileNamePart(pattern);
+    DIR* dir = ::opendir(folder.empty() ? "." : NativePath(folder).c_str());
+    if (dir == nullptr) {
+        SetLastSystemError(SystemErrorFromErrno(errno));
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::wstring candidate = Utf8ToWide(entry->d_name);
+        if (candidate == L"." || candidate == L"..") continue;
+        if (WildcardMatch(filePattern, candidate)) names.push_back(candidate);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsPlainFileName(const std::wstring& name) {
+    if (name.empty() || name == L"." || name == L"..") return false;
+    if (name.find_first_of(L"/\\") != std::wstring::npos) return false;
+    const bool driveLetter = name.size() >= 2 && name[1] == L':' &&
+                             ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+    return !driveLetter;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Folder services and the letter-case rule for file names.
+//
+// Windows file names ignore letter case and the program relies on it (a member "FXDATA.FX"
+// is the file "FXData.fx"). On a case-sensitive file system, a name is looked up as given
+// first; when nothing of that exact name exists, an entry of its folder that matches it
+// ignoring case is used instead.
+namespace tarnwick {
+
+// The path in the file system's encoding (UTF-8).
+std::string NativePath(const std::wstring& path);
+
+// The existing file or folder that `path` names under the letter-case rule, or `path`
+// itself when there is none.
+std::wstring ResolveName(const std::wstring& path);
+
+// The folder part of a path: everything up to and including its last '/' or '\'; empty
+// when the path has neither.
+std::wstring FolderPart(const std::wstring& path);
+
+// The part after the folder part.
+std::wstring FileNamePart(const std::wstring& path);
+
+// Joins a folder and a name with '/', unless the folder is empty or already ends in a
+// separator.
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+
+std::wstring CurrentFolder();
+// False, with the system error set, when the folder can't be made current.
+bool SetCurrentFolder(const std::wstring& folder);
+// The folder that holds the running program.
+std::wstring ExecutableFolder();
+
+bool FileExists(const std::wstring& path);
+
+// Deletes a file under the letter-case rule; false with the system error set on failure.
+bool DeleteFileByName(const std::wstring& path);
+
+// Whether `name` matches a pattern of '*' and '?', ignoring letter case.
+bool WildcardMatch(const std::wstring& pattern, const std::wstring& name);
+
+// The names (without folder) of the files in the pattern's folder that match its last part,
+// sorted by name.
+std::vector<std::wstring> FindFiles(const std::wstring& pattern);
+
+// Whether a name taken from a packed file may be used as a file name in the current folder:
+// not empty, not "." or "..", no '/' or '\', no drive letter. Such names cannot leave the
+// folder they are written to.
+bool IsPlainFileName(const std::wstring& name);
+
+}  // namespace tarnwick

@@ -1,0 +1,58 @@
+#pragma once
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/user_interface.h"
+
+namespace tarnwick {
+
+// The test form: records every message box and beep in order, and answers the open-file
+// dialog from a queue of prepared answers (no answer left means the user cancels).
+class RecordingUi : public UserInterface {
+public:
+    struct Message {
+        std::wstring text;
+        std::wstring title;
+        MessageOwner owner;
+        MessageIcon icon;
+    };
+    struct Event {
+        enum class Kind { Message, Beep, FileDialog } kind;
+        Message message;  // for messages
+        std::wstring filter;  // for file dialogs
+    };
+
+    void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
+                     MessageIcon icon) override;
+    void Beep() override;
+    std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
+
+    void AnswerNextFileDialog(std::optional<std::wstring> path) { answers_.push_back(std::move(path)); }
+
+    const std::vector<Event>& Events() const { return events_; }
+    std::vector<Message> Messages() const;
+    // The texts of the message boxes, in order.
+    std::vector<std::wstring> MessageTexts() const;
+    int BeepCount() const;
+    void Clear() { events_.clear(); }
+
+private:
+    std::vector<Event> events_;
+    std::deque<std::optional<std::wstring>> answers_;
+};
+
+// Installs a recorder for the life of a scope and puts the previous services back after.
+class ScopedRecordingUi : public RecordingUi {
+public:
+    ScopedRecordingUi() : previous_(&Ui()) { SetUi(this); }
+    ~ScopedRecordingUi() override { SetUi(previous_); }
+    ScopedRecordingUi(const ScopedRecordingUi&) = delete;
+    ScopedRecordingUi& operator=(const ScopedRecordingUi&) = delete;
+
+private:
+    UserInterface* previous_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// Text services: the ANSI code page (Windows-1252 here), UTF-8 for the file system and the
+// terminal, decimal parsing, trimming and printf-style formatting of user-interface text.
+namespace tarnwick {
+
+// 8-bit text in the ANSI code page to wide text. Every byte maps to one character, and the
+// five bytes that Windows-1252 leaves undefined map to the control characters of the same
+// value, so a name read from a packed file converts back to the very same bytes.
+std::wstring AnsiToWide(std::string_view text);
+
+// Wide text to the ANSI code page; characters the code page cannot hold become '?'.
+std::string WideToAnsi(std::wstring_view text);
+
+std::string WideToUtf8(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view text);
+
+// Reads a decimal integer from the start of the text: optional blanks, optional sign, digits.
+// No digits reads as 0; a value beyond the 32-bit range saturates at its limit.
+std::int32_t ParseDecimal(std::string_view text);
+std::int32_t ParseDecimal(std::wstring_view text);
+
+// Removes space, tab, CR, LF, vertical tab and form feed at both ends.
+std::string Trim(std::string_view text);
+std::wstring Trim(std::wstring_view text);
+
+// Letter case is ignored the way Windows file names ignore it (ASCII and Latin-1 letters).
+wchar_t FoldCase(wchar_t c);
+bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);
+// Only the letters A to Z and a to z match each other.
+bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
+
+// One argument of Format. Integers fill %d, %u, %x and %c; 8-bit text (ANSI) fills %hs and
+// wide text fills %s or %ls, either one converted when the other is given.
+using FormatArg = std::variant<long long, unsigned long long, std::string, std::wstring>;
+
+// printf-style formatting with flags '-', '0', '+', ' ', a width, a precision and the
+// length modifiers h, l and ll. An unknown conversion is copied as it stands.
+std::wstring Format(std::wstring_view format, std::initializer_list<FormatArg> args);
+
+// Format, then into the ANSI code page: the form in which manifests are written.
+std::string FormatAnsi(std::wstring_view format, std::initializer_list<FormatArg> args);
+
+}  // namespace tarnwick

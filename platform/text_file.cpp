@@ -1,0 +1,93 @@
+#include "platform/text_file.h"
+
+namespace tarnwick {
+
+namespace {
+constexpr std::size_t kBufferSize = 1 << 16;
+}
+
+TextFile::~TextFile() {
+    // A destructor must not throw: what is still buffered is written if it can be.
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+bool TextFile::OpenForReading(const std::wstring& path, ShareMode share) {
+    Close();
+    buffer_.clear();
+    bufferPos_ = 0;
+    atEnd_ = false;
+    writing_ = false;
+    return file_.OpenForReading(path, share);
+}
+
+bool TextFile::Create(const std::wstring& path, ShareMode share) {
+    Close();
+    buffer_.clear();
+    writing_ = true;
+    return file_.Create(path, share);
+}
+
+bool TextFile::OpenForAppend(const std::wstring& path, ShareMode share) {
+    Close();
+    buffer_.clear();
+    writing_ = true;
+    return file_.OpenForAppend(path, share);
+}
+
+bool TextFile::FillBuffer() {
+    if (atEnd_) return false;
+    buffer_.erase(0, bufferPos_);
+    bufferPos_ = 0;
+    const std::size_t old = buffer_.size();
+    buffer_.resize(old + kBufferSize);
+    const std::size_t got = file_.Read(buffer_.data() + old, kBufferSize);
+    buffer_.resize(old + got);
+    if (got == 0) atEnd_ = true;
+    return got > 0;
+}
+
+bool TextFile::ReadLine(std::string& line) {
+    line.clear();
+    if (!file_.IsOpen() || writing_) return false;
+    for (;;) {
+        const std::size_t newline = buffer_.find('\n', bufferPos_);
+        if (newline != std::string::npos) {
+            line.assign(buffer_, bufferPos_, newline - bufferPos_);
+            bufferPos_ = newline + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return true;
+        }
+        if (!FillBuffer()) {
+            if (bufferPos_ >= buffer_.size()) return false;
+            line.assign(buffer_, bufferPos_, std::string::npos);
+            bufferPos_ = buffer_.size();
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return true;
+        }
+    }
+}
+
+void TextFile::Write(std::string_view text) {
+    for (char c : text) {
+        if (c == '\n') buffer_ += '\r';
+        buffer_ += c;
+    }
+    if (buffer_.size() >= kBufferSize) Flush();
+}
+
+void TextFile::Flush() {
+    if (!buffer_.empty() && file_.IsOpen()) file_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void TextFile::Close() {
+    if (writing_ && file_.IsOpen()) Flush();
+    buffer_.clear();
+    bufferPos_ = 0;
+    file_.Close();
+}
+
+}  // namespace tarnwick

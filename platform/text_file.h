@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/binary_file.h"
+
+namespace tarnwick {
+
+// A text file of 8-bit lines, the form of every manifest and description: on disk each line
+// ends in CR LF. Reading hands out a line without its line end; writing turns every "\n"
+// into CR LF. Errors of an open file throw FileError, like BinaryFile.
+class TextFile {
+public:
+    TextFile() = default;
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    bool OpenForReading(const std::wstring& path, ShareMode share = ShareMode::DenyNone);
+    bool Create(const std::wstring& path, ShareMode share = ShareMode::Exclusive);
+    bool OpenForAppend(const std::wstring& path, ShareMode share = ShareMode::Exclusive);
+
+    // False at the end of the file. A last line without a line end is still a line.
+    bool ReadLine(std::string& line);
+    void Write(std::string_view text);
+    // Writes what is buffered and closes; errors while writing throw.
+    void Close();
+
+    bool IsOpen() const { return file_.IsOpen(); }
+    const std::wstring& Path() const { return file_.Path(); }
+
+private:
+    bool FillBuffer();
+    void Flush();
+
+    BinaryFile file_;
+    std::string buffer_;
+    std::size_t bufferPos_ = 0;
+    bool atEnd_ = false;
+    bool writing_ = false;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,42 @@
+#pragma once
+#include <optional>
+#include <string>
+
+// The user-interface services the program relies on: message boxes, the beep, the open-file
+// dialog and progress of long runs. The dialog gives them their Qt form, tarnwick-cli prints
+// them on standard error, and tests record them.
+namespace tarnwick {
+
+inline constexpr const wchar_t* kProgramTitle = L"Tarnwick";
+
+// Which window owns a message box: none (the format modules' own messages) or the main
+// window (the commands' messages).
+enum class MessageOwner { None, MainWindow };
+
+enum class MessageIcon { None, Stop, Exclamation };
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // A modal message box with one OK button.
+    virtual void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
+                             MessageIcon icon) = 0;
+    virtual void Beep() = 0;
+    // The open-file dialog. `filter` is a list of description|pattern| pairs. Returns the full
+    // path of the chosen file, or nothing when the user cancels.
+    virtual std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) = 0;
+    // Reports how far a long Extract or Rebuild has come; `done` runs from 1 to `total`.
+    virtual void Progress(const std::wstring& /*what*/, int /*done*/, int /*total*/) {}
+};
+
+// The services in use. Until a front end installs its own, the console form is used.
+UserInterface& Ui();
+void SetUi(UserInterface* ui);
+
+// A format module's own message: no owner window, title "Tarnwick" unless given, OK button.
+void ShowModuleMessage(const std::wstring& text, const std::wstring& title = kProgramTitle);
+// A command's message, owned by the main window, title "Tarnwick".
+void ShowCommandMessage(const std::wstring& text);
+
+}  // namespace tarnwick

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Helpers shared by the tests: a temporary working folder, whole-file reads and writes, a
+// little-endian byte builder for fixtures, and running a program of ours.
+namespace tarnwick::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder that is the current folder for the life of the object; the previous
+// current folder comes back and the folder is removed afterwards.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // The full path of a file in the folder, as the program takes paths.
+    std::wstring File(const std::string& name) const;
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+Bytes ReadFileBytes(const std::filesystem::path& path);
+std::string ReadFileText(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
+void WriteFileText(const std::filesystem::path& path, std::string_view text);
+
+// Builds a packed file or record in little-endian order.
+class ByteWriter {
+public:
+    ByteWriter& U8(std::uint8_t v);
+    ByteWriter& U16(std::uint16_t v);
+    ByteWriter& U32(std::uint32_t v);
+    ByteWriter& I32(std::int32_t v) { return U32(static_cast<std::uint32_t>(v)); }
+    ByteWriter& Append(const Bytes& bytes);
+    ByteWriter& Ascii(std::string_view text);
+    // Text in a fixed field of `size` bytes, zero-padded (and cut if longer).
+    ByteWriter& Field(std::string_view text, std::size_t size);
+    ByteWriter& Zeros(std::size_t count);
+    std::size_t Size() const { return bytes_.size(); }
+    const Bytes& Data() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with arguments in a folder and collects its exit code and output.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& folder, const std::string& input = "");
+
+}  // namespace tarnwick::test
