@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// SFX sound banks: a count, three header words, a directory of unnamed sounds, each with its
+// PCM format, and the raw samples. The module holds the directory of one bank and unpacks it
+// into WAV files "sound_000.wav", "sound_001.wav"... with the manifest "SFXDATA.TXT", or
+// packs the bank again from the WAV files the manifest names.
+namespace tarnwick {
+
+struct SfxHeader {
+    std::int32_t numSounds = 0;
+    // Not interpreted; a rebuild writes back those of the bank last loaded.
+    std::uint32_t headerWords[3] = {1, 0, 0};
+};
+static_assert(sizeof(SfxHeader) == 16);
+
+// One directory entry, 28 bytes, the same in the file and in memory. From `formatTag` to
+// `extraSize` it is the system's extended wave format record.
+struct SoundEntry {
+    std::uint32_t dataSize;
+    std::uint32_t dataOffset;  // of the first sample byte in the bank
+    std::uint16_t formatTag;
+    std::uint16_t channels;
+    std::uint32_t samplesPerSecond;
+    std::uint32_t averageBytesPerSecond;
+    std::uint16_t blockAlign;
+    std::uint16_t bitsPerSample;
+    std::uint16_t extraSize;
+    std::uint16_t reserved;
+};
+static_assert(sizeof(SoundEntry) == 28);
+
+struct SoundBank {
+    SfxHeader header;
+    std::vector<SoundEntry> entries;
+    std::wstring sfxFileName;
+    std::wstring sfxManifestName;
+};
+
+// The sound bank of the program, and a fresh start for it.
+SoundBank& TheSoundBank();
+void ResetSoundBank();
+
+// The name of the WAV file that holds sound `index` after an extract.
+std::wstring SoundFileName(int index);
+
+// Reads the header and directory of the bank at `path`; no messages.
+bool LoadSfxFile(const std::wstring& path);
+// Writes every sound to its WAV file and "SFXDATA.TXT" in the current folder.
+bool ExtractSfxFile();
+// Packs the WAV files named in the manifest into the bank again.
+bool RebuildSfxFile();
+// Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
+void SetSfxFilePath(const std::wstring& path);
+
+}  // namespace tarnwick

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/binary_file.h"
+
+// WAV files as the sound bank meets them: the extract writes the plain 44-byte form, and the
+// rebuild reads whatever a sound editor saved, finding the "fmt " and "data" chunks wherever
+// they stand among the file's other chunks.
+namespace tarnwick {
+
+// The format fields that open a "fmt " chunk, the same in the file and in memory.
+struct WaveFormat {
+    std::uint16_t formatTag = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t samplesPerSecond = 0;
+    std::uint32_t averageBytesPerSecond = 0;
+    std::uint16_t blockAlign = 0;
+    std::uint16_t bitsPerSample = 0;
+};
+static_assert(sizeof(WaveFormat) == 16);
+
+// Writes the 44-byte header of a WAV file holding `dataSize` sample bytes, which follow it.
+void WriteWavHeader(BinaryFile& file, const WaveFormat& format, std::uint32_t dataSize);
+
+// Where a WAV file keeps its sound.
+struct WavLayout {
+    WaveFormat format;
+    std::uint64_t dataOffset = 0;
+    // The sample bytes the file really holds: a "data" chunk that claims more than the file
+    // has left counts only what is there.
+    std::uint32_t dataSize = 0;
+};
+
+enum class WavReadResult {
+    Ok,
+    Empty,     // the file holds no bytes at all
+    NotWave,   // no "RIFF" ... "WAVE" header
+    NoFormat,  // no "fmt " chunk of at least 16 bytes
+    NoData,    // no "data" chunk
+};
+
+// Reads the chunk headers of the WAV file open in `file` from its start. A format chunk in
+// the extensible form gives the format tag of its sub-format, since a plain format record
+// can't carry the extension.
+WavReadResult ReadWavLayout(BinaryFile& file, WavLayout& layout);
+
+}  // namespace tarnwick

@@ -1,0 +1,170 @@
+#include "sounds/wav_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/bank_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using test::ByteWriter;
+using test::Bytes;
+
+const test::SoundFixture kStereo{.formatTag = 1, .channels = 2, .samplesPerSecond = 11025, .bitsPerSample = 16,
+                                 .samples = test::RampBytes(40, 3)};
+
+// A format chunk body of 16 bytes for kStereo.
+ByteWriter& PlainFormat(ByteWriter& w) {
+    return w.U16(1).U16(2).U32(11025).U32(44100).U16(4).U16(16);
+}
+
+Bytes WithRiffHeader(const Bytes& chunks) {
+    ByteWriter w;
+    w.Ascii("RIFF").U32(static_cast<std::uint32_t>(chunks.size() + 4)).Ascii("WAVE").Append(chunks);
+    return w.Data();
+}
+
+WavReadResult ReadLayout(const Bytes& bytes, WavLayout& layout) {
+    test::TempFolder folder;
+    test::WriteFileBytes("sound.wav", bytes);
+    BinaryFile file;
+    EXPECT_TRUE(file.OpenForReading(L"sound.wav"));
+    return ReadWavLayout(file, layout);
+}
+
+TEST(WavFile, WritesTheCanonicalHeader) {
+    test::TempFolder folder;
+    BinaryFile file;
+    ASSERT_TRUE(file.Create(L"out.wav"));
+    WriteWavHeader(file, WaveFormat{1, 2, 11025, 44100, 4, 16}, 40);
+    file.Write(kStereo.samples.data(), kStereo.samples.size());
+    file.Close();
+    EXPECT_EQ(test::ReadFileBytes("out.wav"), test::CanonicalWavBytes(kStereo));
+}
+
+struct LayoutCase {
+    const char* what;
+    Bytes file;
+    std::uint16_t formatTag;
+    std::uint16_t bitsPerSample;
+    std::uint64_t dataOffset;
+    std::uint32_t dataSize;
+};
+
+class WavLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(WavLayoutTest, FindsFormatAndSamples) {
+    const LayoutCase& c = GetParam();
+    WavLayout layout;
+    ASSERT_EQ(ReadLayout(c.file, layout), WavReadResult::Ok);
+    EXPECT_EQ(layout.format.formatTag, c.formatTag);
+    EXPECT_EQ(layout.format.channels, 2);
+    EXPECT_EQ(layout.format.samplesPerSecond, 11025u);
+    EXPECT_EQ(layout.format.averageBytesPerSecond, 44100u);
+    EXPECT_EQ(layout.format.blockAlign, 4);
+    EXPECT_EQ(layout.format.bitsPerSample, c.bitsPerSample);
+    EXPECT_EQ(layout.dataOffset, c.dataOffset);
+    EXPECT_EQ(layout.dataSize, c.dataSize);
+}
+
+ByteWriter ListChunk() {
+    ByteWriter w;
+    w.Ascii("LIST").U32(17).Ascii("INFOICMT").U32(5).Ascii("hello").U8(0);  // odd size, one pad byte
+    return w;
+}
+
+Bytes CanonicalFile() { return test::CanonicalWavBytes(kStereo); }
+
+Bytes ListBeforeFormat() {
+    ByteWriter w = ListChunk();
+    PlainFormat(w.Ascii("fmt ").U32(16));
+    w.Ascii("data").U32(40).Append(kStereo.samples);
+    return WithRiffHeader(w.Data());
+}
+
+Bytes ExtensibleWithFact() {
+    ByteWriter w;
+    w.Ascii("fmt ").U32(40).U16(0xFFFE).U16(2).U32(11025).U32(44100).U16(4).U16(16);
+    w.U16(22).U16(16).U32(3).U16(1).U16(0).U32(0x00100000).U32(0xAA000080).U32(0x719B3800);  // PCM GUID
+    w.Ascii("fact").U32(4).U32(10);
+    w.Ascii("data").U32(40).Append(kStereo.samples);
+    return WithRiffHeader(w.Data());
+}
+
+Bytes LongFormatAndDataFirst() {
+    ByteWriter w;
+    w.Ascii("data").U32(40).Append(kStereo.samples);
+    PlainFormat(w.Ascii("fmt ").U32(18)).U16(0);
+    return WithRiffHeader(w.Data());
+}
+
+Bytes DataLongerThanFile() {
+    ByteWriter w;
+    PlainFormat(w.Ascii("fmt ").U32(16));
+    w.Ascii("data").U32(4000).Append(kStereo.samples);
+    return WithRiffHeader(w.Data());
+}
+
+Bytes WrongRiffSize() {
+    Bytes bytes = CanonicalFile();
+    bytes[4] = bytes[5] = bytes[6] = bytes[7] = 0xFF;
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WavLayoutTest,
+    testing::Values(LayoutCase{"canonical", CanonicalFile(), 1, 16, 44, 40},
+                    LayoutCase{"list chunk first", ListBeforeFormat(), 1, 16, 12 + 26 + 24 + 8, 40},
+                    LayoutCase{"extensible with fact", ExtensibleWithFact(), 1, 16, 12 + 48 + 12 + 8, 40},
+                    LayoutCase{"data before a long fmt", LongFormatAndDataFirst(), 1, 16, 20, 40},
+                    LayoutCase{"data longer than the file", DataLongerThanFile(), 1, 16, 44, 40},
+                    LayoutCase{"streamed riff size", WrongRiffSize(), 1, 16, 44, 40}),
+    [](const testing::TestParamInfo<LayoutCase>& info) {
+        std::string name = info.param.what;
+        for (char& c : name) {
+            if (c == ' ') c = '_';
+        }
+        return name;
+    });
+
+struct BadCase {
+    const char* what;
+    Bytes file;
+    WavReadResult result;
+};
+
+TEST(WavFile, NamesWhatIsMissing) {
+    ByteWriter shortFormat;
+    shortFormat.Ascii("fmt ").U32(14).U16(1).U16(2).U32(11025).U32(44100).U16(4);
+    shortFormat.Ascii("data").U32(4).U32(0);
+    ByteWriter formatOnly;
+    PlainFormat(formatOnly.Ascii("fmt ").U32(16));
+    ByteWriter dataOnly;
+    dataOnly.Ascii("data").U32(4).U32(0);
+    ByteWriter cutFormat;
+    cutFormat.Ascii("fmt ").U32(16).U16(1).U16(2);
+    ByteWriter notWave;
+    notWave.Ascii("RIFF").U32(4).Ascii("AVI ");
+    ByteWriter notRiff;
+    notRiff.Ascii("TGA?").Zeros(40);
+
+    const BadCase cases[] = {
+        {"empty file", {}, WavReadResult::Empty},
+        {"shorter than a header", Bytes{'R', 'I', 'F', 'F'}, WavReadResult::NotWave},
+        {"not RIFF", notRiff.Data(), WavReadResult::NotWave},
+        {"RIFF but not WAVE", notWave.Data(), WavReadResult::NotWave},
+        {"no chunks", WithRiffHeader({}), WavReadResult::NoFormat},
+        {"fmt shorter than 16", WithRiffHeader(shortFormat.Data()), WavReadResult::NoFormat},
+        {"fmt cut by the end of file", WithRiffHeader(cutFormat.Data()), WavReadResult::NoFormat},
+        {"no data chunk", WithRiffHeader(formatOnly.Data()), WavReadResult::NoData},
+        {"no fmt chunk", WithRiffHeader(dataOnly.Data()), WavReadResult::NoFormat},
+    };
+    for (const BadCase& c : cases) {
+        WavLayout layout;
+        EXPECT_EQ(ReadLayout(c.file, layout), c.result) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
