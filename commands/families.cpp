@@ -3,6 +3,7 @@
 #include "commands/view_mode.h"
 #include "platform/text.h"
 #include "resources/resource.h"
+#include "sounds/sfx_file.h"
 
 namespace tarnwick {
 
@@ -14,6 +15,12 @@ std::vector<std::wstring> PackingListItems() {
     std::vector<std::wstring> items;
     const PackingList& list = ThePackingList();
     for (const PackingListEntry& entry : list.entries) items.push_back(AnsiToWide(EntryName(entry)));
+    return items;
+}
+
+std::vector<std::wstring> SoundListItems() {
+    std::vector<std::wstring> items;
+    for (int i = 0; i < TheSoundBank().header.numSounds; ++i) items.push_back(SoundFileName(i));
     return items;
 }
 
@@ -97,7 +104,12 @@ std::vector<Family> MakeFamilies() {
                               .initialRebuildState = kMenuDisabled,
                               .filter = L"SFX Files (*.sfx)|*.sfx|",
                               .loadFailure = L"Error loading SFX File",
-                              .relistAfterRebuild = false});
+                              .load = LoadSfxFile,
+                              .extractSteps = {{ExtractSfxFile, L"Error unpacking SFX file"}},
+                              .rebuildSteps = {{RebuildSfxFile, L"Error rebuilding SFX files"}},
+                              .listItems = SoundListItems,
+                              .relistAfterRebuild = false,
+                              .setPackedFilePath = SetSfxFilePath});
 
     return families;
 }
