@@ -110,7 +110,8 @@ std::vector<Family> MakeFamilies() {
                               .rebuildSteps = {{RebuildSfxFile, L"Error rebuilding SFX files"}},
                               .listItems = SoundListItems,
                               .relistAfterRebuild = false,
-                              .setPackedFilePath = SetSfxFilePath});
+                              .setPackedFilePath = SetSfxFilePath,
+                              .resetState = ResetSoundBank});
 
     return families;
 }
