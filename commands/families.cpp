@@ -1,6 +1,7 @@
 #include "archive/packing_list.h"
 #include "commands/family.h"
 #include "commands/view_mode.h"
+#include "pictures/pix_file.h"
 #include "platform/text.h"
 #include "resources/resource.h"
 #include "sounds/sfx_file.h"
@@ -15,6 +16,12 @@ std::vector<std::wstring> PackingListItems() {
     std::vector<std::wstring> items;
     const PackingList& list = ThePackingList();
     for (const PackingListEntry& entry : list.entries) items.push_back(AnsiToWide(EntryName(entry)));
+    return items;
+}
+
+std::vector<std::wstring> PictureListItems() {
+    std::vector<std::wstring> items;
+    for (const PixEntry& entry : ThePictureBank().entries) items.push_back(AnsiToWide(PictureName(entry)));
     return items;
 }
 
@@ -92,7 +99,13 @@ std::vector<Family> MakeFamilies() {
                               .initialExtractState = kMenuDisabled,
                               .initialRebuildState = kMenuDisabled,
                               .filter = L"PIX Files (*.pix)|*.pix|",
-                              .loadFailure = L"Error loading PIX File"});
+                              .loadFailure = L"Error loading PIX File",
+                              .load = LoadPixFile,
+                              .extractSteps = {{ExtractPixFile, L"Error extracting PIX file"}},
+                              .rebuildSteps = {{RebuildPixFile, L"Error rebuilding PIX File"}},
+                              .listItems = PictureListItems,
+                              .setPackedFilePath = SetPixFilePath,
+                              .resetState = ResetPictureBank});
 
     families.push_back(Family{.key = "sfx",
                               .menuTitle = L"SFX",

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// PIX picture banks: a header, a directory of named pictures and their raw pixels. The module
+// holds the directory of one bank and unpacks it into one TGA file per picture, named after
+// it, with the manifest "PIXDATA.TXT" listing the names in order, or packs the bank again
+// from them.
+namespace tarnwick {
+
+struct PixHeader {
+    std::uint32_t leadValue = 0;  // not interpreted; a rebuild writes back the loaded one
+    std::uint32_t formatWord = 0;  // a rebuild always writes 2
+    std::uint32_t numImages = 0;
+};
+static_assert(sizeof(PixHeader) == 12);
+
+// One directory entry, 48 bytes, the same in the file and in memory. The pixel depth is not
+// stored: pixels are 32-bit when `dataSize` is `width` × `height` × 4, otherwise 16-bit.
+struct PixEntry {
+    char name[32];  // 8-bit ANSI text, NUL-terminated, no extension; also the TGA file's title
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t dataSize;
+    std::uint32_t dataOffset;  // of the first pixel byte in the bank
+};
+static_assert(sizeof(PixEntry) == 48);
+
+struct PictureBank {
+    PixHeader header;
+    std::vector<PixEntry> entries;
+    std::wstring pixFileName;
+    std::wstring pixManifestName;
+};
+
+// The picture bank of the program, and a fresh start for it.
+PictureBank& ThePictureBank();
+void ResetPictureBank();
+
+// The entry's name up to its terminator.
+std::string PictureName(const PixEntry& entry);
+
+// Reads the header and directory of the bank at `path`; no messages.
+bool LoadPixFile(const std::wstring& path);
+// Writes every picture to a TGA file of its name and "PIXDATA.TXT" in the current folder.
+bool ExtractPixFile();
+// Packs the TGA files of the pictures named in the manifest into the bank again.
+bool RebuildPixFile();
+// Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
+void SetPixFilePath(const std::wstring& path);
+
+}  // namespace tarnwick
