@@ -106,11 +106,6 @@ bool PackPicture(BinaryFile& bank, PixEntry& entry, std::uint64_t index, std::ui
         ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(LastSystemError()), tgaName}));
         return false;
     }
-    if (image.bitsPerPixel != 16 && image.bitsPerPixel != 32) {
-        ShowModuleMessage(Format(L"The TGA file '%s' has %d bits per pixel; a picture takes 16 or 32.",
-                                 {tgaName, static_cast<long long>(image.bitsPerPixel)}));
-        return false;
-    }
     const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);
     if (dataPosition + dataSize > UINT32_MAX) {
         ShowModuleMessage(Format(L"The PIX file would grow past 4 GB with '%s'.", {tgaName}));

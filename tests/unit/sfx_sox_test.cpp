@@ -1,16 +1,13 @@
 // sox reads and writes WAV files independently of us: it checks the WAV files the extract
 // writes, and writes files with chunks of its own choosing for the rebuild to read.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "platform/recording_ui.h"
 #include "sounds/sfx_file.h"
 #include "tests/support/bank_fixtures.h"
+#include "tests/support/external_program.h"
 #include "tests/support/test_support.h"
 
 namespace tarnwick {
@@ -19,24 +16,12 @@ namespace {
 using test::Bytes;
 using test::SoundFixture;
 
-// The full path of a program on the search path, or empty.
-std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
-
 class SfxSoxTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetSoundBank();
-        sox_ = FindProgram("sox");
-        soxi_ = FindProgram("soxi");
+        sox_ = test::FindProgram("sox");
+        soxi_ = test::FindProgram("soxi");
         ASSERT_FALSE(sox_.empty()) << "sox is not installed (Debian package sox); scripts/setup installs it";
         ASSERT_FALSE(soxi_.empty()) << "soxi is not installed (Debian package sox); scripts/setup installs it";
     }

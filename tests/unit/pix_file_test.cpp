@@ -1,0 +1,252 @@
+#include "pictures/pix_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/recording_ui.h"
+#include "tests/support/bank_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using test::ByteWriter;
+using test::Bytes;
+using test::PictureFixture;
+using Texts = std::vector<std::wstring>;
+
+// 32-bit pictures: blue, green, red, alpha; 16-bit pictures: one word per pixel.
+const std::vector<PictureFixture> kPictures = {
+    {"title", 3, 2, test::RampBytes(3 * 2 * 4, 1)},
+    {"Map Key", 4, 3, test::RampBytes(4 * 3 * 2, 2)},
+    {"x", 1, 1, test::RampBytes(4, 3)},
+};
+
+constexpr const char* kManifest = "3\r\ntitle\r\nMap Key\r\nx\r\n";
+
+class PixFileTest : public testing::Test {
+protected:
+    void SetUp() override { ResetPictureBank(); }
+    void TearDown() override { ResetPictureBank(); }
+
+    void LoadBank(const Bytes& bytes) {
+        test::WriteFileBytes("bank.pix", bytes);
+        ASSERT_TRUE(LoadPixFile(folder_.File("bank.pix")));
+    }
+
+    static Bytes Tga(const PictureFixture& picture) {
+        const bool is32 = picture.pixels.size() == picture.width * picture.height * 4;
+        return test::TgaBytes(static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.height),
+                              is32 ? 32 : 16, 0x20, picture.pixels);
+    }
+
+    test::TempFolder folder_;
+    ScopedRecordingUi ui_;
+};
+
+TEST_F(PixFileTest, LoadReadsHeaderAndDirectory) {
+    LoadBank(test::PixBankBytes(kPictures, 0xC0FFEE, 7));
+    const PictureBank& bank = ThePictureBank();
+    EXPECT_EQ(bank.header.leadValue, 0xC0FFEEu);
+    EXPECT_EQ(bank.header.numImages, 3u);
+    ASSERT_EQ(bank.entries.size(), 3u);
+    EXPECT_EQ(PictureName(bank.entries[1]), "Map Key");
+    EXPECT_EQ(bank.entries[1].dataOffset, 12u + 3 * 48 + 24);
+    EXPECT_EQ(bank.pixFileName, folder_.File("bank.pix"));
+    EXPECT_EQ(bank.pixManifestName, folder_.File("PIXDATA.TXT"));
+}
+
+TEST_F(PixFileTest, LoadRefusesFilesWithoutPictures) {
+    const Bytes valid = test::PixBankBytes(kPictures);
+    ByteWriter none;
+    none.U32(0).U32(2).U32(0);
+    ByteWriter huge;
+    huge.U32(0).U32(2).U32(0xFFFFFFFF).Append(valid);
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {{"no pictures", none.Data()},
+                 {"count larger than the file", huge.Data()},
+                 {"short header", Bytes(valid.begin(), valid.begin() + 8)},
+                 {"directory cut short", Bytes(valid.begin(), valid.begin() + 12 + 2 * 48 + 10)},
+                 {"empty file", {}}};
+    for (const auto& c : cases) {
+        test::WriteFileBytes("bad.pix", c.bytes);
+        EXPECT_FALSE(LoadPixFile(folder_.File("bad.pix"))) << c.what;
+    }
+    EXPECT_FALSE(LoadPixFile(L""));
+    EXPECT_FALSE(LoadPixFile(folder_.File("missing.pix")));
+    EXPECT_TRUE(ui_.Events().empty());
+}
+
+TEST_F(PixFileTest, ExtractWritesOneTgaPerPictureAndTheManifest) {
+    LoadBank(test::PixBankBytes(kPictures));
+    ASSERT_TRUE(ExtractPixFile());
+    EXPECT_TRUE(ui_.Events().empty());
+    EXPECT_EQ(test::ReadFileText("PIXDATA.TXT"), kManifest);
+    EXPECT_EQ(test::ReadFileBytes("title.tga"), Tga(kPictures[0]));
+    EXPECT_EQ(test::ReadFileBytes("Map Key.tga"), Tga(kPictures[1])) << "not 4 bytes a pixel, so 16-bit";
+    EXPECT_EQ(test::ReadFileBytes("x.tga"), Tga(kPictures[2]));
+}
+
+TEST_F(PixFileTest, ExtractThenRebuildGivesTheSameBank) {
+    const Bytes original = test::PixBankBytes(kPictures, 0xDEADBEEF, 2);
+    LoadBank(original);
+    ASSERT_TRUE(ExtractPixFile());
+    ASSERT_TRUE(RebuildPixFile());
+    EXPECT_EQ(test::ReadFileBytes("bank.pix"), original);
+    EXPECT_TRUE(ui_.Events().empty());
+}
+
+TEST_F(PixFileTest, RebuildWritesFormatWordTwoAndTheNewDirectory) {
+    LoadBank(test::PixBankBytes(kPictures, 5, 9));
+    ASSERT_TRUE(ExtractPixFile());
+    test::WriteFileText("PIXDATA.TXT", "2\r\n  x \t\r\ntitle\r\n");
+    ASSERT_TRUE(RebuildPixFile());
+    EXPECT_EQ(test::ReadFileBytes("bank.pix"), test::PixBankBytes({kPictures[2], kPictures[0]}, 5, 2));
+    const PictureBank& bank = ThePictureBank();
+    EXPECT_EQ(bank.header.formatWord, 2u);
+    EXPECT_EQ(bank.header.numImages, 2u);
+    ASSERT_EQ(bank.entries.size(), 2u);
+    EXPECT_EQ(PictureName(bank.entries[0]), "x");
+}
+
+TEST_F(PixFileTest, RebuildWithoutALoadWritesKRImages) {
+    test::WriteFileText("PIXDATA.TXT", "1\r\ntitle\r\n");
+    test::WriteFileBytes("title.tga", Tga(kPictures[0]));
+    ASSERT_TRUE(RebuildPixFile());
+    EXPECT_EQ(test::ReadFileBytes("KRImages.pix"), test::PixBankBytes({kPictures[0]}, 0, 2));
+    EXPECT_EQ(ThePictureBank().pixFileName, L"KRImages.pix");
+    EXPECT_EQ(ThePictureBank().pixManifestName, L"PIXDATA.TXT");
+}
+
+TEST_F(PixFileTest, RebuildStoresLoadedTgaFilesTopDownAnd24BitAs32) {
+    // 2 × 2, 24-bit, bottom-up: rows in the file are the bottom row first.
+    const Bytes bottomUp = {1, 2, 3, 4, 5, 6, /* top: */ 7, 8, 9, 10, 11, 12};
+    test::WriteFileBytes("rgb.tga", test::TgaBytes(2, 2, 24, 0x00, bottomUp));
+    test::WriteFileText("PIXDATA.TXT", "1\r\nrgb\r\n");
+    ASSERT_TRUE(RebuildPixFile());
+    const PictureFixture stored{"rgb", 2, 2, {7, 8, 9, 255, 10, 11, 12, 255, 1, 2, 3, 255, 4, 5, 6, 255}};
+    EXPECT_EQ(test::ReadFileBytes("KRImages.pix"), test::PixBankBytes({stored}, 0, 2));
+}
+
+TEST_F(PixFileTest, PicturesNotOfFourBytesAPixelAreSixteenBit) {
+    const PictureFixture odd{"odd", 3, 1, test::RampBytes(7, 6)};  // 2 bytes a pixel and one spare byte
+    LoadBank(test::PixBankBytes({odd}));
+    ASSERT_TRUE(ExtractPixFile());
+    const Bytes pixels(odd.pixels.begin(), odd.pixels.end() - 1);
+    EXPECT_EQ(test::ReadFileBytes("odd.tga"), test::TgaBytes(3, 1, 16, 0x20, pixels));
+    ASSERT_TRUE(RebuildPixFile());
+    EXPECT_EQ(test::ReadFileBytes("bank.pix"), test::PixBankBytes({{"odd", 3, 1, pixels}}, 0, 2));
+}
+
+TEST_F(PixFileTest, ExtractStopsAtTheFirstPictureItCannotWrite) {
+    Bytes bank = test::PixBankBytes(kPictures);
+    bank[12 + 2 * 48 + 44 + 2] = 0x10;  // the third picture's pixels now lie beyond the end
+    LoadBank(bank);
+    EXPECT_FALSE(ExtractPixFile());
+    EXPECT_EQ(ui_.MessageTexts(),
+              (Texts{L"The pixels of picture 'x' lie outside the PIX file.", L"Error creating output files."}));
+    EXPECT_TRUE(std::filesystem::exists("title.tga"));
+    EXPECT_TRUE(std::filesystem::exists("Map Key.tga"));
+    EXPECT_FALSE(std::filesystem::exists("x.tga"));
+    EXPECT_EQ(test::ReadFileText("PIXDATA.TXT"), kManifest);
+}
+
+TEST_F(PixFileTest, ExtractRefusesDamagedEntries) {
+    const struct {
+        PictureFixture picture;
+        const wchar_t* message;
+    } cases[] = {
+        {{"short", 4, 4, test::RampBytes(20, 1)}, L"The picture 'short' holds fewer pixel bytes than its size needs."},
+        {{"huge", 70000, 1, test::RampBytes(8, 1)}, L"The picture 'huge' is larger than a TGA file can hold."},
+        {{"../up", 1, 1, test::RampBytes(4, 1)}, L"The picture name '../up' is not a plain file name, so it was not extracted."},
+        {{"C:evil", 1, 1, test::RampBytes(4, 1)}, L"The picture name 'C:evil' is not a plain file name, so it was not extracted."},
+        {{"", 1, 1, test::RampBytes(4, 1)}, L"The picture name '' is not a plain file name, so it was not extracted."},
+    };
+    for (const auto& c : cases) {
+        ui_.Clear();
+        LoadBank(test::PixBankBytes({c.picture}));
+        EXPECT_FALSE(ExtractPixFile()) << c.picture.name;
+        EXPECT_EQ(ui_.MessageTexts(), (Texts{c.message, L"Error creating output files."}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path().parent_path() / "up.tga"));
+}
+
+TEST_F(PixFileTest, ExtractMessages) {
+    EXPECT_FALSE(ExtractPixFile());  // nothing loaded: no message
+    EXPECT_TRUE(ui_.Events().empty());
+
+    LoadBank(test::PixBankBytes(kPictures));
+    std::filesystem::create_directory("PIXDATA.TXT");
+    EXPECT_FALSE(ExtractPixFile());
+    std::filesystem::remove("PIXDATA.TXT");
+    std::filesystem::remove("bank.pix");
+    EXPECT_FALSE(ExtractPixFile());
+    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Could not create PIXDATA.TXT.", L"Could not open PIX file."}));
+    for (const RecordingUi::Message& m : ui_.Messages()) {
+        EXPECT_EQ(m.title, L"Tarnwick");
+        EXPECT_EQ(m.owner, MessageOwner::None);
+    }
+}
+
+TEST_F(PixFileTest, RebuildRefusesUnusableCountsSilently) {
+    LoadBank(test::PixBankBytes(kPictures));
+    const Bytes original = test::ReadFileBytes("bank.pix");
+    for (const char* manifest : {"0\r\n", "-2\r\n", "2147483647\r\n", "pictures\r\n", ""}) {
+        test::WriteFileText("PIXDATA.TXT", manifest);
+        EXPECT_FALSE(RebuildPixFile()) << manifest;
+        EXPECT_EQ(test::ReadFileBytes("bank.pix"), original) << manifest;
+    }
+    EXPECT_TRUE(ui_.Events().empty());
+    EXPECT_TRUE(ThePictureBank().entries.empty());
+}
+
+TEST_F(PixFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
+    LoadBank(test::PixBankBytes(kPictures));
+    ASSERT_TRUE(ExtractPixFile());
+    const Bytes original = test::ReadFileBytes("bank.pix");
+    test::WriteFileBytes("empty.tga", {});
+    const struct {
+        const char* manifest;
+        const wchar_t* message;
+    } cases[] = {
+        {"3\r\ntitle\r\nmissing\r\nx\r\n", L"Error 2 opening file 'missing.tga'."},
+        {"3\r\ntitle\r\nempty\r\nx\r\n", L"Error 38 opening file 'empty.tga'."},
+        {"3\r\ntitle\r\nMap Key\r\n", L"PIXDATA.TXT lists 3 pictures but names only 2."},
+        {"1\r\nabcdefghijklmnopqrstuvwxyz789012\r\n",
+         L"The picture name 'abcdefghijklmnopqrstuvwxyz789012' in PIXDATA.TXT is longer than 31 characters."},
+        {"100000000\r\ntitle\r\n", L"The PIX file would grow past 4 GB with 'title.tga'."},
+    };
+    for (const auto& c : cases) {
+        ui_.Clear();
+        test::WriteFileText("PIXDATA.TXT", c.manifest);
+        EXPECT_FALSE(RebuildPixFile()) << c.manifest;
+        EXPECT_EQ(ui_.MessageTexts(), Texts{c.message});
+        EXPECT_EQ(test::ReadFileBytes("bank.pix"), original) << c.manifest;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(PixFileTest, ANameOfThirtyOneCharactersFillsTheField) {
+    const std::string name = "abcdefghijklmnopqrstuvwxyz78901";
+    test::WriteFileText("PIXDATA.TXT", "1\r\n" + name + "\r\n");
+    test::WriteFileBytes(name + ".tga", Tga(kPictures[2]));
+    ASSERT_TRUE(RebuildPixFile());
+    EXPECT_EQ(test::ReadFileBytes("KRImages.pix"), test::PixBankBytes({{name, 1, 1, kPictures[2].pixels}}, 0, 2));
+}
+
+TEST_F(PixFileTest, RebuildMessagesAboutTheManifestAndTheBank) {
+    EXPECT_FALSE(RebuildPixFile());
+    test::WriteFileText("PIXDATA.TXT", "1\r\ntitle\r\n");
+    std::filesystem::create_directory("KRImages.pix");
+    EXPECT_FALSE(RebuildPixFile());
+    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Could not open PIXDATA.TXT.",
+                                         L"Could not create new PIX file. Is the original open or read-only?"}));
+}
+
+}  // namespace
+}  // namespace tarnwick
