@@ -16,6 +16,8 @@ struct Sample {
 
 constexpr Sample kSamples[] = {
     {"fx", "Effects.azp", tarnwick::samples::MakeAzpSample},
+    {"pix", "KRImages.pix", tarnwick::samples::MakePixSample},
+    {"sfx", "music.sfx", tarnwick::samples::MakeSfxSample},
 };
 
 }  // namespace
