@@ -100,7 +100,8 @@ bool SetEntryName(PixEntry& entry, const std::string& name) {
 bool PackPicture(BinaryFile& bank, PixEntry& entry, std::uint64_t index, std::uint64_t& dataPosition) {
     const std::wstring tgaName = TgaFileName(PictureName(entry));
     TgaImage image;
-    // A file that opens but holds nothing sets no error code of its own.
+    // A file that opens but holds no pixels, or pixels of a depth Load can't read, fails
+    // without an error code of its own; it reads as the end of the file.
     SetLastSystemError(kErrorHandleEof);
     if (!image.Load(tgaName)) {
         ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(LastSystemError()), tgaName}));

@@ -46,8 +46,8 @@ bool ExtractSound(BinaryFile& bank, std::uint64_t bankLength, const SoundEntry& 
         ShowModuleMessage(Format(L"The samples of sound %d lie outside the SFX file.", {static_cast<long long>(index)}));
         return false;
     }
-    const WaveFormat format{entry.formatTag,        entry.channels,   entry.samplesPerSecond,
-                            entry.averageBytesPerSecond, entry.blockAlign, entry.bitsPerSample};
+    const WaveFormat format{entry.formatTag, entry.channels, entry.samplesPerSecond, entry.averageBytesPerSecond,
+                            entry.blockAlign, entry.bitsPerSample};
     WriteWavHeader(wav, format, entry.dataSize);
     bank.Seek(entry.dataOffset);
     return CopyBytes(bank, wav, entry.dataSize) == entry.dataSize;

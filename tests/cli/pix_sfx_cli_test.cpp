@@ -31,6 +31,9 @@ struct CliCase {
     const char* loadFailure;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CliCase& c, std::ostream* out) { *out << c.family; }
+
 const CliCase kPix{"pix",
                    "KRImages.pix",
                    PixBankBytes(kPictures, 77, 2),

@@ -36,6 +36,9 @@ struct BankCase {
     Texts rebuildFailure;  // without a manifest
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BankCase& c, std::ostream* out) { *out << c.key; }
+
 const BankCase kPix{"pix",
                     "KRImages.pix",
                     PixBankBytes(kPictures, 11, 2),

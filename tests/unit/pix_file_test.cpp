@@ -112,6 +112,17 @@ TEST_F(PixFileTest, RebuildWritesFormatWordTwoAndTheNewDirectory) {
     EXPECT_EQ(PictureName(bank.entries[0]), "x");
 }
 
+TEST_F(PixFileTest, NamesKeepTheirAnsiBytesThroughTheTgaFileName) {
+    const PictureFixture cafe{"Caf\xE9", 1, 1, test::RampBytes(4, 8)};  // "Café" in Windows-1252
+    const Bytes original = test::PixBankBytes({cafe});
+    LoadBank(original);
+    ASSERT_TRUE(ExtractPixFile());
+    EXPECT_TRUE(std::filesystem::exists(u8"Café.tga"));
+    EXPECT_EQ(test::ReadFileText("PIXDATA.TXT"), "1\r\nCaf\xE9\r\n");
+    ASSERT_TRUE(RebuildPixFile());
+    EXPECT_EQ(test::ReadFileBytes("bank.pix"), original);
+}
+
 TEST_F(PixFileTest, RebuildWithoutALoadWritesKRImages) {
     test::WriteFileText("PIXDATA.TXT", "1\r\ntitle\r\n");
     test::WriteFileBytes("title.tga", Tga(kPictures[0]));

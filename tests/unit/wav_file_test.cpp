@@ -52,6 +52,9 @@ struct LayoutCase {
     std::uint32_t dataSize;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.what; }
+
 class WavLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(WavLayoutTest, FindsFormatAndSamples) {
