@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -332,7 +333,7 @@ TEST(TgaImageTest, FileEndingInsideThePixelsLoadsWithTheRestZero) {
     ASSERT_TRUE(large.loaded);
     const Bytes pixels = PixelBytes(large.image);
     EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 4), (Bytes{7, 7, 7, 7}));
-    EXPECT_EQ(std::set<std::uint8_t>(pixels.begin() + 4, pixels.end()), std::set<std::uint8_t>{0});
+    EXPECT_TRUE(std::all_of(pixels.begin() + 4, pixels.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(TgaImageTest, LoadFailureLeavesTheImageAsItWas) {
