@@ -12,6 +12,9 @@ namespace tarnwick {
 // Descriptor bits: 0-3 alpha bits per pixel; 0x10 right-to-left; 0x20 rows top to bottom.
 // Pixels: 16 bits as one word of 5-bit red (14-10), green (9-5), blue (4-0); 24 bits as blue,
 // green, red (read only); 32 bits as blue, green, red, alpha (0 transparent, 255 opaque).
+//
+// The buffer always holds at least width × height × (bitsPerPixel / 8) bytes; code that sets
+// the fields by hand keeps it so.
 struct TgaImage {
     std::uint8_t idLength = 0;
     std::uint8_t colorMapType = 0;
@@ -33,12 +36,18 @@ struct TgaImage {
     ~TgaImage();
     TgaImage(const TgaImage&) = delete;
     TgaImage& operator=(const TgaImage&) = delete;
+    TgaImage(TgaImage&&) noexcept;
+    TgaImage& operator=(TgaImage&&) noexcept;
 
     // Copies width × height pixels from the caller's buffer; 4 bytes per pixel when the
     // descriptor declares more than one alpha bit, else bitsPerPixel / 8.
     bool CreateFromPixels(std::uint8_t newDescriptor, std::uint16_t newWidth, std::uint16_t newHeight,
                           const std::uint8_t* sourcePixels, std::uint8_t newBitsPerPixel);
-    // Reads a TGA file; afterwards rows are top to bottom and 24-bit pixels are 32-bit.
+    // Reads a TGA file of 16, 24 or 32 bits per pixel, uncompressed or run-length encoded;
+    // afterwards the pixels are uncompressed (imageType 2), rows are top to bottom and 24-bit
+    // pixels are 32-bit. Other image types are read as if uncompressed, after a warning box.
+    // A file that ends early leaves the missing pixels zero; one without any pixel byte, with
+    // another bit depth or with a short header fails and leaves the image as it was.
     bool Load(const std::wstring& path);
     // Writes the header as held and the pixels; false when there are no pixels or the file
     // can't be created. Write errors throw FileError.

@@ -1,0 +1,296 @@
+#include "imaging/tga_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/binary_file.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The largest image, 65535 × 65535 pixels of 4 bytes, needs a 64-bit size.
+static_assert(sizeof(std::size_t) >= 8, "image sizes need a 64-bit size_t");
+
+constexpr std::size_t kHeaderSize = 18;
+constexpr std::uint8_t kUncompressedTrueColor = 2;
+constexpr std::uint8_t kRunLengthTrueColor = 10;
+constexpr std::uint8_t kColorMapPresent = 1;
+constexpr std::uint8_t kAlphaBitsMask = 0x0F;
+constexpr std::uint8_t kRightToLeft = 0x10;
+constexpr std::uint8_t kTopToBottom = 0x20;
+constexpr std::uint8_t kFrameDescriptor = 0x28;
+constexpr std::uint8_t kOpaque = 255;
+
+std::size_t ImageBytes(std::uint16_t width, std::uint16_t height, std::size_t bytesPerPixel) {
+    return std::size_t{width} * std::size_t{height} * bytesPerPixel;
+}
+
+std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
+}
+
+std::uint16_t Word(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void PutWord(std::uint8_t* bytes, std::uint16_t value) {
+    bytes[0] = static_cast<std::uint8_t>(value);
+    bytes[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void DecodeHeader(const std::uint8_t (&bytes)[kHeaderSize], TgaImage& image) {
+    image.idLength = bytes[0];
+    image.colorMapType = bytes[1];
+    image.imageType = bytes[2];
+    image.colorMapFirst = Word(bytes + 3);
+    image.colorMapLength = Word(bytes + 5);
+    image.colorMapEntrySize = bytes[7];
+    image.xOrigin = Word(bytes + 8);
+    image.yOrigin = Word(bytes + 10);
+    image.width = Word(bytes + 12);
+    image.height = Word(bytes + 14);
+    image.bitsPerPixel = bytes[16];
+    image.descriptor = bytes[17];
+}
+
+void EncodeHeader(const TgaImage& image, std::uint8_t (&bytes)[kHeaderSize]) {
+    bytes[0] = image.idLength;
+    bytes[1] = image.colorMapType;
+    bytes[2] = image.imageType;
+    PutWord(bytes + 3, image.colorMapFirst);
+    PutWord(bytes + 5, image.colorMapLength);
+    bytes[7] = image.colorMapEntrySize;
+    PutWord(bytes + 8, image.xOrigin);
+    PutWord(bytes + 10, image.yOrigin);
+    PutWord(bytes + 12, image.width);
+    PutWord(bytes + 14, image.height);
+    bytes[16] = image.bitsPerPixel;
+    bytes[17] = image.descriptor;
+}
+
+bool IsReadableDepth(std::uint8_t bitsPerPixel) {
+    return bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
+}
+
+// A true-colour file may still carry a colour map; it lies between the image id and the
+// pixels, and read as pixels it would shift the whole picture.
+std::uint64_t ColorMapBytes(const TgaImage& image) {
+    if (image.colorMapType != kColorMapPresent) return 0;
+    return std::uint64_t{image.colorMapLength} * ((image.colorMapEntrySize + 7u) / 8u);
+}
+
+// Unpacks run-length packets into `out`: a header byte whose top bit marks a run of one
+// pixel repeated, or else literal pixels, (header & 0x7F) + 1 of them. Packets may run on
+// from one row into the next. Whatever the data does not cover stays zero.
+void DecodeRunLength(const std::vector<std::uint8_t>& in, std::size_t bytesPerPixel, std::uint8_t* out,
+                     std::size_t outSize) {
+    std::fill(out, out + outSize, 0);
+    std::size_t read = 0;
+    std::size_t written = 0;
+    while (written < outSize && read < in.size()) {
+        const std::uint8_t packet = in[read++];
+        const std::size_t count = (packet & 0x7Fu) + 1u;
+        const std::size_t room = outSize - written;
+        if ((packet & 0x80u) != 0) {
+            if (in.size() - read < bytesPerPixel) break;
+            const std::uint8_t* pixel = in.data() + read;
+            read += bytesPerPixel;
+            for (std::size_t i = 0; i < count && written + bytesPerPixel <= outSize; ++i) {
+                std::memcpy(out + written, pixel, bytesPerPixel);
+                written += bytesPerPixel;
+            }
+        } else {
+            const std::size_t size = std::min({count * bytesPerPixel, in.size() - read, room});
+            std::memcpy(out + written, in.data() + read, size);
+            read += size;
+            written += size;
+        }
+    }
+}
+
+}  // namespace
+
+TgaImage::TgaImage(std::uint16_t frameWidth, std::uint16_t frameHeight, const std::uint8_t* framePixels) {
+    CreateFromPixels(kFrameDescriptor, frameWidth, frameHeight, framePixels, 32);
+}
+
+TgaImage::~TgaImage() = default;
+TgaImage::TgaImage(TgaImage&&) noexcept = default;
+TgaImage& TgaImage::operator=(TgaImage&&) noexcept = default;
+
+bool TgaImage::CreateFromPixels(std::uint8_t newDescriptor, std::uint16_t newWidth, std::uint16_t newHeight,
+                                const std::uint8_t* sourcePixels, std::uint8_t newBitsPerPixel) {
+    if (sourcePixels == nullptr) return false;
+    *this = TgaImage();
+    descriptor = newDescriptor;
+    width = newWidth;
+    height = newHeight;
+    imageType = kUncompressedTrueColor;
+    bitsPerPixel = newBitsPerPixel;
+    const std::size_t copiedPerPixel =
+        (newDescriptor & kAlphaBitsMask) > 1 ? 4 : std::size_t{newBitsPerPixel} / 8;
+    // Saving and drawing take bitsPerPixel / 8 bytes per pixel, which can be more than was
+    // copied; the rest stays zero rather than unread memory.
+    const std::size_t copied = ImageBytes(width, height, copiedPerPixel);
+    const std::size_t held = std::max(copied, ImageBytes(width, height, std::size_t{newBitsPerPixel} / 8));
+    pixels = AllocateBytes(held);
+    if (!pixels) return false;
+    std::memcpy(pixels.get(), sourcePixels, copied);
+    std::fill(pixels.get() + copied, pixels.get() + held, 0);
+    return true;
+}
+
+bool TgaImage::Load(const std::wstring& path) {
+    if (path.empty()) return false;
+    BinaryFile file;
+    if (!file.OpenForReading(path, ShareMode::DenyNone)) return false;
+    std::uint8_t header[kHeaderSize];
+    if (file.Read(header, sizeof header) != sizeof header) return false;
+    TgaImage loaded;
+    DecodeHeader(header, loaded);
+    const bool runLength = loaded.imageType == kRunLengthTrueColor;
+    if (loaded.imageType != kUncompressedTrueColor && !runLength) {
+        ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {path}));
+    }
+    if (!IsReadableDepth(loaded.bitsPerPixel)) return false;
+
+    const std::uint64_t dataOffset = kHeaderSize + loaded.idLength + ColorMapBytes(loaded);
+    const std::uint64_t fileLength = file.Length();
+    if (fileLength <= dataOffset) return false;
+    const std::uint64_t available = fileLength - dataOffset;
+    const std::size_t bytesPerPixel = loaded.bitsPerPixel / 8u;
+    const std::size_t pixelBytes = ImageBytes(loaded.width, loaded.height, bytesPerPixel);
+    if (pixelBytes == 0) return false;
+    loaded.pixels = AllocateBytes(pixelBytes);
+    if (!loaded.pixels) return false;
+    file.Seek(static_cast<std::int64_t>(dataOffset));
+    if (runLength) {
+        // At worst every pixel is a packet of its own, one byte longer than the pixel.
+        const std::uint64_t encodedLimit = std::uint64_t{pixelBytes} + pixelBytes / bytesPerPixel;
+        std::vector<std::uint8_t> encoded(static_cast<std::size_t>(std::min(available, encodedLimit)));
+        encoded.resize(file.Read(encoded.data(), encoded.size()));
+        if (encoded.empty()) return false;
+        DecodeRunLength(encoded, bytesPerPixel, loaded.pixels.get(), pixelBytes);
+        loaded.imageType = kUncompressedTrueColor;
+    } else {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(available, pixelBytes));
+        const std::size_t got = file.Read(loaded.pixels.get(), wanted);
+        if (got == 0) return false;
+        std::fill(loaded.pixels.get() + got, loaded.pixels.get() + pixelBytes, 0);
+    }
+    file.Close();
+
+    loaded.ExpandTo32Bits();
+    if (loaded.bitsPerPixel == 24) return false;  // no memory for the 32-bit pixels
+    if ((loaded.descriptor & (kRightToLeft | kTopToBottom)) == 0) loaded.FlipToTopDown();
+    *this = std::move(loaded);
+    return true;
+}
+
+bool TgaImage::Save(const std::wstring& path) {
+    if (path.empty() || !pixels) return false;
+    BinaryFile file;
+    if (!file.Create(path, ShareMode::DenyWrite)) return false;
+    std::uint8_t header[kHeaderSize];
+    EncodeHeader(*this, header);
+    file.Write(header, sizeof header);
+    file.Write(pixels.get(), ImageBytes(width, height, bitsPerPixel / 8u));
+    file.Close();
+    return true;
+}
+
+void TgaImage::CropToOpaque(int& left, int& top) {
+    left = 0;
+    top = 0;
+    if (bitsPerPixel != 32 || !pixels) return;
+    const auto isOpaque = [this](int x, int y) {
+        return pixels[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4 + 3] != 0;
+    };
+    int leftmost = width;
+    int rightmost = 0;
+    int topRows = 0;
+    int bottomRows = 0;
+    bool seenOpaqueRow = false;
+    for (int y = 0; y < height; ++y) {
+        int first = 0;
+        while (first < width && !isOpaque(first, y)) ++first;
+        if (first == width) {
+            if (!seenOpaqueRow) ++topRows;
+            ++bottomRows;
+            continue;
+        }
+        int last = width - 1;
+        while (!isOpaque(last, y)) --last;
+        leftmost = std::min(leftmost, first);
+        rightmost = std::max(rightmost, last);
+        seenOpaqueRow = true;
+        bottomRows = 0;
+    }
+    if ((width - rightmost - 1) + leftmost + topRows + bottomRows == 0) return;
+    const int newWidth = rightmost + 1 - leftmost;
+    const int newHeight = height - topRows - bottomRows;
+    if (newWidth < 1 || newHeight < 1) return;
+
+    auto cropped = AllocateBytes(ImageBytes(static_cast<std::uint16_t>(newWidth), static_cast<std::uint16_t>(newHeight), 4));
+    if (!cropped) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(newWidth) * 4;
+    for (int y = 0; y < newHeight; ++y) {
+        const std::size_t from = (static_cast<std::size_t>(y + topRows) * width + static_cast<std::size_t>(leftmost)) * 4;
+        std::memcpy(cropped.get() + static_cast<std::size_t>(y) * rowBytes, pixels.get() + from, rowBytes);
+    }
+    pixels = std::move(cropped);
+    width = static_cast<std::uint16_t>(newWidth);
+    height = static_cast<std::uint16_t>(newHeight);
+    left = leftmost;
+    top = topRows;
+}
+
+void TgaImage::FlipToTopDown() {
+    if (!pixels) return;
+    const std::size_t rowBytes = ImageBytes(width, 1, bitsPerPixel / 8u);
+    for (std::size_t row = 0; row < height / 2u; ++row) {
+        std::uint8_t* upper = pixels.get() + row * rowBytes;
+        std::swap_ranges(upper, upper + rowBytes, pixels.get() + (height - 1u - row) * rowBytes);
+    }
+    descriptor = static_cast<std::uint8_t>((descriptor & ~kRightToLeft) | kTopToBottom);
+}
+
+void TgaImage::ExpandTo32Bits() {
+    if (!pixels || bitsPerPixel != 24) return;
+    const std::size_t pixelCount = ImageBytes(width, height, 1);
+    auto expanded = AllocateBytes(pixelCount * 4);
+    if (!expanded) return;
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        std::memcpy(expanded.get() + i * 4, pixels.get() + i * 3, 3);
+        expanded[i * 4 + 3] = kOpaque;
+    }
+    pixels = std::move(expanded);
+    bitsPerPixel = 32;
+}
+
+void TgaImage::DecodeFiveBitPixels() {
+    if (!pixels || bitsPerPixel != 32) return;
+    const auto level = [](std::uint8_t c) { return static_cast<std::uint8_t>(c * 255 / 31); };
+    const auto alpha = [](std::uint8_t t) {
+        return t == 0 || t > 32 ? kOpaque : static_cast<std::uint8_t>((32 - t) * 255 / 32);
+    };
+    const std::size_t pixelCount = ImageBytes(width, height, 1);
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        std::uint8_t* p = pixels.get() + i * 4;
+        const std::uint8_t red = p[0];
+        const std::uint8_t green = p[1];
+        const std::uint8_t blue = p[2];
+        const std::uint8_t transparency = p[3];
+        p[0] = level(blue);
+        p[1] = level(green);
+        p[2] = level(red);
+        p[3] = alpha(transparency);
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,527 @@
+#include "imaging/tga_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <utility>
+
+#include "platform/recording_ui.h"
+#include "tests/support/test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using test::ByteWriter;
+using test::Bytes;
+using test::ReadFileBytes;
+using test::TempFolder;
+using test::WriteFileBytes;
+
+struct TgaHeader {
+    std::uint8_t idLength = 0;
+    std::uint8_t colorMapType = 0;
+    std::uint8_t imageType = 2;
+    std::uint16_t colorMapLength = 0;
+    std::uint8_t colorMapEntrySize = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint8_t bitsPerPixel = 32;
+    std::uint8_t descriptor = 0x20;
+};
+
+// The file's header followed by `rest` (image id, colour map and pixel data as the test
+// wants them).
+Bytes TgaFile(const TgaHeader& h, const Bytes& rest) {
+    ByteWriter w;
+    w.U8(h.idLength).U8(h.colorMapType).U8(h.imageType);
+    w.U16(0).U16(h.colorMapLength).U8(h.colorMapEntrySize);
+    w.U16(0).U16(0).U16(h.width).U16(h.height).U8(h.bitsPerPixel).U8(h.descriptor);
+    w.Append(rest);
+    return w.Data();
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Distinct 32-bit pixels: blue = column, green = row, red = 0x40 + n, alpha as given.
+Bytes NumberedPixels(int width, int height, std::uint8_t alpha = 255) {
+    Bytes bytes;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                       static_cast<std::uint8_t>(0x40 + y * width + x), alpha});
+        }
+    }
+    return bytes;
+}
+
+// The rows of `bytes` in the opposite order.
+Bytes ReversedRows(const Bytes& bytes, std::size_t rowBytes) {
+    Bytes reversed;
+    for (std::size_t end = bytes.size(); end >= rowBytes; end -= rowBytes) {
+        reversed.insert(reversed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end - rowBytes),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return reversed;
+}
+
+Bytes PixelBytes(const TgaImage& image) {
+    const std::size_t size = std::size_t{image.width} * image.height * (image.bitsPerPixel / 8u);
+    return image.pixels ? Bytes(image.pixels.get(), image.pixels.get() + size) : Bytes();
+}
+
+// Loads `file` written into a fresh temporary folder.
+struct LoadResult {
+    bool loaded = false;
+    TgaImage image;
+    std::vector<RecordingUi::Message> messages;
+};
+
+LoadResult LoadFile(const Bytes& file) {
+    TempFolder folder;
+    WriteFileBytes(folder.Path() / "image.tga", file);
+    ScopedRecordingUi ui;
+    LoadResult result;
+    result.loaded = result.image.Load(folder.File("image.tga"));
+    result.messages = ui.Messages();
+    return result;
+}
+
+// An image that a failed operation must leave exactly as it is.
+TgaImage SampleImage() {
+    const Bytes pixels = NumberedPixels(2, 2);
+    TgaImage image;
+    image.CreateFromPixels(0x20, 2, 2, pixels.data(), 32);
+    return image;
+}
+
+void ExpectSampleImage(const TgaImage& image) {
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 2);
+    EXPECT_EQ(image.bitsPerPixel, 32);
+    EXPECT_EQ(image.descriptor, 0x20);
+    EXPECT_EQ(PixelBytes(image), NumberedPixels(2, 2));
+}
+
+TEST(TgaImageTest, FrameConstructorCopiesThirtyTwoBitPixelsWithFrameDescriptor) {
+    Bytes frame = NumberedPixels(3, 2, 0x80);
+    const TgaImage image(3, 2, frame.data());
+    frame.assign(frame.size(), 0);  // the image keeps its own copy
+
+    EXPECT_EQ(image.descriptor, 0x28);
+    EXPECT_EQ(image.bitsPerPixel, 32);
+    EXPECT_EQ(image.imageType, 2);
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 2);
+    EXPECT_EQ(PixelBytes(image), NumberedPixels(3, 2, 0x80));
+}
+
+TEST(TgaImageTest, CreateFromPixelsCopiesTheBytesPerPixelTheDescriptorAndDepthCall) {
+    struct Case {
+        std::uint8_t descriptor;
+        std::uint8_t bitsPerPixel;
+        std::size_t bytesPerPixel;
+    };
+    for (const Case& c : {Case{0x20, 16, 2}, Case{0x20, 32, 4}, Case{0x28, 32, 4}, Case{0x28, 16, 4}}) {
+        SCOPED_TRACE(testing::Message() << "descriptor " << int{c.descriptor} << ", " << int{c.bitsPerPixel} << " bits");
+        // Exactly as many bytes as should be copied, so reading more would be caught.
+        Bytes source(3 * 2 * c.bytesPerPixel);
+        for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i + 1);
+        TgaImage image;
+        image.xOrigin = 7;
+        image.idLength = 5;
+
+        ASSERT_TRUE(image.CreateFromPixels(c.descriptor, 3, 2, source.data(), c.bitsPerPixel));
+        EXPECT_EQ(Bytes(image.pixels.get(), image.pixels.get() + source.size()), source);
+        EXPECT_EQ(image.descriptor, c.descriptor);
+        EXPECT_EQ(image.bitsPerPixel, c.bitsPerPixel);
+        EXPECT_EQ(image.imageType, 2);
+        EXPECT_EQ(image.xOrigin, 0);
+        EXPECT_EQ(image.idLength, 0);
+    }
+}
+
+TEST(TgaImageTest, CreateFromPixelsWithoutSourceFailsAndKeepsTheImage) {
+    TgaImage image = SampleImage();
+    EXPECT_FALSE(image.CreateFromPixels(0x20, 4, 4, nullptr, 32));
+    ExpectSampleImage(image);
+}
+
+TEST(TgaImageTest, SaveWritesTheHeaderAsHeldAndThePixels) {
+    TempFolder folder;
+    const Bytes frame = NumberedPixels(2, 3, 0x33);
+    TgaImage frameImage(2, 3, frame.data());
+    ASSERT_TRUE(frameImage.Save(folder.File("frame.tga")));
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "frame.tga"),
+              TgaFile({.width = 2, .height = 3, .bitsPerPixel = 32, .descriptor = 0x28}, frame));
+
+    const Bytes words = ByteWriter().U16(0x7FFF).U16(0x001F).U16(0x8000).Data();
+    TgaImage picture;
+    ASSERT_TRUE(picture.CreateFromPixels(0x20, 3, 1, words.data(), 16));
+    ASSERT_TRUE(picture.Save(folder.File("picture.tga")));
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "picture.tga"),
+              TgaFile({.width = 3, .height = 1, .bitsPerPixel = 16, .descriptor = 0x20}, words));
+}
+
+TEST(TgaImageTest, SaveFailsWithoutPixelsOrWithoutAFileToWrite) {
+    TempFolder folder;
+    TgaImage empty;
+    EXPECT_FALSE(empty.Save(folder.File("empty.tga")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "empty.tga"));
+
+    TgaImage image = SampleImage();
+    EXPECT_FALSE(image.Save(folder.File("no such folder/image.tga")));
+    EXPECT_FALSE(image.Save(L""));
+}
+
+TEST(TgaImageTest, SavedImageLoadsBackUnchanged) {
+    TempFolder folder;
+    const Bytes frame = NumberedPixels(5, 4, 0x90);
+    TgaImage saved(5, 4, frame.data());
+    ASSERT_TRUE(saved.Save(folder.File("frame.tga")));
+
+    TgaImage loaded;
+    ASSERT_TRUE(loaded.Load(folder.File("frame.tga")));
+    EXPECT_EQ(loaded.width, 5);
+    EXPECT_EQ(loaded.height, 4);
+    EXPECT_EQ(loaded.bitsPerPixel, 32);
+    EXPECT_EQ(loaded.descriptor, 0x28);
+    EXPECT_EQ(loaded.imageType, 2);
+    EXPECT_EQ(PixelBytes(loaded), frame);
+}
+
+TEST(TgaImageTest, LoadPutsRowsTopToBottomWhateverTheFileHolds) {
+    const Bytes topDown32 = NumberedPixels(3, 4);
+    const Bytes topDown16 = ByteWriter().U16(0x0001).U16(0x0002).U16(0x0003).U16(0x0004).U16(0x0005).U16(0x0006).Data();
+    struct Case {
+        const char* what;
+        std::uint8_t bitsPerPixel;
+        std::uint8_t descriptor;
+        Bytes stored;
+        std::uint8_t loadedDescriptor;
+        Bytes loaded;
+    };
+    const Case cases[] = {
+        {"32-bit top-down frame", 32, 0x28, topDown32, 0x28, topDown32},
+        {"32-bit bottom-up with alpha bits", 32, 0x08, ReversedRows(topDown32, 12), 0x28, topDown32},
+        {"32-bit bottom-up", 32, 0x00, ReversedRows(topDown32, 12), 0x20, topDown32},
+        {"16-bit bottom-up", 16, 0x00, ReversedRows(topDown16, 4), 0x20, topDown16},
+        {"16-bit top-down", 16, 0x20, topDown16, 0x20, topDown16},
+        // Right-to-left bottom-up files are taken in file order as they stand.
+        {"right-to-left", 32, 0x10, topDown32, 0x10, topDown32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint16_t height = c.bitsPerPixel == 32 ? 4 : 3;
+        const std::uint16_t width = c.bitsPerPixel == 32 ? 3 : 2;
+        LoadResult result = LoadFile(TgaFile({.width = width, .height = height, .bitsPerPixel = c.bitsPerPixel,
+                                              .descriptor = c.descriptor},
+                                             c.stored));
+        ASSERT_TRUE(result.loaded);
+        EXPECT_EQ(result.image.descriptor, c.loadedDescriptor);
+        EXPECT_EQ(result.image.bitsPerPixel, c.bitsPerPixel);
+        EXPECT_EQ(PixelBytes(result.image), c.loaded);
+        EXPECT_TRUE(result.messages.empty());
+    }
+}
+
+TEST(TgaImageTest, LoadExpandsBottomUpTwentyFourBitFileToOpaqueTopDownThirtyTwoBits) {
+    const Bytes rows = {1, 2, 3, 4, 5, 6,  // bottom row
+                        7, 8, 9, 10, 11, 12};
+    LoadResult result = LoadFile(TgaFile({.width = 2, .height = 2, .bitsPerPixel = 24, .descriptor = 0x00}, rows));
+
+    ASSERT_TRUE(result.loaded);
+    EXPECT_EQ(result.image.bitsPerPixel, 32);
+    EXPECT_EQ(result.image.descriptor & 0x20, 0x20);
+    EXPECT_EQ(PixelBytes(result.image), (Bytes{7, 8, 9, 255, 10, 11, 12, 255, 1, 2, 3, 255, 4, 5, 6, 255}));
+}
+
+TEST(TgaImageTest, LoadSkipsTheImageIdAndAnyColourMap) {
+    const Bytes pixels = NumberedPixels(2, 2);
+    {
+        SCOPED_TRACE("5-byte image id");
+        LoadResult result = LoadFile(TgaFile({.idLength = 5, .width = 2, .height = 2}, Concat({{9, 9, 9, 9, 9}, pixels})));
+        ASSERT_TRUE(result.loaded);
+        EXPECT_EQ(PixelBytes(result.image), pixels);
+    }
+    {
+        SCOPED_TRACE("image id and a colour map of three 24-bit entries");
+        const Bytes id = {'t', 'a', 'g'};
+        const Bytes colorMap(3 * 3, 0xEE);
+        LoadResult result = LoadFile(TgaFile({.idLength = 3, .colorMapType = 1, .colorMapLength = 3,
+                                              .colorMapEntrySize = 24, .width = 2, .height = 2},
+                                             Concat({id, colorMap, pixels})));
+        ASSERT_TRUE(result.loaded);
+        EXPECT_EQ(PixelBytes(result.image), pixels);
+        EXPECT_TRUE(result.messages.empty());
+    }
+}
+
+TEST(TgaImageTest, LoadDecodesRunLengthEncodedFilesWithoutWarning) {
+    const Bytes red = {0, 0, 255, 255};
+    const Bytes a = {1, 2, 3, 4};
+    const Bytes b = {5, 6, 7, 8};
+    // 3 × 2, stored bottom-up: a run of four reds crosses from the bottom row into the top
+    // row, then two literal pixels.
+    const Bytes packets = Concat({{0x83}, red, {0x01}, a, b});
+    LoadResult result = LoadFile(TgaFile({.imageType = 10, .width = 3, .height = 2, .descriptor = 0x08}, packets));
+
+    ASSERT_TRUE(result.loaded);
+    EXPECT_TRUE(result.messages.empty());
+    EXPECT_EQ(result.image.imageType, 2);
+    EXPECT_EQ(result.image.descriptor, 0x28);
+    EXPECT_EQ(PixelBytes(result.image), Concat({red, a, b, red, red, red}));
+
+    // A run of a 24-bit pixel is expanded like raw 24-bit pixels.
+    LoadResult expanded =
+        LoadFile(TgaFile({.imageType = 10, .width = 2, .height = 1, .bitsPerPixel = 24}, {0x81, 10, 20, 30}));
+    ASSERT_TRUE(expanded.loaded);
+    EXPECT_EQ(PixelBytes(expanded.image), (Bytes{10, 20, 30, 255, 10, 20, 30, 255}));
+}
+
+TEST(TgaImageTest, RunLengthDataThatDoesNotFitTheImageStaysInsideIt) {
+    const Bytes green = {0, 255, 0, 255};
+    struct Case {
+        const char* what;
+        Bytes packets;
+        Bytes loaded;
+    };
+    const Case cases[] = {
+        {"run longer than the image", Concat({{0xFF}, green}), Concat({green, green, green})},
+        {"literal packet longer than the image", Concat({{0x7F}, green, green, green, green, green}),
+         Concat({green, green, green})},
+        {"data ends inside a literal packet", Concat({{0x02}, green, {1, 2}}), Concat({green, {1, 2, 0, 0}, Bytes(4, 0)})},
+        {"data ends inside a run's pixel", Concat({{0x80}, green, {0x81, 9, 9}}), Concat({green, Bytes(8, 0)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadResult result = LoadFile(TgaFile({.imageType = 10, .width = 3, .height = 1}, c.packets));
+        ASSERT_TRUE(result.loaded);
+        EXPECT_EQ(PixelBytes(result.image), c.loaded);
+    }
+}
+
+TEST(TgaImageTest, LoadWarnsAboutOtherImageTypesAndReadsThemAsUncompressed) {
+    TempFolder folder;
+    const Bytes pixels = NumberedPixels(2, 1);
+    WriteFileBytes(folder.Path() / "mapped.tga", TgaFile({.imageType = 1, .width = 2, .height = 1}, pixels));
+    ScopedRecordingUi ui;
+    TgaImage image;
+
+    ASSERT_TRUE(image.Load(folder.File("mapped.tga")));
+    EXPECT_EQ(PixelBytes(image), pixels);
+    const std::vector<RecordingUi::Message> messages = ui.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, L"Non-true color TGA '" + folder.File("mapped.tga") + L"' will not import properly!");
+    EXPECT_EQ(messages[0].title, L"Tarnwick");
+    EXPECT_EQ(messages[0].owner, MessageOwner::None);
+}
+
+TEST(TgaImageTest, FileEndingInsideThePixelsLoadsWithTheRestZero) {
+    const Bytes firstPixels = {1, 2, 3, 4, 5, 6};  // one pixel and a half of 2 × 2
+    LoadResult result = LoadFile(TgaFile({.width = 2, .height = 2}, firstPixels));
+    ASSERT_TRUE(result.loaded);
+    EXPECT_EQ(PixelBytes(result.image), Concat({firstPixels, Bytes(10, 0)}));
+
+    // A header that claims far more than the file holds.
+    LoadResult large = LoadFile(TgaFile({.width = 1000, .height = 500}, {7, 7, 7, 7}));
+    ASSERT_TRUE(large.loaded);
+    const Bytes pixels = PixelBytes(large.image);
+    EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 4), (Bytes{7, 7, 7, 7}));
+    EXPECT_TRUE(std::all_of(pixels.begin() + 4, pixels.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(TgaImageTest, LoadFailureLeavesTheImageAsItWas) {
+    const Bytes pixels = NumberedPixels(2, 2);
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"no pixel bytes", TgaFile({.width = 2, .height = 2}, {})},
+        {"image id reaching past the end", TgaFile({.idLength = 200, .width = 2, .height = 2}, pixels)},
+        {"no pixels in the image", TgaFile({.width = 0, .height = 2}, pixels)},
+        {"short header", Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0}},
+        {"empty file", Bytes{}},
+        {"8 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 8}, pixels)},
+        {"15 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 15}, pixels)},
+        {"0 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 0}, pixels)},
+        {"64 bits per pixel", TgaFile({.width = 1, .height = 2, .bitsPerPixel = 64}, pixels)},
+        {"run-length 8 bits per pixel", TgaFile({.imageType = 10, .width = 2, .height = 2, .bitsPerPixel = 8}, pixels)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        WriteFileBytes(folder.Path() / "bad.tga", c.file);
+        TgaImage image = SampleImage();
+        EXPECT_FALSE(image.Load(folder.File("bad.tga")));
+        ExpectSampleImage(image);
+    }
+
+    TempFolder folder;
+    TgaImage image = SampleImage();
+    EXPECT_FALSE(image.Load(folder.File("missing.tga")));
+    EXPECT_FALSE(image.Load(L""));
+    ExpectSampleImage(image);
+}
+
+TEST(TgaImageTest, LoadReplacesAnEarlierImage) {
+    TgaImage image = SampleImage();
+    TempFolder folder;
+    WriteFileBytes(folder.Path() / "other.tga",
+                   TgaFile({.width = 1, .height = 1, .bitsPerPixel = 16}, ByteWriter().U16(0x1234).Data()));
+    ASSERT_TRUE(image.Load(folder.File("other.tga")));
+    EXPECT_EQ(image.width, 1);
+    EXPECT_EQ(image.bitsPerPixel, 16);
+    EXPECT_EQ(PixelBytes(image), (Bytes{0x34, 0x12}));
+}
+
+TEST(TgaImageTest, ExpandAndFlipChangeOnlyTheImagesTheyAreFor) {
+    const Bytes rgb = {1, 2, 3, 4, 5, 6};
+    TgaImage image;
+    ASSERT_TRUE(image.CreateFromPixels(0x00, 1, 2, rgb.data(), 24));
+    image.ExpandTo32Bits();
+    EXPECT_EQ(image.bitsPerPixel, 32);
+    EXPECT_EQ(image.descriptor, 0x00);
+    EXPECT_EQ(PixelBytes(image), (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
+
+    image.ExpandTo32Bits();  // already 32 bits
+    EXPECT_EQ(PixelBytes(image), (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
+
+    image.descriptor = 0x18;
+    image.FlipToTopDown();
+    EXPECT_EQ(image.descriptor, 0x28);
+    EXPECT_EQ(PixelBytes(image), (Bytes{4, 5, 6, 255, 1, 2, 3, 255}));
+
+    TgaImage empty;
+    empty.FlipToTopDown();
+    empty.ExpandTo32Bits();
+    EXPECT_EQ(empty.descriptor, 0);
+    EXPECT_EQ(empty.pixels, nullptr);
+}
+
+// A 32-bit image in which the listed pixels are opaque and every other is transparent.
+TgaImage ImageWithOpaquePixels(int width, int height, const std::set<std::pair<int, int>>& opaque) {
+    Bytes pixels = NumberedPixels(width, height, 0);
+    for (const auto& [x, y] : opaque) pixels[static_cast<std::size_t>((y * width + x) * 4 + 3)] = 255;
+    TgaImage image;
+    image.CreateFromPixels(0x28, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), pixels.data(), 32);
+    return image;
+}
+
+std::set<std::pair<int, int>> Block(int left, int top, int right, int bottom) {
+    std::set<std::pair<int, int>> block;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) block.insert({x, y});
+    }
+    return block;
+}
+
+TEST(TgaImageTest, CropToOpaqueKeepsTheRectangleOfOpaquePixels) {
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        std::set<std::pair<int, int>> opaque;
+        int left, top, newWidth, newHeight;
+    };
+    const Case cases[] = {
+        {"block in the middle", 10, 10, Block(3, 2, 5, 7), 3, 2, 3, 6},
+        {"empty row between opaque rows stays", 6, 8, {{1, 1}, {4, 5}}, 1, 1, 4, 5},
+        {"margins only at the right and bottom", 5, 4, Block(0, 0, 2, 1), 0, 0, 3, 2},
+        {"single opaque pixel in a corner", 4, 3, {{3, 2}}, 3, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TgaImage image = ImageWithOpaquePixels(c.width, c.height, c.opaque);
+        int left = -1;
+        int top = -1;
+        image.CropToOpaque(left, top);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(top, c.top);
+        ASSERT_EQ(image.width, c.newWidth);
+        ASSERT_EQ(image.height, c.newHeight);
+        // Every kept pixel is the one that stood at its place in the original image.
+        for (int y = 0; y < c.newHeight; ++y) {
+            for (int x = 0; x < c.newWidth; ++x) {
+                const std::uint8_t* p = image.pixels.get() + (y * c.newWidth + x) * 4;
+                ASSERT_EQ(p[0], x + c.left);
+                ASSERT_EQ(p[1], y + c.top);
+                EXPECT_EQ(p[3] != 0, c.opaque.count({x + c.left, y + c.top}) == 1);
+            }
+        }
+    }
+}
+
+TEST(TgaImageTest, CropToOpaqueLeavesImagesWithNothingToRemoveUnchanged) {
+    struct Case {
+        const char* what;
+        TgaImage image;
+    };
+    Case cases[] = {
+        {"no opaque pixel", ImageWithOpaquePixels(4, 3, {})},
+        {"no transparent margin", ImageWithOpaquePixels(4, 3, {{0, 0}, {3, 2}})},
+        {"fully opaque", ImageWithOpaquePixels(4, 3, Block(0, 0, 3, 2))},
+        {"16 bits", TgaImage()},
+        {"no pixels", TgaImage()},
+    };
+    const Bytes zeros(4 * 3 * 2, 0);
+    ASSERT_TRUE(cases[3].image.CreateFromPixels(0x20, 4, 3, zeros.data(), 16));
+    cases[4].image.bitsPerPixel = 32;
+    cases[4].image.width = 4;
+    cases[4].image.height = 3;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes before = PixelBytes(c.image);
+        int left = -1;
+        int top = -1;
+        c.image.CropToOpaque(left, top);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(top, 0);
+        EXPECT_EQ(c.image.width, 4);
+        EXPECT_EQ(c.image.height, 3);
+        EXPECT_EQ(PixelBytes(c.image), before);
+    }
+}
+
+TEST(TgaImageTest, DecodeFiveBitPixelsScalesChannelsAndTurnsTransparencyIntoAlpha) {
+    const std::pair<std::uint8_t, std::uint8_t> channels[] = {{0, 0}, {1, 8}, {15, 123}, {16, 131}, {30, 246}, {31, 255}};
+    const std::pair<std::uint8_t, std::uint8_t> alphas[] = {{0, 255}, {1, 247}, {16, 127}, {31, 7}, {32, 0}, {33, 255}};
+    Bytes input;
+    Bytes expected;
+    for (const auto& [level, value] : channels) {
+        input.insert(input.end(), {level, 0, 0, 0});  // red
+        expected.insert(expected.end(), {0, 0, value, 255});
+        input.insert(input.end(), {0, level, 0, 0});  // green
+        expected.insert(expected.end(), {0, value, 0, 255});
+        input.insert(input.end(), {0, 0, level, 0});  // blue
+        expected.insert(expected.end(), {value, 0, 0, 255});
+    }
+    for (const auto& [transparency, alpha] : alphas) {
+        input.insert(input.end(), {0, 0, 0, transparency});
+        expected.insert(expected.end(), {0, 0, 0, alpha});
+    }
+    input.insert(input.end(), {31, 0, 16, 0});
+    expected.insert(expected.end(), {131, 0, 255, 255});
+
+    const auto count = static_cast<std::uint16_t>(input.size() / 4);
+    TgaImage image(count, 1, input.data());
+    image.DecodeFiveBitPixels();
+    EXPECT_EQ(PixelBytes(image), expected);
+}
+
+TEST(TgaImageTest, DecodeFiveBitPixelsLeavesOtherDepthsAlone) {
+    const Bytes words = {31, 0, 16, 0};
+    TgaImage image;
+    ASSERT_TRUE(image.CreateFromPixels(0x20, 2, 1, words.data(), 16));
+    image.DecodeFiveBitPixels();
+    EXPECT_EQ(PixelBytes(image), words);
+}
+
+}  // namespace
+}  // namespace tarnwick
