@@ -35,7 +35,8 @@ std::vector<Family> MakeFamilies() {
                               .extractSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"}},
                               .rebuildSteps = {{RebuildAzpArchive, L"Error rebuilding AZP File"}},
                               .listItems = PackingListItems,
-                              .setPackedFilePath = SetArchivePath});
+                              .setPackedFilePath = SetArchivePath,
+                              .resetState = ResetPackingList});
 
     families.push_back(Family{.key = "tanks",
                               .menuTitle = L"Tanks / Guns / Shadows",

@@ -40,6 +40,8 @@ struct Family {
     // Makes the module rebuild into this file and read its manifest beside it, for a packed
     // file that is created rather than opened.
     void (*setPackedFilePath)(const std::wstring& path) = nullptr;
+    // Empties the module's state, as at program start; tests start from it.
+    void (*resetState)() = nullptr;
 
     bool IsAvailable() const { return load != nullptr; }
 };

@@ -1,0 +1,48 @@
+#include "app/qt_user_interface.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tarnwick {
+
+namespace {
+QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
+}  // namespace
+
+void QtUserInterface::ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
+                                  MessageIcon icon) {
+    QWidget* parent = owner == MessageOwner::MainWindow ? mainWindow_.data() : nullptr;
+    const QMessageBox::Icon boxIcon = icon == MessageIcon::Stop          ? QMessageBox::Critical
+                                      : icon == MessageIcon::Exclamation ? QMessageBox::Warning
+                                                                         : QMessageBox::NoIcon;
+    QMessageBox box(boxIcon, ToQString(title), ToQString(text), QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtUserInterface::Beep() { QApplication::beep(); }
+
+QStringList FileDialogFilters(const std::wstring& filter) {
+    const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) continue;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters;
+}
+
+std::optional<std::wstring> QtUserInterface::ChooseFileToOpen(const std::wstring& filter) {
+    QFileDialog dialog(mainWindow_.data());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(FileDialogFilters(filter));
+    // Windows file patterns ignore letter case; so do ours.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdWString();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,28 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/user_interface.h"
+
+namespace tarnwick {
+
+// The user-interface services in their Qt form: message boxes, the beep and the open-file
+// dialog of the desktop.
+class QtUserInterface : public UserInterface {
+public:
+    void SetMainWindow(QWidget* window) { mainWindow_ = window; }
+
+    void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
+                     MessageIcon icon) override;
+    void Beep() override;
+    std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
+
+private:
+    QPointer<QWidget> mainWindow_;
+};
+
+// Turns a filter of description|pattern| pairs into the file dialog's "description (pattern)"
+// lines.
+QStringList FileDialogFilters(const std::wstring& filter);
+
+}  // namespace tarnwick

@@ -1,0 +1,286 @@
+#include "app/tarnwick_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+
+#include "app/dialog_units.h"
+#include "app/selection_list_box.h"
+#include "commands/family_commands.h"
+#include "commands/view_mode.h"
+#include "platform/error_report.h"
+#include "platform/folder.h"
+#include "platform/user_interface.h"
+#include "resources/app_icon.h"
+#include "resources/resource.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The busy cursor, for as long as an Extract or Rebuild runs.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
+
+}  // namespace
+
+CTarnwickDlg::CTarnwickDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_hIcon(MakeAppIcon()) {
+    setWindowTitle(QString::fromWCharArray(resource::kDialogCaption));
+    BuildMenu();
+    listBox_ = new SelectionListBox(this);
+    listBox_->setObjectName(QStringLiteral("list%1").arg(resource::kListBox));
+    const int menuHeight = menuBar_->sizeHint().height();
+    menuBar_->setGeometry(0, 0, TemplateClientSize().width(), menuHeight);
+    listBox_->setGeometry(DluToPixelsX(resource::kListLeftDlu), menuHeight + DluToPixelsY(resource::kListTopDlu),
+                          DluToPixelsX(resource::kListWidthDlu), DluToPixelsY(resource::kListHeightDlu));
+    setFixedSize(TemplateClientSize().width(), menuHeight + TemplateClientSize().height());
+    connect(listBox_, &SelectionListBox::userSelected, this, [this] { RunHandler([this] { OnSelchangeList(); }); });
+    UpdateCanvasGeometry();
+    OnInitDialog();
+}
+
+CTarnwickDlg::~CTarnwickDlg() = default;
+
+QSize CTarnwickDlg::TemplateClientSize() {
+    return {DluToPixelsX(resource::kDialogWidthDlu), DluToPixelsY(resource::kDialogHeightDlu)};
+}
+
+bool CTarnwickDlg::OnInitDialog() {
+    setWindowIcon(m_hIcon);
+    // Until the first Open, relative names refer to the program's own folder.
+    SetCurrentFolder(ExecutableFolder());
+    return true;
+}
+
+void CTarnwickDlg::BuildMenu() {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setNativeMenuBar(false);
+    auto addItem = [this](QMenu* menu, const wchar_t* text, int command, unsigned state) {
+        QAction* action = menu->addAction(QString::fromWCharArray(text));
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { RunMenuCommand(command); });
+        actions_[command] = action;
+        EnableMenuItem(command, state);
+    };
+    QMenu* file = menuBar_->addMenu(QString::fromWCharArray(resource::kFileMenuTitle));
+    addItem(file, resource::kFileExitText, resource::kCmdFileExit, resource::kMenuEnabled);
+    for (const Family& family : Families()) {
+        QMenu* menu = menuBar_->addMenu(QString::fromWCharArray(family.menuTitle));
+        addItem(menu, family.openText, family.openCommand, resource::kMenuEnabled);
+        addItem(menu, L"&Extract", family.extractCommand, family.initialExtractState);
+        addItem(menu, L"&Rebuild", family.rebuildCommand, family.initialRebuildState);
+    }
+}
+
+void CTarnwickDlg::EnableMenuItem(int command, unsigned state) {
+    menuStates_[command] = state;
+    // Qt draws disabled and greyed alike; the state itself is kept as given.
+    actions_.at(command)->setEnabled(state == resource::kMenuEnabled);
+}
+
+unsigned CTarnwickDlg::MenuItemState(int command) const {
+    const auto it = menuStates_.find(command);
+    return it == menuStates_.end() ? resource::kMenuDisabled : it->second;
+}
+
+QAction* CTarnwickDlg::CommandAction(int command) const {
+    const auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void CTarnwickDlg::RunMenuCommand(int command) {
+    if (MenuItemState(command) != resource::kMenuEnabled) return;
+    RunHandler([this, command] {
+        if (command == resource::kCmdFileExit) {
+            OnFileExit();
+            return;
+        }
+        for (const Family& family : Families()) {
+            if (command == family.openCommand) OnFamilyOpen(family);
+            if (command == family.extractCommand) OnFamilyExtract(family);
+            if (command == family.rebuildCommand) OnFamilyRebuild(family);
+        }
+    });
+}
+
+void CTarnwickDlg::SetViewMode(int viewMode) {
+    m_nViewMode = viewMode;
+    m_nLastSel = -1;
+    m_nRepeatCount = 0;
+    if (menuBar_ == nullptr) return;
+    for (const Family& family : Families()) {
+        const unsigned state =
+            family.viewMode == viewMode ? resource::kMenuEnabled : resource::kMenuDisabled | resource::kMenuGrayed;
+        EnableMenuItem(family.extractCommand, state);
+        EnableMenuItem(family.rebuildCommand, state);
+    }
+}
+
+void CTarnwickDlg::FillList(const Family& family) {
+    for (const std::wstring& item : family.listItems()) listBox_->addItem(ToQString(item));
+}
+
+void CTarnwickDlg::OnFamilyOpen(const Family& family) {
+    if (!family.IsAvailable()) {
+        ShowCommandMessage(FamilyNotAvailableMessage(family));
+        return;
+    }
+    listBox_->clear();
+    const std::optional<std::wstring> path = Ui().ChooseFileToOpen(family.filter);
+    if (!path) {
+        SetViewMode(kViewNone);
+        return;
+    }
+    if (!OpenFamilyFile(family, *path)) {
+        SetViewMode(kViewNone);
+        return;
+    }
+    FillList(family);
+    if (family.afterOpen != nullptr) family.afterOpen();
+    SetViewMode(family.viewMode);
+}
+
+void CTarnwickDlg::OnFamilyExtract(const Family& family) {
+    BusyCursor busy;
+    if (!RunFamilySteps(family.extractSteps)) {
+        SetViewMode(kViewNone);
+        return;
+    }
+    Ui().Beep();
+}
+
+void CTarnwickDlg::OnFamilyRebuild(const Family& family) {
+    BusyCursor busy;
+    if (!RunFamilySteps(family.rebuildSteps)) {
+        SetViewMode(kViewNone);
+        return;
+    }
+    if (family.relistAfterRebuild) {
+        listBox_->clear();
+        FillList(family);
+    }
+    SetViewMode(family.viewMode);
+    Ui().Beep();
+}
+
+void CTarnwickDlg::OnFileExit() { done(0); }
+
+void CTarnwickDlg::RedrawWindow() {
+    canvas_.Erase();
+    repaint();
+}
+
+void CTarnwickDlg::OnSelchangeList() {
+    RedrawWindow();
+    const int index = listBox_->currentRow();
+    if (index < 0) return;
+    m_nRepeatCount = index == m_nLastSel ? m_nRepeatCount + 1 : 0;
+    // The previews of the effect, gadget and sprite views take the item from here; the other
+    // views only repaint.
+    m_nLastSel = index;
+}
+
+void CTarnwickDlg::OnTimer(int id) {
+    // A minimised window draws nothing and its animations stand still.
+    if (isMinimized()) return;
+    // No view with an animation is part of this build: every tick stops its timer.
+    KillTimer(id);
+}
+
+void CTarnwickDlg::SetTimer(int id, int milliseconds) {
+    QTimer*& timer = timers_[id];
+    if (timer == nullptr) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, id] { RunHandler([this, id] { OnTimer(id); }); });
+    }
+    timer->start(milliseconds);
+}
+
+void CTarnwickDlg::KillTimer(int id) {
+    const auto it = timers_.find(id);
+    if (it != timers_.end()) it->second->stop();
+}
+
+bool CTarnwickDlg::IsTimerRunning(int id) const {
+    const auto it = timers_.find(id);
+    return it != timers_.end() && it->second->isActive();
+}
+
+int CTarnwickDlg::TimerInterval(int id) const {
+    const auto it = timers_.find(id);
+    return it == timers_.end() ? 0 : it->second->interval();
+}
+
+QStringList CTarnwickDlg::ListItems() const {
+    QStringList items;
+    for (int i = 0; i < listBox_->count(); ++i) items << listBox_->item(i)->text();
+    return items;
+}
+
+void CTarnwickDlg::UpdateCanvasGeometry() {
+    // Window coordinates start at the outer corner of the frame; the client area lies below
+    // the caption and the menu bar.
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const int left = inner.left() - frame.left();
+    const int top = inner.top() - frame.top();
+    const Rect outer{0, 0, frame.width(), frame.height()};
+    const Rect client{left, top + menuBar_->height(), left + width(), top + height()};
+    if (outer == canvas_.WindowRect() && client == canvas_.ClientRect()) return;
+    canvas_.SetWindowGeometry(outer, client);
+}
+
+void CTarnwickDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    UpdateCanvasGeometry();
+}
+
+void CTarnwickDlg::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    UpdateCanvasGeometry();
+}
+
+void CTarnwickDlg::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (canvas_.IsEmpty()) return;
+    const Rect& window = canvas_.WindowRect();
+    QImage image(window.Width(), window.Height(), QImage::Format_ARGB32);
+    for (int y = 0; y < window.Height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < window.Width(); ++x) {
+            line[x] = canvas_.IsPainted(x, y) ? (0xFF000000u | canvas_.PixelAt(x, y)) : 0u;
+        }
+    }
+    // The widget starts where the frame ends.
+    const QPoint origin(frameGeometry().left() - geometry().left(), frameGeometry().top() - geometry().top());
+    QPainter painter(this);
+    painter.drawImage(origin, image);
+    for (const TextRun& run : canvas_.TextRuns()) {
+        painter.drawText(origin + QPoint(run.x, run.y + painter.fontMetrics().ascent()), ToQString(run.text));
+    }
+}
+
+void CTarnwickDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape end the program like File > Exit.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        done(QDialog::Accepted);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace tarnwick

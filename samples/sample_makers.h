@@ -1,0 +1,10 @@
+#pragma once
+#include <filesystem>
+
+// One maker per family: each writes its sample packed file at `target` (its folder exists)
+// and returns whether it was written.
+namespace tarnwick::samples {
+
+bool MakeAzpSample(const std::filesystem::path& target);
+
+}  // namespace tarnwick::samples
