@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/packing_list.h"
@@ -11,15 +12,19 @@
 #include "platform/folder.h"
 #include "platform/recording_ui.h"
 #include "platform/text.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tarnwick {
 namespace {
 
+using test::BuildAzp;
 using test::ByteWriter;
 using test::Bytes;
+using test::Member;
 using test::ReadFileBytes;
 using test::ReadFileText;
+using test::SampleMembers;
 using test::TempFolder;
 using test::WriteFileBytes;
 using test::WriteFileText;
@@ -28,31 +33,12 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kEntrySize = 264;
 
-struct Member {
-    std::string name;
-    Bytes data;
-};
-
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Bytes Pattern(std::size_t size) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + i / 256);
     return bytes;
-}
-
-// An archive as a rebuild lays it out: the directory, then the members' bytes one after the
-// other in directory order, names zero-padded.
-Bytes MakeArchive(const std::vector<Member>& members) {
-    ByteWriter writer;
-    writer.I32(static_cast<std::int32_t>(members.size()));
-    std::uint32_t offset = 4 + kEntrySize * static_cast<std::uint32_t>(members.size());
-    for (const Member& m : members) {
-        writer.Field(m.name, 256).U32(offset).U32(static_cast<std::uint32_t>(m.data.size()));
-        offset += static_cast<std::uint32_t>(m.data.size());
-    }
-    for (const Member& m : members) writer.Append(m.data);
-    return writer.Data();
 }
 
 // One directory entry placed by hand; `nameField` may carry bytes after its terminator.
@@ -86,21 +72,15 @@ protected:
     ScopedRecordingUi ui_;
 };
 
-const std::vector<Member> kThreeMembers = {
-    {"a.bin", Text("first member")},
-    {"b.bin", Text("second")},
-    {"FXData.fx", Text("effect data block")},
-};
-
 TEST_F(PackingListTest, LoadReadsTheDirectoryAndFindsTheManifestBesideTheArchive) {
-    WriteFileBytes("Effects.azp", MakeArchive(kThreeMembers));
+    WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
     const std::wstring path = folder_.File("Effects.azp");
     ASSERT_TRUE(LoadPackingList(path));
     EXPECT_EQ(List().count, 3);
     EXPECT_EQ(Names(List()), (std::vector<std::string>{"a.bin", "b.bin", "FXData.fx"}));
     EXPECT_EQ(List().entries[0].offset, 796u);
-    EXPECT_EQ(List().entries[1].offset, 796u + 12);
-    EXPECT_EQ(List().entries[2].size, 17u);
+    EXPECT_EQ(List().entries[1].offset, 796u + 5);
+    EXPECT_EQ(List().entries[2].size, 40u);
     EXPECT_EQ(List().archivePath, path);
     EXPECT_EQ(List().manifestPath, FolderPart(path) + L"AZPDATA.TXT");
 
@@ -134,7 +114,7 @@ TEST_F(PackingListTest, ABadArchiveDoesNotLoadAndLeavesNoEntries) {
         {"count far beyond the file", hugeCount.Data()},
         {"name without terminator", unterminated.Data()},
     };
-    WriteFileBytes("good.azp", MakeArchive(kThreeMembers));
+    WriteFileBytes("good.azp", BuildAzp(SampleMembers()));
     auto expectNothingHeld = [&] {
         EXPECT_EQ(List().count, 0);
         EXPECT_TRUE(List().entries.empty());
@@ -158,11 +138,11 @@ TEST_F(PackingListTest, ABadArchiveDoesNotLoadAndLeavesNoEntries) {
 }
 
 TEST_F(PackingListTest, ExtractWritesEveryMemberAndTheManifest) {
-    WriteFileBytes("Effects.azp", MakeArchive(kThreeMembers));
+    WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
     EXPECT_TRUE(ExtractAzpArchive());
     EXPECT_EQ(ReadFileText("AZPDATA.TXT"), "3\r\na.bin\r\nb.bin\r\nFXData.fx\r\n");
-    for (const Member& m : kThreeMembers) EXPECT_EQ(ReadFileBytes(m.name), m.data) << m.name;
+    for (const auto& [name, data] : SampleMembers()) EXPECT_EQ(ReadFileBytes(name), data) << name;
     EXPECT_EQ(List().count, 3);
     EXPECT_TRUE(ui_.Events().empty());
 }
@@ -175,7 +155,7 @@ TEST_F(PackingListTest, ExtractThenRebuildGivesBackTheSameArchive) {
         {std::string(251, 'n') + ".bin", Text("longest name")},
         {"x", Text("x")},
     };
-    const Bytes original = MakeArchive(members);
+    const Bytes original = BuildAzp(members);
     WriteFileBytes("Effects.azp", original);
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
     ASSERT_TRUE(ExtractAzpArchive());
@@ -203,7 +183,7 @@ TEST_F(PackingListTest, RebuildLaysMembersOutWithoutGapsAndWithZeroedNameTails) 
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
     ASSERT_TRUE(ExtractAzpArchive());
     ASSERT_TRUE(RebuildAzpArchive());
-    EXPECT_EQ(ReadFileBytes("Effects.azp"), MakeArchive({{"b.bin", Text("BBB")}, {"a.bin", Text("AAAA")}}));
+    EXPECT_EQ(ReadFileBytes("Effects.azp"), BuildAzp({{"b.bin", Text("BBB")}, {"a.bin", Text("AAAA")}}));
 }
 
 TEST_F(PackingListTest, RebuildReadsTrimmedNamesAndFindsLooseFilesWhateverTheirCase) {
@@ -212,7 +192,7 @@ TEST_F(PackingListTest, RebuildReadsTrimmedNamesAndFindsLooseFilesWhateverTheirC
     WriteFileText("b.bin", "B");
     // Nothing was opened, so the manifest and the archive are the default ones here.
     ASSERT_TRUE(RebuildAzpArchive());
-    EXPECT_EQ(ReadFileBytes("Effects.azp"), MakeArchive({{"a.bin", Text("A")}, {"B.BIN", Text("B")}}));
+    EXPECT_EQ(ReadFileBytes("Effects.azp"), BuildAzp({{"a.bin", Text("A")}, {"B.BIN", Text("B")}}));
     EXPECT_EQ(Names(List()), (std::vector<std::string>{"a.bin", "B.BIN"}));
     EXPECT_TRUE(ui_.Events().empty());
 }
@@ -246,7 +226,7 @@ TEST_F(PackingListTest, AFailedRebuildKeepsTheOldArchiveByteForByte) {
          false,
          [] { fs::permissions("Effects.azp", fs::perms(0444)); }},
     };
-    const Bytes old = MakeArchive({{"old.bin", Text("old")}});
+    const Bytes old = BuildAzp({{"old.bin", Text("old")}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::permissions(folder_.Path(), fs::perms::owner_all, fs::perm_options::add);
@@ -320,7 +300,7 @@ TEST_F(PackingListTest, ExtractRefusesMembersItCannotWriteSafelyAndGoesOn) {
 // On this platform nothing stops a file from being opened twice, so a member named like its
 // archive or its manifest would overwrite them while they are in use.
 TEST_F(PackingListTest, ExtractNeverWritesOverTheArchiveOrTheManifest) {
-    const Bytes archive = MakeArchive({{"effects.AZP", Text("E")}, {"azpdata.txt", Text("M")}, {"a.bin", Text("A")}});
+    const Bytes archive = BuildAzp({{"effects.AZP", Text("E")}, {"azpdata.txt", Text("M")}, {"a.bin", Text("A")}});
     WriteFileBytes("Effects.azp", archive);
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
     EXPECT_FALSE(ExtractAzpArchive());
@@ -348,7 +328,7 @@ TEST_F(PackingListTest, ExtractFailsWithAMessageWhenTheArchiveOrManifestCanNotBe
     EXPECT_FALSE(ExtractAzpArchive());  // nothing loaded
     EXPECT_TRUE(ui_.Events().empty());
 
-    WriteFileBytes("Effects.azp", MakeArchive(kThreeMembers));
+    WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
     fs::create_directory("AZPDATA.TXT");
     EXPECT_FALSE(ExtractAzpArchive());
@@ -399,7 +379,7 @@ TEST_F(PackingListTest, OpenAzpMemberFindsTheFirstMatchIgnoringTheCaseOfAToZ) {
 }
 
 TEST_F(PackingListTest, ReloadReadsOnlyTheNames) {
-    WriteFileBytes("Effects.azp", MakeArchive(kThreeMembers));
+    WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
     WriteFileText("AZPDATA.TXT", "2\r\n new.bin\t\r\nFXData.fx\r\n");
     ASSERT_TRUE(ReloadPackingList());
