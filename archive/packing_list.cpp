@@ -155,6 +155,7 @@ bool ExtractAzpArchive() {
         return false;
     }
     TextFile manifest;
+    // Creating the manifest over an archive of that name would empty the archive.
     if (IsSameFile(list.manifestPath, list.archivePath) || !manifest.Create(list.manifestPath, ShareMode::Exclusive)) {
         ShowModuleMessage(L"Could not create AZPDATA.TXT.");
         return false;
