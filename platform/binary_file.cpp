@@ -24,9 +24,13 @@ bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
         return false;
     }
     const std::wstring resolved = ResolveName(path);
+    if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnlyFile(resolved)) {
+        SetLastSystemError(kErrorAccessDenied);
+        return false;
+    }
     const int fd = ::open(NativePath(resolved).c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
-        SetLastSystemError(SystemErrorFromErrno(errno));
+        SetLastSystemError(SystemErrorForPath(errno, resolved));
         return false;
     }
     struct stat info {};
