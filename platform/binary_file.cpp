@@ -112,6 +112,12 @@ std::uint64_t BinaryFile::Length() const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+bool BinaryFile::Sync() {
+    if (fd_ >= 0 && ::fsync(fd_) == 0) return true;
+    SetLastSystemError(fd_ >= 0 ? SystemErrorFromErrno(errno) : kErrorInvalidHandle);
+    return false;
+}
+
 void BinaryFile::Close() {
     if (fd_ >= 0) {
         ::close(fd_);

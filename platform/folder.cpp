@@ -167,6 +167,11 @@ std::vector<std::wstring> FindFiles(const std::wstring& pattern) {
 bool IsPlainFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name == L"..") return false;
     if (name.find_first_of(L"/\\") != std::wstring::npos) return false;
+    // Control characters: no Windows file name holds them, and a line break would split the
+    // name over two lines of the manifest.
+    for (wchar_t c : name) {
+        if (c < 0x20) return false;
+    }
     const bool driveLetter = name.size() >= 2 && name[1] == L':' &&
                              ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
     return !driveLetter;

@@ -59,8 +59,8 @@ bool WildcardMatch(const std::wstring& pattern, const std::wstring& name);
 std::vector<std::wstring> FindFiles(const std::wstring& pattern);
 
 // Whether a name taken from a packed file may be used as a file name in the current folder:
-// not empty, not "." or "..", no '/' or '\', no drive letter. Such names cannot leave the
-// folder they are written to.
+// not empty, not "." or "..", no '/' or '\', no drive letter, no control character. Such
+// names cannot leave the folder they are written to.
 bool IsPlainFileName(const std::wstring& name);
 
 }  // namespace tarnwick

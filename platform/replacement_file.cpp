@@ -52,6 +52,11 @@ bool ReplacementFile::Commit() {
         SetLastSystemError(kErrorInvalidHandle);
         return false;
     }
+    // The new file must be whole on the disk before it takes the old one's place.
+    if (!file_.Sync()) {
+        Discard();
+        return false;
+    }
     file_.Close();
     if (std::rename(NativePath(temporary_).c_str(), NativePath(target_).c_str()) != 0) {
         SetLastSystemError(SystemErrorFromErrno(errno));

@@ -58,6 +58,7 @@ TEST(IsPlainFileName, RefusesEveryNameThatCouldLeaveTheFolder) {
         {L"1:x", true},       {L"caf\xE9", true},    {L"", false},          {L".", false},
         {L"..", false},       {L"../a.bin", false},  {L"sub/a.bin", false}, {L"sub\\a.bin", false},
         {L"/etc/x", false},   {L"C:", false},        {L"c:x.bin", false},   {L"a/", false},
+        {L"a\r\nb.bin", false}, {L"tab\tname", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
