@@ -55,11 +55,19 @@ void ShowMissingNames(std::int32_t count, std::int32_t found) {
 }
 
 // Writes one member to its loose file; false when it could not be written whole.
-bool ExtractMember(BinaryFile& archive, std::uint64_t archiveLength, const PackingListEntry& entry) {
+bool ExtractMember(const PackingList& list, BinaryFile& archive, std::uint64_t archiveLength,
+                   const PackingListEntry& entry) {
     const std::string name = EntryName(entry);
     const std::wstring fileName = AnsiToWide(name);
     if (!IsPlainFileName(fileName)) {
         ShowModuleMessage(Format(L"The member name '%hs' is not a plain file name, so it was not extracted.", {name}));
+        return false;
+    }
+    // Nothing here stops a second open of a file in use, so a member named like the archive or
+    // the manifest would overwrite them while they are read and written.
+    if (IsSameFile(fileName, list.archivePath) || IsSameFile(fileName, list.manifestPath)) {
+        ShowModuleMessage(
+            Format(L"The member name '%hs' names the archive or its manifest, so it was not extracted.", {name}));
         return false;
     }
     BinaryFile loose;
@@ -117,12 +125,13 @@ void SetArchivePath(const std::wstring& path) {
 
 bool LoadPackingList(const std::wstring& path) {
     PackingList& list = ThePackingList();
+    // After a failed load no entries are held, whatever the failure.
+    ClearEntries(list);
     if (path.empty()) return false;
     BinaryFile archive;
     if (!archive.OpenForReading(path, ShareMode::DenyNone)) return false;
     std::int32_t count = 0;
     if (archive.Read(&count, sizeof count) != sizeof count || count <= 0) return false;
-    ClearEntries(list);
     // The whole directory must lie in the file; that also bounds the memory it takes.
     const std::uint64_t directoryBytes = kEntrySize * static_cast<std::uint64_t>(count);
     if (directoryBytes > UINT32_MAX || 4 + directoryBytes > archive.Length()) return false;
@@ -146,7 +155,8 @@ bool ExtractAzpArchive() {
         return false;
     }
     TextFile manifest;
-    if (!manifest.Create(list.manifestPath, ShareMode::Exclusive)) {
+    // Creating the manifest over an archive of that name would empty the archive.
+    if (IsSameFile(list.manifestPath, list.archivePath) || !manifest.Create(list.manifestPath, ShareMode::Exclusive)) {
         ShowModuleMessage(L"Could not create AZPDATA.TXT.");
         return false;
     }
@@ -156,7 +166,7 @@ bool ExtractAzpArchive() {
     for (std::size_t i = 0; i < list.entries.size(); ++i) {
         const PackingListEntry& entry = list.entries[i];
         manifest.Write(EntryName(entry) + "\n");
-        if (!ExtractMember(archive, archiveLength, entry)) failed = true;
+        if (!ExtractMember(list, archive, archiveLength, entry)) failed = true;
         Ui().Progress(L"Extracting", static_cast<int>(i + 1), list.count);
     }
     if (failed) ShowModuleMessage(L"Error creating output files.");

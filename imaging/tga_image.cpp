@@ -166,6 +166,9 @@ bool TgaImage::Load(const std::wstring& path) {
     const std::size_t bytesPerPixel = loaded.bitsPerPixel / 8u;
     const std::size_t pixelBytes = ImageBytes(loaded.width, loaded.height, bytesPerPixel);
     if (pixelBytes == 0) return false;
+    // Not even run-length packets hold more than 128 pixels' bytes in one byte of the file: a
+    // header that claims more describes no picture the file holds, and is not worth the memory.
+    if (pixelBytes / 128 > available) return false;
     loaded.pixels = AllocateBytes(pixelBytes);
     if (!loaded.pixels) return false;
     file.Seek(static_cast<std::int64_t>(dataOffset));

@@ -24,9 +24,13 @@ bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
         return false;
     }
     const std::wstring resolved = ResolveName(path);
+    if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnlyFile(resolved)) {
+        SetLastSystemError(kErrorAccessDenied);
+        return false;
+    }
     const int fd = ::open(NativePath(resolved).c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
-        SetLastSystemError(SystemErrorFromErrno(errno));
+        SetLastSystemError(SystemErrorForPath(errno, resolved));
         return false;
     }
     struct stat info {};
@@ -106,6 +110,12 @@ std::uint64_t BinaryFile::Length() const {
     struct stat info {};
     if (fd_ < 0 || ::fstat(fd_, &info) != 0) return 0;
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool BinaryFile::Sync() {
+    if (fd_ >= 0 && ::fsync(fd_) == 0) return true;
+    SetLastSystemError(fd_ >= 0 ? SystemErrorFromErrno(errno) : kErrorInvalidHandle);
+    return false;
 }
 
 void BinaryFile::Close() {

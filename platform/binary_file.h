@@ -33,6 +33,9 @@ public:
     std::uint64_t Seek(std::int64_t offset, SeekFrom from = SeekFrom::Begin);
     std::uint64_t Position() const;
     std::uint64_t Length() const;
+    // Waits until what was written is on the disk; false, with the system error set, when it
+    // can't be.
+    bool Sync();
     void Close();
 
     bool IsOpen() const { return fd_ >= 0; }

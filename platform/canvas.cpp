@@ -22,9 +22,11 @@ void Canvas::FillRect(const Rect& rect, std::uint32_t color) {
     const int top = std::max(rect.top, 0);
     const int right = std::min(rect.right, outer_.right);
     const int bottom = std::min(rect.bottom, outer_.bottom);
-    for (int y = top; y < bottom; ++y) {
-        std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * outer_.right + left,
-                    std::max(0, right - left), kPainted | (color & 0xFFFFFFu));
+    if (left < right) {
+        for (int y = top; y < bottom; ++y) {
+            std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * outer_.right + left, right - left,
+                        kPainted | (color & 0xFFFFFFu));
+        }
     }
     empty_ = false;
     ++generation_;

@@ -91,9 +91,32 @@ bool FileExists(const std::wstring& path) {
     return ::stat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsReadOnlyFile(const std::wstring& path) {
+    struct stat info {};
+    return ::stat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool IsSameFile(const std::wstring& a, const std::wstring& b) {
+    struct stat infoA {};
+    struct stat infoB {};
+    return ::stat(NativePath(ResolveName(a)).c_str(), &infoA) == 0 &&
+           ::stat(NativePath(ResolveName(b)).c_str(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
+           infoA.st_ino == infoB.st_ino;
+}
+
+std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path) {
+    if (errnoValue == ENOENT) {
+        const std::wstring folder = FolderPart(path);
+        struct stat info {};
+        if (!folder.empty() && ::stat(NativePath(ResolveName(folder)).c_str(), &info) != 0) return kErrorPathNotFound;
+    }
+    return SystemErrorFromErrno(errnoValue);
+}
+
 bool DeleteFileByName(const std::wstring& path) {
     if (::unlink(NativePath(ResolveName(path)).c_str()) != 0) {
-        SetLastSystemError(SystemErrorFromErrno(errno));
+        SetLastSystemError(SystemErrorForPath(errno, path));
         return false;
     }
     return true;
@@ -105,12 +128,12 @@ bool WildcardMatch(const std::wstring& pattern, const std::wstring& name) {
     std::size_t starAt = std::wstring::npos;
     std::size_t matchAt = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == L'*') {
+        if (p < pattern.size() && pattern[p] == L'*') {
             starAt = p++;
             matchAt = n;
+        } else if (p < pattern.size() && (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+            ++p;
+            ++n;
         } else if (starAt != std::wstring::npos) {
             p = starAt + 1;
             n = ++matchAt;
@@ -144,6 +167,11 @@ std::vector<std::wstring> FindFiles(const std::wstring& pattern) {
 bool IsPlainFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name == L"..") return false;
     if (name.find_first_of(L"/\\") != std::wstring::npos) return false;
+    // Control characters: no Windows file name holds them, and a line break would split the
+    // name over two lines of the manifest.
+    for (wchar_t c : name) {
+        if (c < 0x20) return false;
+    }
     const bool driveLetter = name.size() >= 2 && name[1] == L':' &&
                              ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
     return !driveLetter;

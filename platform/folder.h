@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,17 @@ std::wstring ExecutableFolder();
 
 bool FileExists(const std::wstring& path);
 
+// Whether an existing file carries no write permission at all: the read-only attribute of
+// this platform. Such a file is never written, even by a user whose rights would allow it.
+bool IsReadOnlyFile(const std::wstring& path);
+
+// Whether two names reach the same existing file under the letter-case rule.
+bool IsSameFile(const std::wstring& a, const std::wstring& b);
+
+// The Windows code for a failed open, create or delete of `path`. POSIX reports a missing
+// folder like a missing file; Windows tells them apart (3 and 2).
+std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path);
+
 // Deletes a file under the letter-case rule; false with the system error set on failure.
 bool DeleteFileByName(const std::wstring& path);
 
@@ -47,8 +59,8 @@ bool WildcardMatch(const std::wstring& pattern, const std::wstring& name);
 std::vector<std::wstring> FindFiles(const std::wstring& pattern);
 
 // Whether a name taken from a packed file may be used as a file name in the current folder:
-// not empty, not "." or "..", no '/' or '\', no drive letter. Such names cannot leave the
-// folder they are written to.
+// not empty, not "." or "..", no '/' or '\', no drive letter, no control character. Such
+// names cannot leave the folder they are written to.
 bool IsPlainFileName(const std::wstring& name);
 
 }  // namespace tarnwick

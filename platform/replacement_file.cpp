@@ -25,7 +25,7 @@ bool ReplacementFile::Create(const std::wstring& target) {
     const std::string native = NativePath(target_);
     struct stat info {};
     const bool exists = ::stat(native.c_str(), &info) == 0;
-    if (exists && (S_ISDIR(info.st_mode) || ::access(native.c_str(), W_OK) != 0)) {
+    if (exists && (S_ISDIR(info.st_mode) || ::access(native.c_str(), W_OK) != 0 || IsReadOnlyFile(target_))) {
         SetLastSystemError(kErrorAccessDenied);
         return false;
     }
@@ -35,7 +35,7 @@ bool ReplacementFile::Create(const std::wstring& target) {
         const int fd = ::open(NativePath(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            SetLastSystemError(SystemErrorFromErrno(errno));
+            SetLastSystemError(SystemErrorForPath(errno, candidate));
             return false;
         }
         if (exists) ::fchmod(fd, info.st_mode & 07777);
@@ -50,6 +50,11 @@ bool ReplacementFile::Create(const std::wstring& target) {
 bool ReplacementFile::Commit() {
     if (temporary_.empty()) {
         SetLastSystemError(kErrorInvalidHandle);
+        return false;
+    }
+    // The new file must be whole on the disk before it takes the old one's place.
+    if (!file_.Sync()) {
+        Discard();
         return false;
     }
     file_.Close();

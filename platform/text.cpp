@@ -70,6 +70,26 @@ long long ArgAsInteger(const FormatArg& arg) {
     return 0;
 }
 
+// The size at which an integer conversion reads its argument, as printf would: 16 bits after
+// 'h', 64 after "ll", otherwise 32 (an int, or a long on Windows).
+int IntegerBits(std::wstring_view lengthModifier) {
+    if (lengthModifier == L"ll") return 64;
+    if (lengthModifier == L"h") return 16;
+    return 32;
+}
+
+long long AsSigned(long long value, int bits) {
+    if (bits == 16) return static_cast<std::int16_t>(value);
+    if (bits == 32) return static_cast<std::int32_t>(value);
+    return value;
+}
+
+unsigned long long AsUnsigned(long long value, int bits) {
+    if (bits == 16) return static_cast<std::uint16_t>(value);
+    if (bits == 32) return static_cast<std::uint32_t>(value);
+    return static_cast<unsigned long long>(value);
+}
+
 void Pad(std::wstring& out, const std::wstring& body, int width, bool left, wchar_t fill) {
     const int padding = width > static_cast<int>(body.size()) ? width - static_cast<int>(body.size()) : 0;
     if (left) {
@@ -245,7 +265,9 @@ std::wstring Format(std::wstring_view format, std::initializer_list<FormatArg> a
                 precision = precision * 10 + (format[i] - L'0');
             }
         }
+        const std::size_t modifierStart = i;
         while (i < format.size() && (format[i] == L'h' || format[i] == L'l')) ++i;
+        const int bits = IntegerBits(format.substr(modifierStart, i - modifierStart));
         if (i >= format.size()) {
             out.append(format.substr(start));
             break;
@@ -255,18 +277,18 @@ std::wstring Format(std::wstring_view format, std::initializer_list<FormatArg> a
         switch (conversion) {
             case L'd':
             case L'i': {
-                const long long v = ArgAsInteger(take());
+                const long long v = AsSigned(ArgAsInteger(take()), bits);
                 body = std::to_wstring(v);
                 if (v >= 0 && plus) body.insert(0, 1, L'+');
                 else if (v >= 0 && space) body.insert(0, 1, L' ');
                 break;
             }
-            case L'u': body = std::to_wstring(static_cast<unsigned long long>(ArgAsInteger(take()))); break;
+            case L'u': body = std::to_wstring(AsUnsigned(ArgAsInteger(take()), bits)); break;
             case L'x':
             case L'X': {
                 wchar_t buffer[32];
                 std::swprintf(buffer, 32, conversion == L'x' ? L"%llx" : L"%llX",
-                              static_cast<unsigned long long>(ArgAsInteger(take())));
+                              AsUnsigned(ArgAsInteger(take()), bits));
                 body = buffer;
                 break;
             }

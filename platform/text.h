@@ -40,7 +40,9 @@ bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
 using FormatArg = std::variant<long long, unsigned long long, std::string, std::wstring>;
 
 // printf-style formatting with flags '-', '0', '+', ' ', a width, a precision and the
-// length modifiers h, l and ll. An unknown conversion is copied as it stands.
+// length modifiers h, l and ll; like printf, an integer conversion reads 32 bits of its
+// argument unless 'h' (16) or "ll" (64) says otherwise. An unknown conversion is copied as
+// it stands.
 std::wstring Format(std::wstring_view format, std::initializer_list<FormatArg> args);
 
 // Format, then into the ANSI code page: the form in which manifests are written.

@@ -1,5 +1,8 @@
 #include "platform/text_file.h"
 
+#include <exception>
+#include <utility>
+
 namespace tarnwick {
 
 namespace {
@@ -79,15 +82,25 @@ void TextFile::Write(std::string_view text) {
 }
 
 void TextFile::Flush() {
-    if (!buffer_.empty() && file_.IsOpen()) file_.Write(buffer_.data(), buffer_.size());
+    // Taken out first, so that text whose writing failed is not written a second time.
+    const std::string text = std::move(buffer_);
     buffer_.clear();
+    if (!text.empty() && file_.IsOpen()) file_.Write(text.data(), text.size());
 }
 
 void TextFile::Close() {
-    if (writing_ && file_.IsOpen()) Flush();
+    // The file is closed even when its last text can't be written; the error still reaches
+    // the caller.
+    std::exception_ptr failure;
+    try {
+        if (writing_ && file_.IsOpen()) Flush();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     buffer_.clear();
     bufferPos_ = 0;
     file_.Close();
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace tarnwick

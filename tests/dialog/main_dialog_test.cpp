@@ -240,6 +240,16 @@ TEST_F(MainDialogTest, TimersRestartWithANewPeriodAndStopOnATickOutsideAnAnimate
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->IsTimerRunning(2); }, 2000));
 }
 
+TEST_F(MainDialogTest, AMinimisedWindowLeavesItsTimersAlone) {
+    dialog->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isMinimized(); }, 2000));
+    dialog->SetTimer(1, 5);
+    QTest::qWait(100);
+    EXPECT_TRUE(dialog->IsTimerRunning(1)) << "ticks of a minimised window change nothing";
+    dialog->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->IsTimerRunning(1); }, 2000));
+}
+
 TEST_F(MainDialogTest, FamiliesWithoutTheirModuleSaySo) {
     for (const Family& family : Families()) {
         if (family.IsAvailable()) continue;

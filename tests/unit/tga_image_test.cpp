@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -327,12 +328,12 @@ TEST(TgaImageTest, FileEndingInsideThePixelsLoadsWithTheRestZero) {
     ASSERT_TRUE(result.loaded);
     EXPECT_EQ(PixelBytes(result.image), Concat({firstPixels, Bytes(10, 0)}));
 
-    // A header that claims far more than the file holds.
-    LoadResult large = LoadFile(TgaFile({.width = 1000, .height = 500}, {7, 7, 7, 7}));
+    // A header that claims many times what the file holds.
+    LoadResult large = LoadFile(TgaFile({.width = 40, .height = 20}, Bytes(100, 7)));
     ASSERT_TRUE(large.loaded);
     const Bytes pixels = PixelBytes(large.image);
-    EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 4), (Bytes{7, 7, 7, 7}));
-    EXPECT_EQ(std::set<std::uint8_t>(pixels.begin() + 4, pixels.end()), std::set<std::uint8_t>{0});
+    EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 100), Bytes(100, 7));
+    EXPECT_TRUE(std::all_of(pixels.begin() + 100, pixels.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(TgaImageTest, LoadFailureLeavesTheImageAsItWas) {
@@ -352,6 +353,7 @@ TEST(TgaImageTest, LoadFailureLeavesTheImageAsItWas) {
         {"0 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 0}, pixels)},
         {"64 bits per pixel", TgaFile({.width = 1, .height = 2, .bitsPerPixel = 64}, pixels)},
         {"run-length 8 bits per pixel", TgaFile({.imageType = 10, .width = 2, .height = 2, .bitsPerPixel = 8}, pixels)},
+        {"16 GB of pixels claimed by a tiny file", TgaFile({.width = 65535, .height = 65535}, pixels)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,7 +72,9 @@ RgbaImage Drawing(bool withAlpha) {
             const auto red = static_cast<std::uint8_t>(run ? 200 : x * 7);
             const auto green = static_cast<std::uint8_t>(y * 50);
             const auto blue = static_cast<std::uint8_t>(run ? 10 : 255 - x);
-            const auto alpha = static_cast<std::uint8_t>(!withAlpha ? 255 : run ? (y == 2 ? 0 : 255) : x * 13 + y);
+            // In the run, one row is clear; past it alpha climbs in uneven steps.
+            std::uint8_t alpha = 255;
+            if (withAlpha) alpha = static_cast<std::uint8_t>(run ? (y == 2 ? 0 : 255) : x * 13 + y);
             image.rgba.insert(image.rgba.end(), {red, green, blue, alpha});
         }
     }

@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/packing_list.h"
+#include "platform/binary_file.h"
+#include "platform/folder.h"
+#include "platform/recording_ui.h"
+#include "platform/text.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using test::BuildAzp;
+using test::ByteWriter;
+using test::Bytes;
+using test::Member;
+using test::ReadFileBytes;
+using test::ReadFileText;
+using test::SampleMembers;
+using test::TempFolder;
+using test::WriteFileBytes;
+using test::WriteFileText;
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kEntrySize = 264;
+
+Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Pattern(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + i / 256);
+    return bytes;
+}
+
+// One directory entry placed by hand; `nameField` may carry bytes after its terminator.
+ByteWriter& Entry(ByteWriter& writer, std::string_view nameField, std::uint32_t offset, std::uint32_t size) {
+    return writer.Field(nameField, 256).U32(offset).U32(size);
+}
+
+std::vector<std::string> FolderListing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Names(const PackingList& list) {
+    std::vector<std::string> names;
+    for (const PackingListEntry& entry : list.entries) names.push_back(EntryName(entry));
+    return names;
+}
+
+std::wstring Wide(std::string_view ansi) { return AnsiToWide(ansi); }
+
+class PackingListTest : public ::testing::Test {
+protected:
+    PackingListTest() { ResetPackingList(); }
+    ~PackingListTest() override { ResetPackingList(); }
+
+    PackingList& List() { return ThePackingList(); }
+
+    TempFolder folder_;
+    ScopedRecordingUi ui_;
+};
+
+TEST_F(PackingListTest, LoadReadsTheDirectoryAndFindsTheManifestBesideTheArchive) {
+    WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
+    const std::wstring path = folder_.File("Effects.azp");
+    ASSERT_TRUE(LoadPackingList(path));
+    EXPECT_EQ(List().count, 3);
+    EXPECT_EQ(Names(List()), (std::vector<std::string>{"a.bin", "b.bin", "FXData.fx"}));
+    EXPECT_EQ(List().entries[0].offset, 796u);
+    EXPECT_EQ(List().entries[1].offset, 796u + 5);
+    EXPECT_EQ(List().entries[2].size, 40u);
+    EXPECT_EQ(List().archivePath, path);
+    EXPECT_EQ(List().manifestPath, FolderPart(path) + L"AZPDATA.TXT");
+
+    ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+    EXPECT_EQ(List().manifestPath, L"AZPDATA.TXT");
+    SetArchivePath(L"C:\\Games\\FX\\Effects.azp");
+    EXPECT_EQ(List().manifestPath, L"C:\\Games\\FX\\AZPDATA.TXT");
+    EXPECT_TRUE(ui_.Events().empty());
+}
+
+TEST_F(PackingListTest, ABadArchiveDoesNotLoadAndLeavesNoEntries) {
+    ByteWriter unterminated;
+    unterminated.I32(1).Ascii(std::string(256, 'n')).U32(268).U32(1).U8(0);
+    ByteWriter shortDirectory;
+    shortDirectory.I32(2);
+    Entry(shortDirectory, "a.bin", 0, 4).Zeros(100);
+    ByteWriter hugeCount;
+    hugeCount.I32(0x7FFFFFFF);
+    Entry(hugeCount, "a.bin", 0, 4);
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"count 0", ByteWriter().I32(0).Zeros(300).Data()},
+        {"count -1", ByteWriter().I32(-1).Zeros(300).Data()},
+        {"empty file", {}},
+        {"count cut short", {1, 0}},
+        {"directory cut short", shortDirectory.Data()},
+        {"count far beyond the file", hugeCount.Data()},
+        {"name without terminator", unterminated.Data()},
+    };
+    WriteFileBytes("good.azp", BuildAzp(SampleMembers()));
+    auto expectNothingHeld = [&] {
+        EXPECT_EQ(List().count, 0);
+        EXPECT_TRUE(List().entries.empty());
+        EXPECT_EQ(List().archivePath, L"good.azp");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadPackingList(L"good.azp"));
+        WriteFileBytes("bad.azp", c.bytes);
+        EXPECT_FALSE(LoadPackingList(L"bad.azp"));
+        expectNothingHeld();
+    }
+    fs::create_directory("folder.azp");
+    for (const wchar_t* path : {L"missing.azp", L"", L"folder.azp"}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        ASSERT_TRUE(LoadPackingList(L"good.azp"));
+        EXPECT_FALSE(LoadPackingList(path));
+        expectNothingHeld();
+    }
+    EXPECT_TRUE(ui_.Events().empty());
+}
+
+TEST_F(PackingListTest, ExtractWritesEveryMemberAndTheManifest) {
+    WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
+    ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+    EXPECT_TRUE(ExtractAzpArchive());
+    EXPECT_EQ(ReadFileText("AZPDATA.TXT"), "3\r\na.bin\r\nb.bin\r\nFXData.fx\r\n");
+    for (const auto& [name, data] : SampleMembers()) EXPECT_EQ(ReadFileBytes(name), data) << name;
+    EXPECT_EQ(List().count, 3);
+    EXPECT_TRUE(ui_.Events().empty());
+}
+
+TEST_F(PackingListTest, ExtractThenRebuildGivesBackTheSameArchive) {
+    const std::vector<Member> members = {
+        {"FXData.fx", Text("effect data block")},
+        {"big.bin", Pattern(200001)},  // several times the copy buffer
+        {"caf\xE9 \x80.bin", Text("high bytes in the name")},
+        {std::string(251, 'n') + ".bin", Text("longest name")},
+        {"x", Text("x")},
+    };
+    const Bytes original = BuildAzp(members);
+    WriteFileBytes("Effects.azp", original);
+    ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+    ASSERT_TRUE(ExtractAzpArchive());
+    ASSERT_TRUE(RebuildAzpArchive());
+    EXPECT_EQ(ReadFileBytes("Effects.azp"), original);
+    EXPECT_TRUE(ui_.Events().empty());
+
+    // The packing list now describes the new archive.
+    EXPECT_EQ(List().count, 5);
+    EXPECT_EQ(List().entries[1].offset, 4 + 5 * kEntrySize + 17);
+    EXPECT_EQ(List().entries[1].size, 200001u);
+    // Nothing is left behind beside the archive.
+    EXPECT_EQ(FolderListing(folder_.Path()).size(), members.size() + 2);
+}
+
+TEST_F(PackingListTest, RebuildLaysMembersOutWithoutGapsAndWithZeroedNameTails) {
+    // Members stored out of order, with a gap and garbage after the names' terminators.
+    ByteWriter writer;
+    writer.I32(2);
+    Entry(writer, std::string("b.bin\0junk", 10), 4 + 2 * kEntrySize + 10, 3);
+    Entry(writer, std::string("a.bin\0\xFF\xFF", 8), 4 + 2 * kEntrySize, 4);
+    writer.Ascii("AAAA").Ascii("gap!!!").Ascii("BBB");
+    WriteFileBytes("Effects.azp", writer.Data());
+
+    ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+    ASSERT_TRUE(ExtractAzpArchive());
+    ASSERT_TRUE(RebuildAzpArchive());
+    EXPECT_EQ(ReadFileBytes("Effects.azp"), BuildAzp({{"b.bin", Text("BBB")}, {"a.bin", Text("AAAA")}}));
+}
+
+TEST_F(PackingListTest, RebuildReadsTrimmedNamesAndFindsLooseFilesWhateverTheirCase) {
+    WriteFileText("AZPDATA.TXT", " 2 members\r\n \ta.bin \t\r\n\tB.BIN\r\nlines after the names are ignored\r\n");
+    WriteFileText("a.bin", "A");
+    WriteFileText("b.bin", "B");
+    // Nothing was opened, so the manifest and the archive are the default ones here.
+    ASSERT_TRUE(RebuildAzpArchive());
+    EXPECT_EQ(ReadFileBytes("Effects.azp"), BuildAzp({{"a.bin", Text("A")}, {"B.BIN", Text("B")}}));
+    EXPECT_EQ(Names(List()), (std::vector<std::string>{"a.bin", "B.BIN"}));
+    EXPECT_TRUE(ui_.Events().empty());
+}
+
+TEST_F(PackingListTest, AFailedRebuildKeepsTheOldArchiveByteForByte) {
+    struct Case {
+        const char* what;
+        std::string manifest;
+        std::vector<std::wstring> messages;
+        bool countCleared = false;
+        std::function<void()> prepare = [] {};
+    };
+    const std::string longName(256, 'L');
+    const Case cases[] = {
+        {"no manifest", "", {L"Could not open AZPDATA.TXT."}, false, [] { fs::remove("AZPDATA.TXT"); }},
+        {"empty manifest", "", {}, true},
+        {"count 0", "0\r\na.bin\r\n", {}, true},
+        {"count not a number", "many\r\na.bin\r\n", {}, true},
+        {"count 32767", "32767\r\na.bin\r\n", {}, true},
+        {"count -1", "-1\r\na.bin\r\n", {}, true},
+        {"fewer names than the count", "3\r\na.bin\r\nb.bin\r\n", {L"AZPDATA.TXT lists 3 members but names only 2."}},
+        {"name over 255 bytes",
+         "1\r\n" + longName + "\r\n",
+         {L"The member name '" + Wide(longName) + L"' in AZPDATA.TXT is longer than 255 characters."}},
+        {"missing loose file", "2\r\na.bin\r\nx.bin\r\n", {L"Error 2 opening file 'x.bin'."}},
+        {"loose file in a missing folder", "1\r\nno/x.bin\r\n", {L"Error 3 opening file 'no/x.bin'."}},
+        {"empty loose file", "2\r\na.bin\r\nempty.bin\r\n", {}},
+        {"read-only archive",
+         "1\r\na.bin\r\n",
+         {L"Could not create new AZP file. Is the original open or read-only?"},
+         false,
+         [] { fs::permissions("Effects.azp", fs::perms(0444)); }},
+    };
+    const Bytes old = BuildAzp({{"old.bin", Text("old")}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(folder_.Path(), fs::perms::owner_all, fs::perm_options::add);
+        if (fs::exists("Effects.azp")) fs::permissions("Effects.azp", fs::perms(0644));
+        WriteFileBytes("Effects.azp", old);
+        WriteFileText("AZPDATA.TXT", c.manifest);
+        WriteFileText("a.bin", "A");
+        WriteFileText("b.bin", "B");
+        WriteFileText("empty.bin", "");
+        ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+        c.prepare();
+        ui_.Clear();
+
+        EXPECT_FALSE(RebuildAzpArchive());
+        EXPECT_EQ(ui_.MessageTexts(), c.messages);
+        for (const auto& m : ui_.Messages()) EXPECT_EQ(m.title, L"Tarnwick");
+        EXPECT_EQ(ReadFileBytes("Effects.azp"), old);
+        if (c.countCleared) {
+            EXPECT_EQ(List().count, 0);
+        }
+        for (const std::string& name : FolderListing(folder_.Path())) {
+            EXPECT_TRUE(name == "Effects.azp" || name == "AZPDATA.TXT" || name.ends_with(".bin")) << name;
+        }
+    }
+}
+
+TEST_F(PackingListTest, ExtractRefusesMembersItCannotWriteSafelyAndGoesOn) {
+    // The archive lies in "inner", the current folder; nothing may appear beside it.
+    fs::create_directory("inner");
+    ASSERT_TRUE(SetCurrentFolder(L"inner"));
+    const std::vector<std::string> unsafeNames = {"../evil.bin", "sub/evil.bin", "sub\\evil.bin", "..", ".", "",
+                                                  "C:evil.bin"};
+    const std::uint32_t members = static_cast<std::uint32_t>(unsafeNames.size()) + 5;
+    const std::uint32_t data = 4 + kEntrySize * members;
+    ByteWriter writer;
+    writer.I32(static_cast<std::int32_t>(members));
+    Entry(writer, "a.bin", data, 1);
+    for (const std::string& name : unsafeNames) Entry(writer, name, data, 1);
+    Entry(writer, "far.bin", data, 100);  // runs past the end of the file
+    Entry(writer, "wrap.bin", 0xFFFFFFF0u, 0x20);
+    Entry(writer, "empty.bin", data, 0);
+    Entry(writer, "z.bin", data + 1, 1);
+    writer.Ascii("az");
+    WriteFileBytes("Effects.azp", writer.Data());
+
+    ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+    EXPECT_FALSE(ExtractAzpArchive());
+
+    std::vector<std::wstring> expected;
+    for (const std::string& name : unsafeNames) {
+        expected.push_back(L"The member name '" + Wide(name) + L"' is not a plain file name, so it was not extracted.");
+    }
+    expected.push_back(L"Error creating output files.");
+    EXPECT_EQ(ui_.MessageTexts(), expected);
+    for (const auto& m : ui_.Messages()) EXPECT_EQ(m.owner, MessageOwner::None);
+
+    EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"inner"});
+    EXPECT_EQ(FolderListing(folder_.Path() / "inner"),
+              (std::vector<std::string>{"AZPDATA.TXT", "Effects.azp", "a.bin", "empty.bin", "far.bin", "wrap.bin",
+                                        "z.bin"}));
+    EXPECT_EQ(ReadFileText("a.bin"), "a");
+    EXPECT_EQ(ReadFileText("z.bin"), "z");
+    for (const char* name : {"far.bin", "wrap.bin", "empty.bin"}) EXPECT_EQ(ReadFileText(name), "") << name;
+    // The manifest still lists every member, so nothing is lost for a rebuild.
+    std::string manifest = std::to_string(members) + "\r\na.bin\r\n";
+    for (const std::string& name : unsafeNames) manifest += name + "\r\n";
+    manifest += "far.bin\r\nwrap.bin\r\nempty.bin\r\nz.bin\r\n";
+    EXPECT_EQ(ReadFileText("AZPDATA.TXT"), manifest);
+}
+
+// On this platform nothing stops a file from being opened twice, so a member named like its
+// archive or its manifest would overwrite them while they are in use.
+TEST_F(PackingListTest, ExtractNeverWritesOverTheArchiveOrTheManifest) {
+    const Bytes archive = BuildAzp({{"effects.AZP", Text("E")}, {"azpdata.txt", Text("M")}, {"a.bin", Text("A")}});
+    WriteFileBytes("Effects.azp", archive);
+    ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+    EXPECT_FALSE(ExtractAzpArchive());
+    EXPECT_EQ(ui_.MessageTexts(),
+              (std::vector<std::wstring>{
+                  L"The member name 'effects.AZP' names the archive or its manifest, so it was not extracted.",
+                  L"The member name 'azpdata.txt' names the archive or its manifest, so it was not extracted.",
+                  L"Error creating output files.",
+              }));
+    EXPECT_EQ(ReadFileBytes("Effects.azp"), archive);
+    EXPECT_EQ(ReadFileText("AZPDATA.TXT"), "3\r\neffects.AZP\r\nazpdata.txt\r\na.bin\r\n");
+    EXPECT_EQ(ReadFileText("a.bin"), "A");
+
+    // An archive that is itself named like the manifest can't take one beside it.
+    fs::rename("Effects.azp", "azpdata.TXT");
+    fs::remove("AZPDATA.TXT");
+    ASSERT_TRUE(LoadPackingList(L"azpdata.TXT"));
+    ui_.Clear();
+    EXPECT_FALSE(ExtractAzpArchive());
+    EXPECT_EQ(ui_.MessageTexts(), std::vector<std::wstring>{L"Could not create AZPDATA.TXT."});
+    EXPECT_EQ(ReadFileBytes("azpdata.TXT"), archive);
+}
+
+TEST_F(PackingListTest, ExtractFailsWithAMessageWhenTheArchiveOrManifestCanNotBeOpened) {
+    EXPECT_FALSE(ExtractAzpArchive());  // nothing loaded
+    EXPECT_TRUE(ui_.Events().empty());
+
+    WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
+    ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+    fs::create_directory("AZPDATA.TXT");
+    EXPECT_FALSE(ExtractAzpArchive());
+    fs::remove("AZPDATA.TXT");
+    fs::remove("Effects.azp");
+    EXPECT_FALSE(ExtractAzpArchive());
+    EXPECT_EQ(ui_.MessageTexts(),
+              (std::vector<std::wstring>{L"Could not create AZPDATA.TXT.", L"Could not open AZP file."}));
+    EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{});
+}
+
+TEST_F(PackingListTest, OpenAzpMemberFindsTheFirstMatchIgnoringTheCaseOfAToZ) {
+    BinaryFile file;
+    EXPECT_EQ(OpenAzpMember(file, L"a.bin"), 0u);  // nothing loaded
+
+    ByteWriter writer;
+    const std::uint32_t data = 4 + kEntrySize * 5;
+    writer.I32(5);
+    Entry(writer, "zero.bin", 0, 4);  // an offset of 0 is never a member's
+    Entry(writer, "FXData.fx", data, 5);
+    Entry(writer, "fxdata.fx", data + 5, 3);
+    Entry(writer, "caf\xE9", data, 1);
+    Entry(writer, "ZERO.BIN", data + 5, 2);
+    writer.Ascii("first").Ascii("two");
+    WriteFileBytes("Effects.azp", writer.Data());
+    ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+
+    struct Case {
+        const wchar_t* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {L"fxdata.FX", "first"}, {L"FXDATA.FX", "first"}, {L"zero.bin", "tw"},
+        {L"CAF\xC9", ""},        {L"caf\xE9", "f"},       {L"missing", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.name));
+        BinaryFile member;
+        const std::uint32_t size = OpenAzpMember(member, c.name);
+        EXPECT_EQ(size, c.bytes.size());
+        EXPECT_EQ(member.IsOpen(), size != 0);
+        if (size == 0) continue;
+        std::string bytes(size, '\0');
+        EXPECT_EQ(member.Read(bytes.data(), size), size);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+    EXPECT_TRUE(ui_.Events().empty());
+}
+
+TEST_F(PackingListTest, ReloadReadsOnlyTheNames) {
+    WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
+    ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+    WriteFileText("AZPDATA.TXT", "2\r\n new.bin\t\r\nFXData.fx\r\n");
+    ASSERT_TRUE(ReloadPackingList());
+    EXPECT_EQ(Names(List()), (std::vector<std::string>{"new.bin", "FXData.fx"}));
+    for (const PackingListEntry& entry : List().entries) {
+        EXPECT_EQ(entry.offset, 0u);
+        EXPECT_EQ(entry.size, 0u);
+    }
+    EXPECT_EQ(List().archivePath, L"Effects.azp");
+
+    // 32766 names are the most a manifest may hold.
+    std::string most = "32766\r\n";
+    for (int i = 0; i < 32766; ++i) most += "m" + std::to_string(i) + "\r\n";
+    WriteFileText("AZPDATA.TXT", most);
+    ASSERT_TRUE(ReloadPackingList());
+    EXPECT_EQ(List().count, 32766);
+    EXPECT_EQ(EntryName(List().entries.back()), "m32765");
+
+    struct Case {
+        std::string manifest;
+        std::vector<std::wstring> messages;
+    };
+    const std::string longName(256, 'L');
+    const Case failures[] = {
+        {"3\r\na.bin\r\nb.bin\r\n", {}},
+        {"0\r\n", {}},
+        {"32767\r\na.bin\r\n", {}},
+        {"1\r\n" + longName + "\r\n",
+         {L"The member name '" + Wide(longName) + L"' in AZPDATA.TXT is longer than 255 characters."}},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.manifest.substr(0, 10));
+        ui_.Clear();
+        WriteFileText("AZPDATA.TXT", c.manifest);
+        EXPECT_FALSE(ReloadPackingList());
+        EXPECT_EQ(ui_.MessageTexts(), c.messages);
+    }
+    fs::remove("AZPDATA.TXT");
+    ui_.Clear();
+    EXPECT_FALSE(ReloadPackingList());
+    EXPECT_EQ(ui_.MessageTexts(), std::vector<std::wstring>{L"Could not open AZPDATA.TXT."});
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/binary_file.h"
+#include "platform/file_error.h"
+#include "platform/replacement_file.h"
+#include "platform/system_error.h"
+#include "platform/text_file.h"
+#include "tests/support/test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using test::Bytes;
+using test::ReadFileBytes;
+using test::ReadFileText;
+using test::TempFolder;
+using test::WriteFileBytes;
+using test::WriteFileText;
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FolderListing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void MakeReadOnly(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+Bytes Pattern(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
+TEST(BinaryFile, FailedOpensReportWindowsErrorCodes) {
+    TempFolder folder;
+    fs::create_directory("dir");
+    WriteFileText("locked.bin", "keep");
+    MakeReadOnly("locked.bin");
+
+    struct Case {
+        const char* what;
+        bool (*open)(BinaryFile&);
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"missing file", [](BinaryFile& f) { return f.OpenForReading(L"missing.bin"); }, kErrorFileNotFound},
+        {"missing folder", [](BinaryFile& f) { return f.OpenForReading(L"nowhere/a.bin"); }, kErrorPathNotFound},
+        {"create in missing folder", [](BinaryFile& f) { return f.Create(L"nowhere/a.bin"); }, kErrorPathNotFound},
+        {"empty name", [](BinaryFile& f) { return f.OpenForReading(L""); }, kErrorPathNotFound},
+        {"folder", [](BinaryFile& f) { return f.OpenForReading(L"dir"); }, kErrorAccessDenied},
+        {"read-only file", [](BinaryFile& f) { return f.Create(L"locked.bin"); }, kErrorAccessDenied},
+        {"append to read-only file", [](BinaryFile& f) { return f.OpenForAppend(L"LOCKED.BIN"); }, kErrorAccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BinaryFile file;
+        SetLastSystemError(kErrorSuccess);
+        EXPECT_FALSE(c.open(file));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(LastSystemError(), c.error);
+    }
+    EXPECT_EQ(ReadFileText("locked.bin"), "keep");
+}
+
+TEST(BinaryFile, ReadsWritesAndSeeks) {
+    TempFolder folder;
+    BinaryFile file;
+    ASSERT_TRUE(file.Create(L"data.bin"));
+    file.Write("abcdef", 6);
+    EXPECT_EQ(file.Seek(2), 2u);
+    file.Write("XY", 2);
+    EXPECT_EQ(file.Length(), 6u);
+    file.Close();
+    EXPECT_EQ(ReadFileText("data.bin"), "abXYef");
+
+    ASSERT_TRUE(file.OpenForAppend(L"data.bin"));
+    file.Write("gh", 2);
+    file.Close();
+
+    ASSERT_TRUE(file.OpenForReading(L"data.bin"));
+    char buffer[16] = {};
+    EXPECT_EQ(file.Seek(-3, SeekFrom::End), 5u);
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "fgh");
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(file.Seek(100), 100u);
+    EXPECT_EQ(file.Read(buffer, 1), 0u);
+}
+
+TEST(BinaryFile, ErrorsOfAnOpenFileThrowAFileErrorNamingTheFile) {
+    TempFolder folder;
+    WriteFileText("a.bin", "abc");
+    BinaryFile file;
+    ASSERT_TRUE(file.OpenForReading(L"a.bin"));
+    try {
+        file.Seek(-1);
+        FAIL() << "a seek before the start succeeded";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.GetCause(), FileError::Cause::BadSeek);
+        EXPECT_EQ(e.SystemError(), kErrorNegativeSeek);
+        EXPECT_EQ(e.Description(), L"Seek failed on a.bin");
+    }
+
+    BinaryFile full;
+    ASSERT_TRUE(full.Create(L"/dev/full"));
+    try {
+        full.Write("x", 1);
+        FAIL() << "a write to a full disk succeeded";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.SystemError(), kErrorDiskFull);
+        EXPECT_EQ(e.Description(), L"Disk full while accessing /dev/full.");
+    }
+
+    BinaryFile closed;
+    EXPECT_THROW(closed.Read(nullptr, 1), FileError);
+}
+
+TEST(FileError, DescriptionsNameTheFileForEachWindowsCode) {
+    struct Case {
+        std::uint32_t code;
+        const wchar_t* description;
+    };
+    const Case cases[] = {
+        {kErrorFileNotFound, L"x.azp was not found."},
+        {kErrorPathNotFound, L"x.azp contains an invalid path."},
+        {kErrorTooManyOpenFiles, L"x.azp could not be opened because there are too many open files."},
+        {kErrorAccessDenied, L"Access to x.azp was denied."},
+        {kErrorInvalidHandle, L"An invalid file handle was associated with x.azp."},
+        {kErrorNegativeSeek, L"Seek failed on x.azp"},
+        {kErrorReadFault, L"A hardware I/O error was reported while accessing x.azp."},
+        {kErrorSharingViolation, L"A sharing violation occurred while accessing x.azp."},
+        {kErrorDiskFull, L"Disk full while accessing x.azp."},
+        {kErrorHandleEof, L"An attempt was made to access x.azp past its end."},
+        {999, L"An unknown error occurred while accessing x.azp."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const FileError error = FileError::FromSystemError(c.code, L"x.azp");
+        EXPECT_EQ(error.SystemError(), c.code);
+        EXPECT_EQ(error.Description(), c.description);
+    }
+}
+
+TEST(CopyBytes, CopiesAcrossManyBufferFullsAndStopsAtTheEnd) {
+    TempFolder folder;
+    const Bytes source = Pattern(200001);
+    WriteFileBytes("in.bin", source);
+    BinaryFile in;
+    BinaryFile out;
+    ASSERT_TRUE(in.OpenForReading(L"in.bin"));
+    ASSERT_TRUE(out.Create(L"out.bin"));
+    in.Seek(1);
+    EXPECT_EQ(CopyBytes(in, out, 150000), 150000u);
+    EXPECT_EQ(CopyBytes(in, out, 100000), 50000u);
+    EXPECT_EQ(CopyBytes(in, out, 0), 0u);
+    out.Close();
+    EXPECT_EQ(ReadFileBytes("out.bin"), Bytes(source.begin() + 1, source.end()));
+}
+
+TEST(TextFile, WritesEveryLineEndAsCrLf) {
+    TempFolder folder;
+    TextFile text;
+    ASSERT_TRUE(text.Create(L"out.txt"));
+    text.Write("3\na.bin\n");
+    text.Write("caf\xE9\n");
+    const std::string longLine(100000, 'x');
+    text.Write(longLine + "\n");
+    text.Close();
+    EXPECT_EQ(ReadFileText("out.txt"), "3\r\na.bin\r\ncaf\xE9\r\n" + longLine + "\r\n");
+}
+
+TEST(TextFile, ReadsLinesWithoutTheirLineEnds) {
+    struct Case {
+        std::string content;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"a\rb\r\n", {"a\rb"}},
+        {std::string("n\0l\xFF\r\n", 6), {std::string("n\0l\xFF", 4)}},
+        // a CR LF that straddles the end of the first buffer full
+        {std::string(65535, 'y') + "\r\nz", {std::string(65535, 'y'), "z"}},
+        {std::string(70000, 'y') + "\r\n", {std::string(70000, 'y')}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 16));
+        WriteFileText("in.txt", c.content);
+        TextFile text;
+        ASSERT_TRUE(text.OpenForReading(L"in.txt"));
+        std::vector<std::string> lines;
+        std::string line;
+        while (text.ReadLine(line)) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_FALSE(text.ReadLine(line));
+    }
+}
+
+TEST(TextFile, AWriteErrorOnCloseThrowsAndTheDestructorStaysQuiet) {
+    TextFile text;
+    ASSERT_TRUE(text.Create(L"/dev/full"));
+    text.Write("line\n");
+    EXPECT_THROW(text.Close(), FileError);
+    EXPECT_FALSE(text.IsOpen());
+    TextFile abandoned;
+    ASSERT_TRUE(abandoned.Create(L"/dev/full"));
+    abandoned.Write("line\n");
+}
+
+class ReplacementFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFileText("Effects.azp", "old contents");
+        fs::permissions("Effects.azp", fs::perms(0640));
+    }
+    void ExpectOnlyTheOldFile() {
+        EXPECT_EQ(ReadFileText("Effects.azp"), "old contents");
+        EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"Effects.azp"});
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(ReplacementFileTest, CommitPutsTheNewFileInTheOldOnesPlace) {
+    ReplacementFile replacement;
+    ASSERT_TRUE(replacement.Create(L"EFFECTS.AZP"));
+    replacement.File().Write("new", 3);
+    EXPECT_EQ(ReadFileText("Effects.azp"), "old contents");
+    ASSERT_TRUE(replacement.Commit());
+    EXPECT_EQ(ReadFileText("Effects.azp"), "new");
+    EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"Effects.azp"});
+    EXPECT_EQ(fs::status("Effects.azp").permissions(), fs::perms(0640));
+}
+
+TEST_F(ReplacementFileTest, WithoutCommitTheOldFileStaysByteForByte) {
+    {
+        ReplacementFile replacement;
+        ASSERT_TRUE(replacement.Create(L"Effects.azp"));
+        replacement.File().Write("half", 4);
+    }
+    ExpectOnlyTheOldFile();
+    try {
+        ReplacementFile replacement;
+        ASSERT_TRUE(replacement.Create(L"Effects.azp"));
+        replacement.File().Write("half", 4);
+        throw std::runtime_error("the rebuild stopped");
+    } catch (const std::runtime_error&) {
+    }
+    ExpectOnlyTheOldFile();
+}
+
+TEST_F(ReplacementFileTest, RefusesAReadOnlyFileOrAFolder) {
+    MakeReadOnly("Effects.azp");
+    ReplacementFile replacement;
+    EXPECT_FALSE(replacement.Create(L"Effects.azp"));
+    EXPECT_EQ(LastSystemError(), kErrorAccessDenied);
+    fs::create_directory("folder.azp");
+    EXPECT_FALSE(replacement.Create(L"folder.azp"));
+    EXPECT_EQ(LastSystemError(), kErrorAccessDenied);
+    EXPECT_FALSE(replacement.Create(L"nowhere/new.azp"));
+    EXPECT_EQ(LastSystemError(), kErrorPathNotFound);
+    fs::remove("folder.azp");
+    ExpectOnlyTheOldFile();
+}
+
+TEST_F(ReplacementFileTest, CreatesAFileThatWasNotThere) {
+    ReplacementFile replacement;
+    ASSERT_TRUE(replacement.Create(folder_.File("New.azp")));
+    replacement.File().Write("n", 1);
+    ASSERT_TRUE(replacement.Commit());
+    EXPECT_EQ(ReadFileText("New.azp"), "n");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/binary_file.h"
+#include "platform/folder.h"
+#include "platform/system_error.h"
+#include "platform/text_file.h"
+#include "tests/support/test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using test::ReadFileText;
+using test::TempFolder;
+using test::WriteFileText;
+
+std::vector<std::string> FolderListing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FolderPart, EndsAtTheLastSeparatorOfEitherKind) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* folder;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {L"C:\\Games\\FX\\Effects.azp", L"C:\\Games\\FX\\", L"Effects.azp"},
+        {L"/data/fx/Effects.azp", L"/data/fx/", L"Effects.azp"},
+        {L"a/b\\c.bin", L"a/b\\", L"c.bin"},
+        {L"Effects.azp", L"", L"Effects.azp"},
+        {L"folder/", L"folder/", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FolderPart(c.path), c.folder);
+        EXPECT_EQ(FileNamePart(c.path), c.name);
+    }
+    EXPECT_EQ(JoinPath(L"", L"a"), L"a");
+    EXPECT_EQ(JoinPath(L"/x", L"a"), L"/x/a");
+    EXPECT_EQ(JoinPath(L"C:\\x\\", L"a"), L"C:\\x\\a");
+}
+
+TEST(IsPlainFileName, RefusesEveryNameThatCouldLeaveTheFolder) {
+    struct Case {
+        const wchar_t* name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {L"a.bin", true},     {L"FXData.fx", true},  {L"...", true},        {L"a..b", true},
+        {L"1:x", true},       {L"caf\xE9", true},    {L"", false},          {L".", false},
+        {L"..", false},       {L"../a.bin", false},  {L"sub/a.bin", false}, {L"sub\\a.bin", false},
+        {L"/etc/x", false},   {L"C:", false},        {L"c:x.bin", false},   {L"a/", false},
+        {L"a\r\nb.bin", false}, {L"tab\tname", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsPlainFileName(c.name), c.plain);
+    }
+}
+
+TEST(WildcardMatch, MatchesStarAndQuestionMarkIgnoringCase) {
+    struct Case {
+        const wchar_t* pattern;
+        const wchar_t* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {L"*.azp", L"Effects.AZP", true}, {L"*.azp", L"Effects.azp.bak", false},
+        {L"*", L"", true},                {L"?", L"", false},
+        {L"?.tga", L"a.TGA", true},       {L"?.tga", L"ab.tga", false},
+        {L"a*b*c", L"aXXbYc", true},      {L"a*b", L"ab", true},
+        {L"a*b", L"abc", false},          {L"*a", L"*ba", true},
+        {L"CAF\xC9*", L"caf\xE9.bin", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.pattern) + L" " + c.name);
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match);
+    }
+}
+
+// A member "FXDATA.FX" is the loose file "FXData.fx": every way the program reaches a bare
+// name finds the one file whatever the letter case.
+TEST(LetterCaseRule, OpenCreateAndDeleteReachTheFileWhateverTheCase) {
+    TempFolder folder;
+    WriteFileText("FXData.fx", "old");
+
+    BinaryFile reader;
+    ASSERT_TRUE(reader.OpenForReading(L"FXDATA.FX"));
+    EXPECT_EQ(reader.Path(), L"FXData.fx");
+    char bytes[3] = {};
+    EXPECT_EQ(reader.Read(bytes, 3), 3u);
+    EXPECT_EQ(std::string(bytes, 3), "old");
+    reader.Close();
+
+    BinaryFile writer;
+    ASSERT_TRUE(writer.Create(L"fxdata.FX"));
+    writer.Write("new!", 4);
+    writer.Close();
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"FXData.fx"});
+    EXPECT_EQ(ReadFileText("FXData.fx"), "new!");
+
+    TextFile text;
+    ASSERT_TRUE(text.OpenForReading(L"fxDATA.fx"));
+    std::string line;
+    EXPECT_TRUE(text.ReadLine(line));
+    EXPECT_EQ(line, "new!");
+    text.Close();
+
+    EXPECT_TRUE(FileExists(L"FxData.Fx"));
+    EXPECT_TRUE(DeleteFileByName(L"FXDATA.fx"));
+    EXPECT_TRUE(FolderListing(folder.Path()).empty());
+    EXPECT_FALSE(DeleteFileByName(L"FXDATA.fx"));
+    EXPECT_EQ(LastSystemError(), kErrorFileNotFound);
+}
+
+TEST(LetterCaseRule, TheExactNameWinsOverOneThatDiffersInCase) {
+    TempFolder folder;
+    WriteFileText("a.txt", "lower");
+    WriteFileText("A.TXT", "upper");
+    TextFile text;
+    std::string line;
+    ASSERT_TRUE(text.OpenForReading(L"A.TXT"));
+    ASSERT_TRUE(text.ReadLine(line));
+    EXPECT_EQ(line, "upper");
+    ASSERT_TRUE(text.OpenForReading(L"a.txt"));
+    ASSERT_TRUE(text.ReadLine(line));
+    EXPECT_EQ(line, "lower");
+}
+
+TEST(FindFiles, MatchesIgnoringCaseAndSortsByName) {
+    TempFolder folder;
+    for (const char* name : {"b.TGA", "a.tga", "ab.tga", "c.txt"}) WriteFileText(name, "");
+    EXPECT_EQ(FindFiles(L"*.tga"), (std::vector<std::wstring>{L"a.tga", L"ab.tga", L"b.TGA"}));
+    EXPECT_EQ(FindFiles(L"?.TGA"), (std::vector<std::wstring>{L"a.tga", L"b.TGA"}));
+    EXPECT_EQ(FindFiles(folder.File("*.TXT")), std::vector<std::wstring>{L"c.txt"});
+    EXPECT_TRUE(FindFiles(L"*.wav").empty());
+}
+
+TEST(CurrentFolder, SetAndReadBack) {
+    TempFolder folder;
+    std::filesystem::create_directory("Sub");
+    ASSERT_TRUE(SetCurrentFolder(L"sub"));
+    EXPECT_EQ(std::filesystem::path(CurrentFolder()), folder.Path() / "Sub");
+    EXPECT_FALSE(SetCurrentFolder(L"missing"));
+    EXPECT_EQ(LastSystemError(), kErrorPathNotFound);
+}
+
+}  // namespace
+}  // namespace tarnwick
