@@ -6,6 +6,7 @@
 
 #include "imaging/tga_image.h"
 #include "pictures/pix_file.h"
+#include "platform/text.h"
 #include "samples/sample_makers.h"
 #include "samples/sample_support.h"
 
@@ -116,7 +117,7 @@ bool MakePixSample(const std::filesystem::path& target) {
     for (const Drawing& drawing : drawings) {
         TgaImage image;
         if (!image.CreateFromPixels(0x20, drawing.width, drawing.height, drawing.pixels.data(), drawing.bitsPerPixel) ||
-            !image.Save(std::wstring(drawing.name.begin(), drawing.name.end()) + L".tga")) {
+            !image.Save(AnsiToWide(drawing.name) + L".tga")) {
             return false;
         }
         manifest += drawing.name + "\r\n";

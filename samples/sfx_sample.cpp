@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/binary_file.h"
+#include "platform/text.h"
 #include "samples/sample_makers.h"
 #include "samples/sample_support.h"
 #include "sounds/sfx_file.h"
@@ -77,7 +78,7 @@ bool WriteSound(const Synth& synth) {
     const auto blockAlign = static_cast<std::uint16_t>(synth.channels * synth.bits / 8);
     const WaveFormat format{1, synth.channels, synth.rate, synth.rate * blockAlign, blockAlign, synth.bits};
     BinaryFile wav;
-    if (!wav.Create(std::wstring(synth.fileName.begin(), synth.fileName.end()))) return false;
+    if (!wav.Create(AnsiToWide(synth.fileName))) return false;
     WriteWavHeader(wav, format, static_cast<std::uint32_t>(samples.size()));
     wav.Write(samples.data(), samples.size());
     return true;
