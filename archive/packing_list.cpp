@@ -5,6 +5,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/folder.h"
+#include "platform/record_reader.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
@@ -132,11 +133,8 @@ bool LoadPackingList(const std::wstring& path) {
     if (!archive.OpenForReading(path, ShareMode::DenyNone)) return false;
     std::int32_t count = 0;
     if (archive.Read(&count, sizeof count) != sizeof count || count <= 0) return false;
-    // The whole directory must lie in the file; that also bounds the memory it takes.
-    const std::uint64_t directoryBytes = kEntrySize * static_cast<std::uint64_t>(count);
-    if (directoryBytes > UINT32_MAX || 4 + directoryBytes > archive.Length()) return false;
-    std::vector<PackingListEntry> entries(static_cast<std::size_t>(count));
-    if (archive.Read(entries.data(), directoryBytes) != directoryBytes) return false;
+    std::vector<PackingListEntry> entries;
+    if (!ReadRecords(archive, static_cast<std::uint64_t>(count), entries)) return false;
     for (const PackingListEntry& entry : entries) {
         if (!IsTerminated(entry)) return false;
     }

@@ -7,6 +7,7 @@
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 #include "platform/folder.h"
+#include "platform/record_reader.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
@@ -149,11 +150,8 @@ bool LoadPixFile(const std::wstring& path) {
     PixHeader header;
     if (file.Read(&header, sizeof header) != sizeof header || header.numImages == 0) return false;
     ClearDirectory(bank);
-    // The whole directory must lie in the file; that also bounds the memory it takes.
-    const std::uint64_t directoryBytes = kEntrySize * header.numImages;
-    if (directoryBytes > UINT32_MAX || sizeof header + directoryBytes > file.Length()) return false;
-    std::vector<PixEntry> entries(header.numImages);
-    if (file.Read(entries.data(), directoryBytes) != directoryBytes) return false;
+    std::vector<PixEntry> entries;
+    if (!ReadRecords(file, header.numImages, entries)) return false;
     bank.header = header;
     bank.entries = std::move(entries);
     SetPixFilePath(path);

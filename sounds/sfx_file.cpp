@@ -5,6 +5,7 @@
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 #include "platform/folder.h"
+#include "platform/record_reader.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
@@ -137,11 +138,8 @@ bool LoadSfxFile(const std::wstring& path) {
     SfxHeader header;
     if (file.Read(&header, sizeof header) != sizeof header || header.numSounds <= 0) return false;
     ClearDirectory(bank);
-    // The whole directory must lie in the file; that also bounds the memory it takes.
-    const std::uint64_t directoryBytes = kEntrySize * static_cast<std::uint64_t>(header.numSounds);
-    if (directoryBytes > UINT32_MAX || sizeof header + directoryBytes > file.Length()) return false;
-    std::vector<SoundEntry> entries(static_cast<std::size_t>(header.numSounds));
-    if (file.Read(entries.data(), directoryBytes) != directoryBytes) return false;
+    std::vector<SoundEntry> entries;
+    if (!ReadRecords(file, static_cast<std::uint64_t>(header.numSounds), entries)) return false;
     bank.header = header;
     bank.entries = std::move(entries);
     SetSfxFilePath(path);
