@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "imaging/tga_image.h"
+#include "tests/support/external_program.h"
 #include "tests/support/test_support.h"
 
 namespace tarnwick {
@@ -40,19 +41,10 @@ using test::WriteFileBytes;
 
 // ImageMagick's convert from the search path, or nothing when it is not there.
 std::string FindImageMagick() {
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const fs::path candidate = fs::path(folders.substr(start, end - start)) / "convert";
-        start = end + 1;
-        std::error_code error;
-        if (!fs::is_regular_file(candidate, error)) continue;
-        const test::ProcessResult version = RunProgram(candidate.string(), {"-version"}, fs::current_path());
-        if (version.exitCode == 0 && version.out.find("ImageMagick") != std::string::npos) return candidate.string();
-    }
-    return {};
+    const std::string convert = test::FindProgram("convert");
+    if (convert.empty()) return {};
+    const test::ProcessResult version = RunProgram(convert, {"-version"}, fs::current_path());
+    return version.exitCode == 0 && version.out.find("ImageMagick") != std::string::npos ? convert : std::string();
 }
 
 // Pixels as red, green, blue, alpha bytes, the order ImageMagick's raw RGBA output uses.
