@@ -101,11 +101,12 @@ bool SetEntryName(PixEntry& entry, const std::string& name) {
 bool PackPicture(BinaryFile& bank, PixEntry& entry, std::uint64_t index, std::uint64_t& dataPosition) {
     const std::wstring tgaName = TgaFileName(PictureName(entry));
     TgaImage image;
-    // A file that opens but holds no pixels, or pixels of a depth Load can't read, fails
-    // without an error code of its own; it reads as the end of the file.
-    SetLastSystemError(kErrorHandleEof);
     if (!image.Load(tgaName)) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(LastSystemError()), tgaName}));
+        // A file that is there but holds no picture Load can read has no error code to show.
+        ShowModuleMessage(FileExists(tgaName)
+                              ? Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {tgaName})
+                              : Format(L"Error %d opening file '%s'.",
+                                       {static_cast<long long>(LastSystemError()), tgaName}));
         return false;
     }
     const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);

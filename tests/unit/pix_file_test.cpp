@@ -224,7 +224,7 @@ TEST_F(PixFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
         const wchar_t* message;
     } cases[] = {
         {"3\r\ntitle\r\nmissing\r\nx\r\n", L"Error 2 opening file 'missing.tga'."},
-        {"3\r\ntitle\r\nempty\r\nx\r\n", L"Error 38 opening file 'empty.tga'."},
+        {"3\r\ntitle\r\nempty\r\nx\r\n", L"The file 'empty.tga' is not a 16-, 24- or 32-bit TGA image."},
         {"3\r\ntitle\r\nMap Key\r\n", L"PIXDATA.TXT lists 3 pictures but names only 2."},
         {"1\r\nabcdefghijklmnopqrstuvwxyz789012\r\n",
          L"The picture name 'abcdefghijklmnopqrstuvwxyz789012' in PIXDATA.TXT is longer than 31 characters."},
