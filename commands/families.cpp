@@ -143,13 +143,6 @@ const Family* FindFamily(std::string_view key) {
     return nullptr;
 }
 
-const Family* FindFamilyByViewMode(int viewMode) {
-    for (const Family& family : Families()) {
-        if (family.viewMode == viewMode) return &family;
-    }
-    return nullptr;
-}
-
 std::wstring FamilyNotAvailableMessage(const Family& family) {
     return Format(L"This version of Tarnwick cannot open %s files yet.", {std::wstring(family.menuTitle)});
 }

@@ -49,7 +49,6 @@ struct Family {
 // All six, in the order of their menus.
 const std::vector<Family>& Families();
 const Family* FindFamily(std::string_view key);
-const Family* FindFamilyByViewMode(int viewMode);
 
 // The text shown when the Open command of a family without its module is chosen.
 std::wstring FamilyNotAvailableMessage(const Family& family);

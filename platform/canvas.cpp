@@ -14,7 +14,6 @@ void Canvas::SetWindowGeometry(const Rect& outer, const Rect& client) {
     pixels_.assign(static_cast<std::size_t>(outer_.right) * static_cast<std::size_t>(outer_.bottom), 0);
     texts_.clear();
     empty_ = true;
-    ++generation_;
 }
 
 void Canvas::FillRect(const Rect& rect, std::uint32_t color) {
@@ -29,7 +28,6 @@ void Canvas::FillRect(const Rect& rect, std::uint32_t color) {
         }
     }
     empty_ = false;
-    ++generation_;
 }
 
 void Canvas::Blit32(int x, int y, int width, int height, const std::uint8_t* pixels) {
@@ -47,20 +45,17 @@ void Canvas::Blit32(int x, int y, int width, int height, const std::uint8_t* pix
         }
     }
     empty_ = false;
-    ++generation_;
 }
 
 void Canvas::DrawText(int x, int y, const std::wstring& text) {
     texts_.push_back({x, y, text});
     empty_ = false;
-    ++generation_;
 }
 
 void Canvas::Erase() {
     std::fill(pixels_.begin(), pixels_.end(), 0);
     texts_.clear();
     empty_ = true;
-    ++generation_;
 }
 
 bool Canvas::IsPainted(int x, int y) const {

@@ -46,8 +46,6 @@ public:
     // The colour at (x, y), 0x00RRGGBB; 0 where nothing was drawn.
     std::uint32_t PixelAt(int x, int y) const;
     const std::vector<TextRun>& TextRuns() const { return texts_; }
-    // Bumped by every change, so a window knows when to repaint.
-    std::uint64_t Generation() const { return generation_; }
     bool IsEmpty() const { return empty_; }
 
 private:
@@ -58,7 +56,6 @@ private:
     // 0xFFRRGGBB where painted, 0 where not.
     std::vector<std::uint32_t> pixels_;
     std::vector<TextRun> texts_;
-    std::uint64_t generation_ = 0;
     bool empty_ = true;
 };
 

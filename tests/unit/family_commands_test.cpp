@@ -32,9 +32,11 @@ TEST(RunFamilySteps, AStepWhoseResultIsIgnoredNeverFailsTheCommand) {
 
 TEST(Families, EveryFamilyHasItsOwnViewModeAndCommands) {
     std::vector<int> seen;
+    std::vector<int> viewModes;
     for (const Family& family : Families()) {
         EXPECT_EQ(FindFamily(family.key), &family);
-        EXPECT_EQ(FindFamilyByViewMode(family.viewMode), &family);
+        EXPECT_EQ(std::count(viewModes.begin(), viewModes.end(), family.viewMode), 0) << family.key;
+        viewModes.push_back(family.viewMode);
         for (int command : {family.openCommand, family.extractCommand, family.rebuildCommand}) {
             EXPECT_EQ(std::count(seen.begin(), seen.end(), command), 0) << command;
             seen.push_back(command);
