@@ -5,6 +5,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/folder.h"
+#include "platform/manifest_fields.h"
 #include "platform/record_reader.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
@@ -21,7 +22,6 @@ constexpr const wchar_t* kDefaultArchiveName = L"Effects.azp";
 constexpr std::uint64_t kEntrySize = sizeof(PackingListEntry);
 // A rebuilt archive holds fewer members than this.
 constexpr std::int32_t kRebuildMemberLimit = 32767;
-constexpr std::size_t kMaxNameBytes = sizeof(PackingListEntry::name) - 1;
 
 void ClearEntries(PackingList& list) {
     list.count = 0;
@@ -32,22 +32,11 @@ bool IsTerminated(const PackingListEntry& entry) {
     return std::memchr(entry.name, 0, sizeof entry.name) != nullptr;
 }
 
-// Reads the count line of a manifest: a count the rebuild can hold, or 0.
-std::int32_t ReadManifestCount(TextFile& manifest) {
-    std::string line;
-    const std::int32_t count = manifest.ReadLine(line) ? ParseDecimal(line) : 0;
-    return (count < 1 || count >= kRebuildMemberLimit) ? 0 : count;
-}
-
 // Makes a trimmed manifest line the entry's name; refuses a name the field can't hold.
 bool SetEntryName(PackingListEntry& entry, const std::string& name) {
-    if (name.size() > kMaxNameBytes) {
-        ShowModuleMessage(Format(L"The member name '%hs' in AZPDATA.TXT is longer than 255 characters.", {name}));
-        return false;
-    }
-    std::memset(entry.name, 0, sizeof entry.name);
-    std::memcpy(entry.name, name.data(), name.size());
-    return true;
+    if (SetNameField(entry.name, name)) return true;
+    ShowModuleMessage(Format(L"The member name '%hs' in AZPDATA.TXT is longer than 255 characters.", {name}));
+    return false;
 }
 
 void ShowMissingNames(std::int32_t count, std::int32_t found) {
@@ -115,7 +104,7 @@ PackingList& ThePackingList() {
 void ResetPackingList() { ThePackingList() = PackingList{}; }
 
 std::string EntryName(const PackingListEntry& entry) {
-    return std::string(entry.name, strnlen(entry.name, sizeof entry.name));
+    return NameFieldText(entry.name);
 }
 
 void SetArchivePath(const std::wstring& path) {
@@ -187,7 +176,7 @@ bool RebuildAzpArchive() {
         return false;
     }
     ClearEntries(list);
-    const std::int32_t count = ReadManifestCount(manifest);
+    const std::int32_t count = ReadManifestCount(manifest, kRebuildMemberLimit);
     if (count == 0) return false;
     try {
         list.entries.assign(static_cast<std::size_t>(count), PackingListEntry{});
@@ -240,7 +229,7 @@ bool ReloadPackingList() {
         return false;
     }
     ClearEntries(list);
-    const std::int32_t count = ReadManifestCount(manifest);
+    const std::int32_t count = ReadManifestCount(manifest, kRebuildMemberLimit);
     if (count == 0) return false;
     try {
         list.entries.assign(static_cast<std::size_t>(count), PackingListEntry{});

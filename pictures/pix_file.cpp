@@ -1,12 +1,12 @@
 #include "pictures/pix_file.h"
 
-#include <cstring>
 #include <new>
 
 #include "imaging/tga_image.h"
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 #include "platform/folder.h"
+#include "platform/manifest_fields.h"
 #include "platform/record_reader.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
@@ -22,7 +22,6 @@ constexpr const wchar_t* kManifestName = L"PIXDATA.TXT";
 constexpr const wchar_t* kDefaultBankName = L"KRImages.pix";
 constexpr const wchar_t* kCannotCreateBank = L"Could not create new PIX file. Is the original open or read-only?";
 constexpr std::uint64_t kEntrySize = sizeof(PixEntry);
-constexpr std::size_t kMaxNameBytes = sizeof(PixEntry::name) - 1;
 // A rebuilt bank holds fewer pictures than this.
 constexpr std::int32_t kRebuildPictureLimit = 0x7FFFFFFF;
 constexpr std::uint8_t kTopDownRows = 0x20;
@@ -37,13 +36,6 @@ void ClearDirectory(PictureBank& bank) {
 std::uint64_t EntryPosition(std::uint64_t index) { return sizeof(PixHeader) + kEntrySize * index; }
 
 std::wstring TgaFileName(const std::string& name) { return AnsiToWide(name) + L".tga"; }
-
-// Reads the count line of a manifest: a count the rebuild can hold, or 0.
-std::int32_t ReadManifestCount(TextFile& manifest) {
-    std::string line;
-    const std::int32_t count = manifest.ReadLine(line) ? ParseDecimal(line) : 0;
-    return (count < 1 || count >= kRebuildPictureLimit) ? 0 : count;
-}
 
 // Writes one picture to its TGA file; false when it could not be written, after saying why
 // where the bank itself is at fault.
@@ -87,13 +79,9 @@ bool ExtractPicture(BinaryFile& bank, std::uint64_t bankLength, const PixEntry& 
 
 // Makes a trimmed manifest line the entry's name; refuses a name the field can't hold.
 bool SetEntryName(PixEntry& entry, const std::string& name) {
-    if (name.size() > kMaxNameBytes) {
-        ShowModuleMessage(Format(L"The picture name '%hs' in PIXDATA.TXT is longer than 31 characters.", {name}));
-        return false;
-    }
-    std::memset(entry.name, 0, sizeof entry.name);
-    std::memcpy(entry.name, name.data(), name.size());
-    return true;
+    if (SetNameField(entry.name, name)) return true;
+    ShowModuleMessage(Format(L"The picture name '%hs' in PIXDATA.TXT is longer than 31 characters.", {name}));
+    return false;
 }
 
 // Packs the TGA file of the entry's picture as picture `index` at `dataPosition`; false
@@ -135,7 +123,7 @@ PictureBank& ThePictureBank() {
 
 void ResetPictureBank() { ThePictureBank() = PictureBank{}; }
 
-std::string PictureName(const PixEntry& entry) { return std::string(entry.name, strnlen(entry.name, sizeof entry.name)); }
+std::string PictureName(const PixEntry& entry) { return NameFieldText(entry.name); }
 
 void SetPixFilePath(const std::wstring& path) {
     PictureBank& bank = ThePictureBank();
@@ -205,7 +193,7 @@ bool RebuildPixFile() {
         return false;
     }
     ClearDirectory(bank);
-    const std::int32_t count = ReadManifestCount(manifest);
+    const std::int32_t count = ReadManifestCount(manifest, kRebuildPictureLimit);
     if (count == 0) return false;
     // The directory grows with the names actually read, so a count the manifest doesn't
     // back takes no memory.

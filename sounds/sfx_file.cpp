@@ -5,6 +5,7 @@
 #include "platform/binary_file.h"
 #include "platform/byte_order.h"
 #include "platform/folder.h"
+#include "platform/manifest_fields.h"
 #include "platform/record_reader.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
@@ -30,13 +31,6 @@ void ClearDirectory(SoundBank& bank) {
 }
 
 std::uint64_t EntryPosition(std::size_t index) { return sizeof(SfxHeader) + kEntrySize * index; }
-
-// Reads the count line of a manifest: a count the rebuild can hold, or 0.
-std::int32_t ReadManifestCount(TextFile& manifest) {
-    std::string line;
-    const std::int32_t count = manifest.ReadLine(line) ? ParseDecimal(line) : 0;
-    return (count < 1 || count >= kRebuildSoundLimit) ? 0 : count;
-}
 
 // Writes one sound to its WAV file; false when it could not be written whole.
 bool ExtractSound(BinaryFile& bank, std::uint64_t bankLength, const SoundEntry& entry, int index) {
@@ -189,7 +183,7 @@ bool RebuildSfxFile() {
         return false;
     }
     ClearDirectory(bank);
-    const std::int32_t count = ReadManifestCount(manifest);
+    const std::int32_t count = ReadManifestCount(manifest, kRebuildSoundLimit);
     if (count == 0) return false;
     std::vector<SoundEntry> entries;
     try {
