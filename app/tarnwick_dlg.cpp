@@ -11,6 +11,7 @@
 #include "app/dialog_units.h"
 #include "app/selection_list_box.h"
 #include "commands/family_commands.h"
+#include "commands/menu_commands.h"
 #include "commands/view_mode.h"
 #include "platform/error_report.h"
 #include "platform/folder.h"
@@ -39,7 +40,7 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       m_hIcon(MakeAppIcon()) {
-    setWindowTitle(QString::fromWCharArray(resource::kDialogCaption));
+    setWindowTitle(QString::fromWCharArray(kProgramTitle));
     BuildMenu();
     listBox_ = new SelectionListBox(this);
     listBox_->setObjectName(QStringLiteral("list%1").arg(resource::kListBox));
@@ -76,11 +77,11 @@ void CTarnwickDlg::BuildMenu() {
         actions_[command] = action;
         EnableMenuItem(command, state);
     };
-    QMenu* file = menuBar_->addMenu(QString::fromWCharArray(resource::kFileMenuTitle));
-    addItem(file, resource::kFileExitText, resource::kCmdFileExit, resource::kMenuEnabled);
+    QMenu* file = menuBar_->addMenu(QString::fromWCharArray(kFileMenuTitle));
+    addItem(file, kFileExitText, kCmdFileExit, kMenuEnabled);
     for (const Family& family : Families()) {
         QMenu* menu = menuBar_->addMenu(QString::fromWCharArray(family.menuTitle));
-        addItem(menu, family.openText, family.openCommand, resource::kMenuEnabled);
+        addItem(menu, family.openText, family.openCommand, kMenuEnabled);
         addItem(menu, L"&Extract", family.extractCommand, family.initialExtractState);
         addItem(menu, L"&Rebuild", family.rebuildCommand, family.initialRebuildState);
     }
@@ -89,12 +90,12 @@ void CTarnwickDlg::BuildMenu() {
 void CTarnwickDlg::EnableMenuItem(int command, unsigned state) {
     menuStates_[command] = state;
     // Qt draws disabled and greyed alike; the state itself is kept as given.
-    actions_.at(command)->setEnabled(state == resource::kMenuEnabled);
+    actions_.at(command)->setEnabled(state == kMenuEnabled);
 }
 
 unsigned CTarnwickDlg::MenuItemState(int command) const {
     const auto it = menuStates_.find(command);
-    return it == menuStates_.end() ? resource::kMenuDisabled : it->second;
+    return it == menuStates_.end() ? kMenuDisabled : it->second;
 }
 
 QAction* CTarnwickDlg::CommandAction(int command) const {
@@ -103,9 +104,9 @@ QAction* CTarnwickDlg::CommandAction(int command) const {
 }
 
 void CTarnwickDlg::RunMenuCommand(int command) {
-    if (MenuItemState(command) != resource::kMenuEnabled) return;
+    if (MenuItemState(command) != kMenuEnabled) return;
     RunHandler([this, command] {
-        if (command == resource::kCmdFileExit) {
+        if (command == kCmdFileExit) {
             OnFileExit();
             return;
         }
@@ -124,7 +125,7 @@ void CTarnwickDlg::SetViewMode(int viewMode) {
     if (menuBar_ == nullptr) return;
     for (const Family& family : Families()) {
         const unsigned state =
-            family.viewMode == viewMode ? resource::kMenuEnabled : resource::kMenuDisabled | resource::kMenuGrayed;
+            family.viewMode == viewMode ? kMenuEnabled : kMenuDisabled | kMenuGrayed;
         EnableMenuItem(family.extractCommand, state);
         EnableMenuItem(family.rebuildCommand, state);
     }
@@ -189,16 +190,29 @@ void CTarnwickDlg::OnSelchangeList() {
     const int index = listBox_->currentRow();
     if (index < 0) return;
     m_nRepeatCount = index == m_nLastSel ? m_nRepeatCount + 1 : 0;
-    // The previews of the effect, gadget and sprite views take the item from here; the other
-    // views only repaint.
+    const Family* family = FindFamilyByViewMode(m_nViewMode);
+    if (family != nullptr && family->select != nullptr) {
+        const std::wstring text = listBox_->item(index)->text().toStdWString();
+        const PreviewRequest request = family->select({canvas_, text, index, m_nRepeatCount});
+        if (!request.shown) m_nRepeatCount = -1;
+        if (request.timerId != 0) SetTimer(request.timerId, request.timerPeriod);
+        repaint();
+    }
     m_nLastSel = index;
 }
 
 void CTarnwickDlg::OnTimer(int id) {
     // A minimised window draws nothing and its animations stand still.
     if (isMinimized()) return;
-    // No view with an animation is part of this build: every tick stops its timer.
-    KillTimer(id);
+    // A tick goes to the preview of the current view, whichever timer fired; a view without
+    // an animation stops that timer.
+    const Family* family = FindFamilyByViewMode(m_nViewMode);
+    if (family == nullptr || family->timerTick == nullptr) {
+        KillTimer(id);
+        return;
+    }
+    if (!family->timerTick(canvas_)) KillTimer(family->previewTimer);
+    repaint();
 }
 
 void CTarnwickDlg::SetTimer(int id, int milliseconds) {

@@ -3,14 +3,13 @@
 #include "commands/view_mode.h"
 #include "pictures/pix_file.h"
 #include "platform/text.h"
-#include "resources/resource.h"
+#include "commands/menu_commands.h"
 #include "sounds/sfx_file.h"
 
 namespace tarnwick {
 
 namespace {
 
-using namespace resource;
 
 std::vector<std::wstring> PackingListItems() {
     std::vector<std::wstring> items;
@@ -139,6 +138,13 @@ const std::vector<Family>& Families() {
 const Family* FindFamily(std::string_view key) {
     for (const Family& family : Families()) {
         if (key == family.key) return &family;
+    }
+    return nullptr;
+}
+
+const Family* FindFamilyByViewMode(int viewMode) {
+    for (const Family& family : Families()) {
+        if (viewMode == family.viewMode) return &family;
     }
     return nullptr;
 }

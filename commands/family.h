@@ -8,6 +8,26 @@
 // Rebuild call in order with their failure messages, and the list items.
 namespace tarnwick {
 
+class Canvas;
+
+// A selection in the list box, as the family's preview receives it.
+struct ListSelection {
+    Canvas& canvas;  // the whole window's canvas
+    const std::wstring& itemText;
+    int index;
+    int repeatCount;  // 0 on the first selection of the item, 1 on the next selection of it, ...
+};
+
+// What the preview asks of the window after a selection.
+struct PreviewRequest {
+    // False when there was nothing to show; the next selection of the same item then counts
+    // as its first again.
+    bool shown = true;
+    // A window timer to start (0: none), and its period in milliseconds.
+    int timerId = 0;
+    int timerPeriod = 0;
+};
+
 struct FamilyStep {
     bool (*run)();
     // Shown, owned by the main window, when the step fails; the steps after it don't run.
@@ -40,6 +60,12 @@ struct Family {
     // Makes the module rebuild into this file and read its manifest beside it, for a packed
     // file that is created rather than opened.
     void (*setPackedFilePath)(const std::wstring& path) = nullptr;
+    // What a selection does in the family's view; null: the window is only repainted.
+    PreviewRequest (*select)(const ListSelection& selection) = nullptr;
+    // The window timer of the family's preview and what a tick of it does: false when there
+    // is nothing more to show, which stops that timer. Null: a tick stops the timer that fired.
+    int previewTimer = 0;
+    bool (*timerTick)(Canvas& canvas) = nullptr;
     // Empties the module's state, as at program start; tests start from it.
     void (*resetState)() = nullptr;
 
@@ -49,6 +75,8 @@ struct Family {
 // All six, in the order of their menus.
 const std::vector<Family>& Families();
 const Family* FindFamily(std::string_view key);
+// The family whose view mode this is; null for view mode none.
+const Family* FindFamilyByViewMode(int viewMode);
 
 // The text shown when the Open command of a family without its module is chosen.
 std::wstring FamilyNotAvailableMessage(const Family& family);

@@ -4,10 +4,10 @@
 
 #include "imaging/tga_image.h"
 #include "platform/binary_file.h"
-#include "platform/byte_order.h"
+#include "formats/byte_order.h"
 #include "platform/folder.h"
-#include "platform/manifest_fields.h"
-#include "platform/record_reader.h"
+#include "formats/manifest_fields.h"
+#include "formats/record_reader.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
 #include "platform/text.h"

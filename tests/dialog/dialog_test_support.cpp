@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/selection_list_box.h"
-#include "resources/resource.h"
+#include "commands/menu_commands.h"
 
 namespace tarnwick::test {
 
@@ -49,7 +49,7 @@ std::vector<unsigned> DialogTest::ExtractRebuildStates() const {
 std::vector<unsigned> DialogTest::OnlyEnabled(const Family* family) {
     std::vector<unsigned> states;
     for (const Family& f : Families()) {
-        const unsigned state = &f == family ? resource::kMenuEnabled : resource::kMenuDisabled | resource::kMenuGrayed;
+        const unsigned state = &f == family ? kMenuEnabled : kMenuDisabled | kMenuGrayed;
         states.push_back(state);
         states.push_back(state);
     }

@@ -9,7 +9,7 @@
 
 #include "app/tarnwick_dlg.h"
 #include "commands/family.h"
-#include "platform/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/test_support.h"
 
 namespace tarnwick::test {

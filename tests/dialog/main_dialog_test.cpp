@@ -6,6 +6,7 @@
 
 #include "app/dialog_units.h"
 #include "app/selection_list_box.h"
+#include "commands/menu_commands.h"
 #include "commands/view_mode.h"
 #include "platform/folder.h"
 #include "platform/text.h"

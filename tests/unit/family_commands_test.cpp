@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/family_commands.h"
-#include "platform/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace tarnwick::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "archive/packing_list.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
-#include "platform/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "platform/text.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/test_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pictures/pix_file.h"
-#include "platform/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/external_program.h"
 #include "tests/support/test_support.h"

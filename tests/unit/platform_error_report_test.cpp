@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "platform/error_report.h"
-#include "platform/field_splitter.h"
+#include "formats/field_splitter.h"
 #include "platform/file_error.h"
-#include "platform/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace tarnwick {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/field_splitter.h"
+#include "formats/field_splitter.h"
 #include "platform/file_error.h"
 #include "platform/text.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/test_support.h"
 

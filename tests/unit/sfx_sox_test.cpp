@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "sounds/sfx_file.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/external_program.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/test_support.h"
 
 namespace tarnwick {

@@ -1,4 +1,4 @@
-#include "platform/manifest_fields.h"
+#include "formats/manifest_fields.h"
 
 #include "platform/text.h"
 

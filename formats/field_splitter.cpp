@@ -1,4 +1,4 @@
-#include "platform/field_splitter.h"
+#include "formats/field_splitter.h"
 
 #include "platform/file_error.h"
 

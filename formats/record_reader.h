@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/binary_file.h"
-#include "platform/byte_order.h"
+#include "formats/byte_order.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-#include "platform/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace tarnwick {
 
