@@ -22,7 +22,7 @@ public:
     void Tick(int id) { OnTimer(id); }
 };
 
-SequenceFixture Boom() {
+FxSequenceFixture Boom() {
     return {.name = "BOOM.SEQ", .frames = {OpaqueFrame(4, 2, 1, 1, 10), OpaqueFrame(2, 2, 0, 0, 70)}, .rate = 2};
 }
 
@@ -75,8 +75,8 @@ TEST_F(FxDialogTest, SelectingASequencePlaysItOnTimerOne) {
     TickAfter(100);
     EXPECT_FALSE(WindowCanvas().IsPainted(c.x(), c.y()));
     TickAfter(1);
-    const SequenceFixture boom = Boom();
-    const auto shown = [](const FrameFixture& f, int at) {
+    const FxSequenceFixture boom = Boom();
+    const auto shown = [](const FxFrameFixture& f, int at) {
         return std::uint32_t{f.pixels[at * 4 + 2]} << 16 | std::uint32_t{f.pixels[at * 4 + 1]} << 8 | f.pixels[at * 4];
     };
     EXPECT_EQ(WindowCanvas().PixelAt(c.x() - 1, c.y() - 1), shown(boom.frames[0], 0));

@@ -4,7 +4,7 @@ namespace tarnwick::test {
 
 namespace {
 
-std::int32_t RecordFrameCount(const SequenceFixture& sequence) {
+std::int32_t RecordFrameCount(const FxSequenceFixture& sequence) {
     return sequence.recordFrameCount.value_or(static_cast<std::int32_t>(sequence.frames.size()));
 }
 
@@ -23,12 +23,12 @@ Bytes FramePixels(std::uint16_t width, std::uint16_t height, std::uint8_t seed, 
     return pixels;
 }
 
-FrameFixture OpaqueFrame(std::uint16_t width, std::uint16_t height, std::int32_t anchorX, std::int32_t anchorY,
+FxFrameFixture OpaqueFrame(std::uint16_t width, std::uint16_t height, std::int32_t anchorX, std::int32_t anchorY,
                          std::uint8_t seed) {
     return {width, height, anchorX, anchorY, FramePixels(width, height, seed)};
 }
 
-Bytes SequenceRecordBytes(const SequenceFixture& s) {
+Bytes SequenceRecordBytes(const FxSequenceFixture& s) {
     ByteWriter w;
     w.Field(s.name, 13).Field(s.name, 13).Zeros(2);
     w.I32(s.rate).I32(RecordFrameCount(s)).I32(s.params[0]).I32(s.params[1]);
@@ -61,7 +61,7 @@ Bytes FxDataBytes(const EffectsFixture& effects, std::optional<std::pair<std::in
             w.Zeros(52);
             continue;
         }
-        const FxFixture& fx = effects.fx[i];
+        const FxEntryFixture& fx = effects.fx[i];
         w.I32(fx.param1).I32(static_cast<std::int32_t>(fx.refs.size()));
         for (std::size_t r = 0; r < 8; ++r) w.I32(r < fx.refs.size() ? fx.refs[r] : 0);
         w.I32(fx.param2).I32(fx.param3).I32(fx.param4);
@@ -76,23 +76,23 @@ Bytes FxDataBytes(const EffectsFixture& effects, std::optional<std::pair<std::in
     return w.Data();
 }
 
-Bytes FrameFileBytes(const SequenceFixture& sequence) {
+Bytes FrameFileBytes(const FxSequenceFixture& sequence) {
     std::uint32_t dataSize = 0;
-    for (const FrameFixture& frame : sequence.frames) dataSize += static_cast<std::uint32_t>(frame.pixels.size());
+    for (const FxFrameFixture& frame : sequence.frames) dataSize += static_cast<std::uint32_t>(frame.pixels.size());
     ByteWriter w;
     w.I32(sequence.version).U32(dataSize).I32(static_cast<std::int32_t>(sequence.frames.size()));
     std::uint32_t offset = 0;
-    for (const FrameFixture& frame : sequence.frames) {
+    for (const FxFrameFixture& frame : sequence.frames) {
         w.U32(offset);
         offset += static_cast<std::uint32_t>(frame.pixels.size());
     }
-    for (const FrameFixture& frame : sequence.frames) w.Append(frame.pixels);
+    for (const FxFrameFixture& frame : sequence.frames) w.Append(frame.pixels);
     return w.Data();
 }
 
 std::vector<Member> EffectsMembers(const EffectsFixture& effects, const std::vector<Member>& extra) {
     std::vector<Member> members = {{"FXData.fx", FxDataBytes(effects)}};
-    for (const SequenceFixture& sequence : effects.sequences) members.push_back({sequence.name, FrameFileBytes(sequence)});
+    for (const FxSequenceFixture& sequence : effects.sequences) members.push_back({sequence.name, FrameFileBytes(sequence)});
     members.insert(members.end(), extra.begin(), extra.end());
     return members;
 }

@@ -14,7 +14,7 @@ namespace tarnwick::test {
 
 inline constexpr std::size_t kFxBlockSize = 283532;
 
-struct FrameFixture {
+struct FxFrameFixture {
     std::uint16_t width = 0;
     std::uint16_t height = 0;
     std::int32_t anchorX = 0;
@@ -22,9 +22,9 @@ struct FrameFixture {
     Bytes pixels = {};  // width × height × 4, as the frame file holds them
 };
 
-struct SequenceFixture {
+struct FxSequenceFixture {
     std::string name = {};
-    std::vector<FrameFixture> frames = {};
+    std::vector<FxFrameFixture> frames = {};
     std::int32_t rate = 10;
     std::int32_t version = 970;  // of the frame file
     std::uint8_t loops = 0;
@@ -34,7 +34,7 @@ struct SequenceFixture {
     std::optional<std::int32_t> recordFrameCount = {};
 };
 
-struct FxFixture {
+struct FxEntryFixture {
     std::int32_t param1 = 0;
     std::int32_t param2 = 0;
     std::int32_t param3 = 0;
@@ -43,23 +43,23 @@ struct FxFixture {
 };
 
 struct EffectsFixture {
-    std::vector<FxFixture> fx = {};
-    std::vector<SequenceFixture> sequences = {};
+    std::vector<FxEntryFixture> fx = {};
+    std::vector<FxSequenceFixture> sequences = {};
 };
 
 // Blue, green, red, alpha pixels of a small pattern; every alpha byte is `alpha`.
 Bytes FramePixels(std::uint16_t width, std::uint16_t height, std::uint8_t seed, std::uint8_t alpha = 255);
 // A frame of opaque pixels, so a rebuild keeps its size.
-FrameFixture OpaqueFrame(std::uint16_t width, std::uint16_t height, std::int32_t anchorX, std::int32_t anchorY,
+FxFrameFixture OpaqueFrame(std::uint16_t width, std::uint16_t height, std::int32_t anchorX, std::int32_t anchorY,
                          std::uint8_t seed);
 
 // The 1088-byte record of a sequence, as a rebuild writes it.
-Bytes SequenceRecordBytes(const SequenceFixture& sequence);
+Bytes SequenceRecordBytes(const FxSequenceFixture& sequence);
 // The whole block as a rebuild writes it: version 970, unused records zero. `counts`, when
 // given, replaces the FX and sequence counts written.
 Bytes FxDataBytes(const EffectsFixture& effects, std::optional<std::pair<std::int32_t, std::int32_t>> counts = {});
 // A frame file with its frames one after the other.
-Bytes FrameFileBytes(const SequenceFixture& sequence);
+Bytes FrameFileBytes(const FxSequenceFixture& sequence);
 // "FXData.fx" followed by each sequence's frame file, then `extra` members.
 std::vector<Member> EffectsMembers(const EffectsFixture& effects, const std::vector<Member>& extra = {});
 

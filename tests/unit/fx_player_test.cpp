@@ -17,13 +17,13 @@ namespace {
 constexpr std::uint32_t kGrey = 0x808080;
 
 // The colour a frame pixel of the fixture shows when drawn opaque, 0x00RRGGBB.
-std::uint32_t Shown(const FrameFixture& frame, int x, int y) {
+std::uint32_t Shown(const FxFrameFixture& frame, int x, int y) {
     const std::uint8_t* p = frame.pixels.data() + (y * frame.width + x) * 4;
     return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }
 
 // Three opaque frames of different sizes and anchors.
-SequenceFixture Boom() {
+FxSequenceFixture Boom() {
     return {.name = "BOOM.SEQ",
             .frames = {OpaqueFrame(4, 2, 1, 1, 10), OpaqueFrame(2, 2, 0, 0, 70), OpaqueFrame(3, 3, -10, 5, 130)},
             .rate = 20};
@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(FxPlayerTest, PlaysEveryFrameAroundTheCentreNoMoreOftenThanEvery100Milliseconds) {
-    const SequenceFixture boom = Boom();
+    const FxSequenceFixture boom = Boom();
     ASSERT_TRUE(OpenArchive(EffectsMembers({.sequences = {boom}})));
 
     EXPECT_EQ(Select(L"boom.seq"), std::optional<int>(50));
@@ -102,7 +102,7 @@ TEST_F(FxPlayerTest, PlaysEveryFrameAroundTheCentreNoMoreOftenThanEvery100Millis
 }
 
 TEST_F(FxPlayerTest, TheTextLineComesFromTheRecordAndTheFramesFromTheFrameFile) {
-    SequenceFixture boom = Boom();
+    FxSequenceFixture boom = Boom();
     boom.loops = 1;
     boom.tailing = 1;
     boom.recordFrameCount = 5;
@@ -118,7 +118,7 @@ TEST_F(FxPlayerTest, TheTextLineComesFromTheRecordAndTheFramesFromTheFrameFile) 
 TEST_F(FxPlayerTest, ASequenceWithoutAPositiveRateShowsItsLineAndPlaysNothing) {
     for (const std::int32_t rate : {0, -4}) {
         SCOPED_TRACE(rate);
-        SequenceFixture boom = Boom();
+        FxSequenceFixture boom = Boom();
         boom.rate = rate;
         ASSERT_TRUE(OpenArchive(EffectsMembers({.sequences = {boom}})));
         EXPECT_EQ(Select(L"BOOM.SEQ"), std::nullopt);
@@ -130,7 +130,7 @@ TEST_F(FxPlayerTest, ASequenceWithoutAPositiveRateShowsItsLineAndPlaysNothing) {
 }
 
 TEST_F(FxPlayerTest, SelectingAMemberThatIsNoPlayableSequenceStopsThePlayback) {
-    SequenceFixture damaged{.name = "BAD.SEQ", .frames = {OpaqueFrame(2, 2, 0, 0, 1)}};
+    FxSequenceFixture damaged{.name = "BAD.SEQ", .frames = {OpaqueFrame(2, 2, 0, 0, 1)}};
     std::vector<Member> members = EffectsMembers({.sequences = {Boom(), damaged}}, {{"Credits.txt", {'h', 'i'}}});
     members[2].second.resize(members[2].second.size() - 1);  // its frame reaches past its pixels
     ASSERT_TRUE(OpenArchive(members));
@@ -146,7 +146,7 @@ TEST_F(FxPlayerTest, SelectingAMemberThatIsNoPlayableSequenceStopsThePlayback) {
 
 TEST_F(FxPlayerTest, FiveBitFramesAreDecodedAndBlendedOverGrey) {
     // Red 31, green 0, blue 16, half transparent; then fully transparent.
-    const SequenceFixture old{.name = "OLD.SEQ", .frames = {{2, 1, 0, 0, {31, 0, 16, 16, 31, 0, 16, 32}}}, .version = 969};
+    const FxSequenceFixture old{.name = "OLD.SEQ", .frames = {{2, 1, 0, 0, {31, 0, 16, 16, 31, 0, 16, 32}}}, .version = 969};
     ASSERT_TRUE(OpenArchive(EffectsMembers({.sequences = {old}})));
     ASSERT_TRUE(Select(L"OLD.SEQ"));
     EXPECT_TRUE(TickAfter(101));
@@ -166,7 +166,7 @@ TEST_F(FxPlayerTest, TheHundredMillisecondRuleHoldsWhereTheTickCountWraps) {
 }
 
 TEST_F(FxPlayerTest, AnchorsFarOutsideTheWindowDrawNothingAndHarmNothing) {
-    SequenceFixture far = Boom();
+    FxSequenceFixture far = Boom();
     far.frames[0].anchorX = INT_MIN;
     far.frames[1].anchorY = INT_MAX;
     ASSERT_TRUE(OpenArchive(EffectsMembers({.sequences = {far}})));

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-FxSequence Record(const SequenceFixture& fixture) {
+FxSequence Record(const FxSequenceFixture& fixture) {
     FxSequence record{};
     const Bytes bytes = SequenceRecordBytes(fixture);
     std::memcpy(&record, bytes.data(), sizeof record);
@@ -93,11 +93,11 @@ TEST_F(SequenceFramesTest, ImportTakesSizeAndAnchorFromTheImageAndItsName) {
 }
 
 TEST_F(SequenceFramesTest, ImportLaysTheFramesOutOneAfterTheOther) {
-    SequenceFixture fixture{.name = "BIG_BOOM.SEQ"};
+    FxSequenceFixture fixture{.name = "BIG_BOOM.SEQ"};
     for (int i = 0; i < 64; ++i) {
         const auto size = static_cast<std::uint16_t>(1 + i % 3);
         fixture.frames.push_back(OpaqueFrame(size, 2, i, -i, static_cast<std::uint8_t>(i)));
-        const FrameFixture& frame = fixture.frames.back();
+        const FxFrameFixture& frame = fixture.frames.back();
         WriteImage("BIG_BOOM.SEQ_" + std::to_string(i) + "_" + std::to_string(i) + "_" + std::to_string(-i) + ".tga",
                    FrameTgaBytes(frame.width, frame.height, frame.pixels));
     }
@@ -150,7 +150,7 @@ TEST_F(SequenceFramesTest, ASequenceNameWithoutADotAbandonsTheCommand) {
 }
 
 TEST_F(SequenceFramesTest, LoadRefusesFrameFilesWhoseFramesReachPastTheirPixels) {
-    const SequenceFixture fixture{.name = "BOOM.SEQ", .frames = {OpaqueFrame(2, 2, 0, 0, 1), OpaqueFrame(1, 1, 0, 0, 2)}};
+    const FxSequenceFixture fixture{.name = "BOOM.SEQ", .frames = {OpaqueFrame(2, 2, 0, 0, 1), OpaqueFrame(1, 1, 0, 0, 2)}};
     const FxSequence record = Record(fixture);
     const Bytes good = FrameFileBytes(fixture);  // 12 + 8 bytes of header and offsets, 20 of pixels
     const auto patched = [&](std::size_t offset, std::int32_t value) {
