@@ -19,6 +19,7 @@ std::vector<std::uint8_t> Noise(std::size_t size, std::uint32_t seed);
 // The size of member `index`: the smallest for the first, the largest for the last.
 std::uint64_t MemberSize(const BenchSize& size, int index);
 
+// An effects archive: the members and an empty effect data block.
 bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size);
 // Square pictures of `MemberSize` bytes at 32 bits per pixel; every third one is 16-bit.
 bool MakePixBench(const std::filesystem::path& target, const BenchSize& size);
