@@ -33,10 +33,11 @@ struct SoundEntry {
 static_assert(sizeof(SoundEntry) == 28);
 
 struct SoundBank {
-    SfxHeader header;
-    std::vector<SoundEntry> entries;
-    std::wstring sfxFileName;
-    std::wstring sfxManifestName;
+    // Of the bank loaded, carried into a rebuilt one; 1, 0, 0 until a bank is loaded.
+    std::uint32_t headerWords[3] = {1, 0, 0};
+    std::vector<SoundEntry> entries;  // the directory, in sound order
+    std::wstring packedFilePath;  // the SFX file loaded or last rebuilt
+    std::wstring manifestPath;  // "SFXDATA.TXT" beside it
 };
 
 // The sound bank of the program, and a fresh start for it.
