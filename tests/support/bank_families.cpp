@@ -13,7 +13,7 @@ namespace {
 Bytes Prefix(const Bytes& bytes, std::size_t size) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size)); }
 
 BankFamily Archive() {
-    const Bytes bank = BuildAzp(SampleMembers());
+    const Bytes bank = BuildAzp({{"a.bin", {1, 2, 3, 4, 5}}, {"b.bin", {0xFF, 0x00, 0x80}}, {"c.txt", {'c'}}});
     ByteWriter unterminated;
     unterminated.I32(1).Ascii(std::string(256, 'n')).U32(268).U32(1).U8(0);
     ByteWriter hugeCount;
@@ -29,10 +29,10 @@ BankFamily Archive() {
             .reset = ResetPackingList,
             .heldEntries = [] { return ThePackingList().entries.size(); },
             .bank = bank,
-            .items = {"a.bin", "b.bin", "FXData.fx"},
+            .items = {"a.bin", "b.bin", "c.txt"},
             .directoryEnd = 4 + 3 * 264,
             .firstLooseFile = "a.bin",
-            .lastLooseFile = "FXData.fx",
+            .lastLooseFile = "c.txt",
             .refusals = {{"count 0", ByteWriter().I32(0).Zeros(300).Data()},
                          {"count -1", ByteWriter().I32(-1).Zeros(300).Data()},
                          {"count far beyond the file", hugeCount.Data()},
