@@ -7,6 +7,11 @@
 #include "platform/text.h"
 #include "commands/menu_commands.h"
 #include "sounds/sfx_file.h"
+#include "sprites/sprite_commands.h"
+#include "sprites/sprite_description.h"
+#include "sprites/sprite_file.h"
+#include "sprites/sprite_preview.h"
+#include "sprites/sprite_store.h"
 
 namespace tarnwick {
 
@@ -42,6 +47,15 @@ std::vector<std::wstring> SoundListItems() {
     for (int i = 0; i < TheSoundBank().header.numSounds; ++i) items.push_back(SoundFileName(i));
     return items;
 }
+
+// The sprite view doesn't count repeated selections, so its preview always reports the item
+// as shown; a sequence or roto sprite that was drawn starts the animation timer.
+PreviewRequest SelectSpriteItem(const ListSelection& selection) {
+    if (!ShowSpriteListItem(&selection.canvas, selection.index)) return {};
+    return {.shown = true, .timerId = kSpritePreviewTimer, .timerPeriod = kSpritePreviewPeriod};
+}
+
+bool StepSpritePreview(Canvas& canvas) { return StepSpriteAnimation(&canvas); }
 
 std::vector<Family> MakeFamilies() {
     std::vector<Family> families;
@@ -105,7 +119,16 @@ std::vector<Family> MakeFamilies() {
                               .initialExtractState = kMenuDisabled,
                               .initialRebuildState = kMenuDisabled,
                               .filter = L"Terrain Sprites|Terrain|Terrain Alpha|TerrainA.stm|Soldier Sprites|Soldier|",
-                              .loadFailure = L"Error loading Sprite File"});
+                              .loadFailure = L"Error loading Sprite File",
+                              .load = LoadSpriteFile,
+                              .extractSteps = {{WriteSpriteDescription, L"Error extracting sprites file."}},
+                              .rebuildSteps = {{RebuildHeldSpriteFile, L"Error rebuilding Sprite File"}},
+                              .listItems = SpriteListItems,
+                              .setPackedFilePath = SetSpriteFileName,
+                              .select = SelectSpriteItem,
+                              .previewTimer = kSpritePreviewTimer,
+                              .timerTick = StepSpritePreview,
+                              .resetState = ResetSpriteStore});
 
     // The PIX menu's Open item has two dots in the menu resource.
     families.push_back(Family{.key = "pix",

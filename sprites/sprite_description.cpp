@@ -1,0 +1,271 @@
+#include "sprites/sprite_description.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "imaging/tga_image.h"
+#include "platform/folder.h"
+#include "platform/profile_file.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "platform/user_interface.h"
+#include "sprites/sprite_pixels.h"
+#include "sprites/sprite_store.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const wchar_t* kHeaderSection = L"SpriteFileHeader";
+constexpr const wchar_t* kSetSection = L"SpriteSet";
+constexpr const wchar_t* kSpritesSection = L"Sprites";
+constexpr const wchar_t* kMagicText = L"IRPS";
+constexpr std::int32_t kDefaultVersion = 1;
+
+long long Number(long long value) { return value; }
+
+// The frame files are named after the description without its ".txt", in the ANSI code page
+// the description is written in, so that each name the description lists is the name of the
+// file written.
+std::string FrameBaseName(const std::wstring& descriptionFileName) {
+    std::wstring name = FileNamePart(descriptionFileName);
+    if (name.size() >= 4 && EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - 4), L".txt")) {
+        name.resize(name.size() - 4);
+    }
+    return WideToAnsi(name);
+}
+
+void WriteLine(TextFile& text, std::wstring_view format, std::initializer_list<FormatArg> args) {
+    text.Write(FormatAnsi(format, args));
+}
+
+void WriteSequence(TextFile& text, int index, const Sequence& sequence) {
+    WriteLine(text, L"\n[%s%d]\n", {std::wstring(L"Sequence"), Number(index)});
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"Type"), Number(sequence.Type())});
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"Mode"), Number(sequence.Mode())});
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"Orient"), Number(sequence.Orient())});
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"NumFrames"), Number(sequence.NumFrames)});
+    for (std::size_t k = 0; k < sequence.frames.size(); ++k) {
+        WriteLine(text, L"%s%d=%d\n", {std::wstring(L"Frame"), Number(static_cast<long long>(k)), Number(sequence.frames[k])});
+    }
+}
+
+void WriteRotoSprite(TextFile& text, int index, const RotoSprite& roto) {
+    WriteLine(text, L"\n[%s%d]\n", {std::wstring(L"RotoSprite"), Number(index)});
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"NumFacings"), Number(roto.NumFacings)});
+    for (std::size_t k = 0; k < roto.facings.size(); ++k) {
+        WriteLine(text, L"%s%d=%d\n", {std::wstring(L"Facing"), Number(static_cast<long long>(k)), Number(roto.facings[k])});
+    }
+}
+
+std::wstring Numbered(std::wstring_view name, std::size_t index) {
+    return std::wstring(name) + std::to_wstring(index);
+}
+
+std::uint16_t ReadCount(const ProfileFile& profile, std::wstring_view section, std::wstring_view key) {
+    return static_cast<std::uint16_t>(profile.ReadInt(section, key, 0));
+}
+
+// The integer after the last "." of `text` (all of it when there is none), and `text` cut at
+// that ".": nothing is left when there is none.
+int TakeLastField(std::wstring_view& text) {
+    const std::size_t dot = text.rfind(L'.');
+    const std::wstring_view field = dot == std::wstring_view::npos ? text : text.substr(dot + 1);
+    text = dot == std::wstring_view::npos ? std::wstring_view() : text.substr(0, dot);
+    return ParseDecimal(field);
+}
+
+// A frame of 16-bit pixels becomes 32 bits, opaque, so that it is cropped and stored like any
+// other.
+bool ExpandTo32BitFrame(TgaImage& image) {
+    if (image.bitsPerPixel != 16) return true;
+    const std::size_t count = std::size_t{image.width} * image.height;
+    std::unique_ptr<std::uint8_t[]> expanded(new (std::nothrow) std::uint8_t[count * 4]);
+    if (!expanded) return false;
+    ExpandFiveBitWords(image.pixels.get(), count, expanded.get());
+    image.pixels = std::move(expanded);
+    image.bitsPerPixel = 32;
+    return true;
+}
+
+// Loads, converts and crops the frame file of one sprite; false after saying why.
+bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionName, Sprite& sprite) {
+    if (!IsPlainFileName(frameName)) {
+        ShowModuleMessage(Format(L"The frame file name '%s' in %s is not a plain file name, so it was not read.",
+                                 {frameName, FileNamePart(descriptionName)}));
+        return false;
+    }
+    auto image = std::make_unique<TgaImage>();
+    if (!image->Load(frameName) || !ExpandTo32BitFrame(*image)) {
+        ShowModuleMessage(Format(L"Error loading file %s.", {frameName}));
+        return false;
+    }
+    int left = 0;
+    int top = 0;
+    image->CropToOpaque(left, top);
+    const std::uint64_t dataSize = std::uint64_t{image->width} * image->height * 4;
+    if (dataSize > UINT32_MAX) {
+        ShowModuleMessage(Format(L"The frame file %s is too large for a sprite file.", {frameName}));
+        return false;
+    }
+    const FrameOrigin origin = OriginFromFrameFileName(frameName);
+    sprite.width = image->width;
+    sprite.height = image->height;
+    sprite.bitsPerPixel = image->bitsPerPixel;
+    sprite.dataSize = static_cast<std::uint32_t>(dataSize);
+    sprite.originX = static_cast<std::int16_t>(origin.x - left);
+    sprite.originY = static_cast<std::int16_t>(origin.y - top);
+    sprite.image = std::move(image);
+    return true;
+}
+
+// Reads `count` indices named `key` followed by their number; missing ones are 0.
+std::vector<std::uint16_t> ReadIndices(const ProfileFile& profile, const std::wstring& section, std::wstring_view key,
+                                       std::uint16_t count) {
+    std::vector<std::uint16_t> values(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        values[k] = static_cast<std::uint16_t>(profile.ReadInt(section, Numbered(key, k), 0));
+    }
+    return values;
+}
+
+}  // namespace
+
+std::string FrameFileName(std::string_view baseName, int index, int originX, int originY) {
+    return FormatAnsi(L"%hs.%03d.%d.%d.tga",
+                      {std::string(baseName), Number(index), Number(originX), Number(originY)});
+}
+
+FrameOrigin OriginFromFrameFileName(std::wstring_view name) {
+    const std::size_t extension = name.rfind(L'.');
+    std::wstring_view rest = extension == std::wstring_view::npos ? std::wstring_view() : name.substr(0, extension);
+    FrameOrigin origin;
+    origin.y = TakeLastField(rest);
+    origin.x = TakeLastField(rest);
+    return origin;
+}
+
+bool WriteSpriteDescription() {
+    const SpriteStore& store = TheSpriteStore();
+    if (store.descriptionFileName.empty()) return false;
+    TextFile text;
+    if (!text.Create(store.descriptionFileName, ShareMode::Exclusive)) return false;
+    WriteLine(text, L"[%s]\n", {std::wstring(kHeaderSection)});
+    WriteLine(text, L"%s=%s\n", {std::wstring(L"Header"), std::wstring(kMagicText)});
+    // The file is always rebuilt as version 2, whatever version it was read from.
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"Version"), Number(2)});
+    if (store.stmWords) {
+        // Stored as the signed reading of the 32-bit words, which reads back to the same bits.
+        WriteLine(text, L"%s=%d\n", {std::wstring(L"StmHeader"), Number(store.stmWords->magic)});
+        WriteLine(text, L"%s=%d\n", {std::wstring(L"StmVersion"), Number(store.stmWords->version)});
+    }
+    WriteLine(text, L"\n[%s]\n", {std::wstring(kSetSection)});
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"NumSprites"), Number(store.header.NumSprites)});
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"NumSequences"), Number(store.header.NumSequences)});
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"NumRotoSprites"), Number(store.header.NumRotoSprites)});
+    WriteLine(text, L"%s=%d\n", {std::wstring(L"NumRotoFacings"), Number(store.header.NumRotoFacings)});
+    WriteLine(text, L"\n[%s]\n", {std::wstring(kSpritesSection)});
+
+    const std::string baseName = FrameBaseName(store.descriptionFileName);
+    const int spriteCount = static_cast<int>(store.sprites.size());
+    bool allSaved = true;
+    for (int i = 0; i < spriteCount; ++i) {
+        const Sprite& sprite = store.sprites[static_cast<std::size_t>(i)];
+        const std::string frameName = FrameFileName(baseName, i, sprite.originX, sprite.originY);
+        WriteLine(text, L"%s%d=%hs\n", {std::wstring(L"Sprite"), Number(i), frameName});
+        if (sprite.image && !sprite.image->Save(AnsiToWide(frameName))) allSaved = false;
+        Ui().Progress(L"Extracting", i + 1, spriteCount);
+    }
+    for (std::size_t j = 0; j < store.sequences.size(); ++j) {
+        WriteSequence(text, static_cast<int>(j), store.sequences[j]);
+    }
+    for (std::size_t j = 0; j < store.rotoSprites.size(); ++j) {
+        WriteRotoSprite(text, static_cast<int>(j), store.rotoSprites[j]);
+    }
+    text.Close();
+    return allSaved;
+}
+
+bool ReadSpriteDescription() {
+    SpriteStore& store = TheSpriteStore();
+    ProfileFile profile;
+    profile.Load(store.descriptionFileName);
+    const std::wstring magic = profile.ReadString(kHeaderSection, L"Header");
+    if (magic.empty() || magic != kMagicText) return false;
+
+    SpriteFileHeader header;
+    header.Header = kSprMagic;
+    header.headerMarker = kSprHeaderMarker;
+    header.Version = static_cast<std::uint32_t>(profile.ReadInt(kHeaderSection, L"Version", kDefaultVersion));
+    header.NumSprites = ReadCount(profile, kSetSection, L"NumSprites");
+    header.NumSequences = ReadCount(profile, kSetSection, L"NumSequences");
+    header.NumRotoSprites = ReadCount(profile, kSetSection, L"NumRotoSprites");
+    header.NumRotoFacings = ReadCount(profile, kSetSection, L"NumRotoFacings");
+    std::optional<StmWords> stmWords;
+    if (profile.HasKey(kHeaderSection, L"StmHeader") || profile.HasKey(kHeaderSection, L"StmVersion")) {
+        stmWords = StmWords{
+            static_cast<std::uint32_t>(profile.ReadInt(kHeaderSection, L"StmHeader", static_cast<std::int32_t>(kSprMagic))),
+            static_cast<std::uint32_t>(profile.ReadInt(kHeaderSection, L"StmVersion", static_cast<std::int32_t>(header.Version)))};
+    }
+
+    // The sprite table grows with the frame files actually read, so a count the description
+    // doesn't back takes no memory.
+    std::vector<Sprite> sprites;
+    for (std::size_t i = 0; i < header.NumSprites; ++i) {
+        const std::wstring frameName = profile.ReadString(kSpritesSection, Numbered(L"Sprite", i));
+        if (frameName.empty()) return false;
+        Sprite sprite;
+        if (!ReadSprite(frameName, store.descriptionFileName, sprite)) return false;
+        sprites.push_back(std::move(sprite));
+        Ui().Progress(L"Packing", static_cast<int>(i + 1), header.NumSprites);
+    }
+
+    // Frames and facings without a key of their own are 0, so a short description may ask
+    // for many of them; it may not ask for more than it has characters, which keeps a small
+    // file from taking gigabytes.
+    std::uint64_t indicesLeft = profile.TextLength();
+    const auto claim = [&](std::uint64_t count) {
+        if (count > indicesLeft) {
+            ShowModuleMessage(Format(L"%s asks for more frames and facings than a description of its size can list.",
+                                     {FileNamePart(store.descriptionFileName)}));
+            return false;
+        }
+        indicesLeft -= count;
+        return true;
+    };
+    std::vector<Sequence> sequences;
+    for (std::size_t j = 0; j < header.NumSequences; ++j) {
+        const std::wstring section = Numbered(L"Sequence", j);
+        Sequence sequence;
+        sequence.NumFrames = ReadCount(profile, section, L"NumFrames");
+        const int type = profile.ReadInt(section, L"Type", 0);
+        const int mode = profile.ReadInt(section, L"Mode", 0);
+        const int orient = profile.ReadInt(section, L"Orient", 0);
+        sequence.flags = static_cast<std::uint16_t>((orient & 15) << 8 | (mode & 15) << 4 | (type & 15));
+        if (!claim(sequence.NumFrames)) return false;
+        sequence.frames = ReadIndices(profile, section, L"Frame", sequence.NumFrames);
+        sequences.push_back(std::move(sequence));
+    }
+    std::vector<RotoSprite> rotoSprites;
+    for (std::size_t j = 0; j < header.NumRotoSprites; ++j) {
+        const std::wstring section = Numbered(L"RotoSprite", j);
+        RotoSprite roto;
+        roto.NumFacings = ReadCount(profile, section, L"NumFacings");
+        if (!claim(roto.NumFacings)) return false;
+        roto.facings = ReadIndices(profile, section, L"Facing", roto.NumFacings);
+        rotoSprites.push_back(std::move(roto));
+    }
+
+    store.header = header;
+    store.sprites = std::move(sprites);
+    store.sequences = std::move(sequences);
+    store.rotoSprites = std::move(rotoSprites);
+    store.stmWords = stmWords;
+    return true;
+}
+
+}  // namespace tarnwick

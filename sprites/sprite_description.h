@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// The description of a sprite file: a text in the profile ("INI") form beside it, named after
+// it with ".txt" added, that lists its header values, sprites, sequences and roto sprites,
+// and one TGA frame file per sprite named "<sprite file name>.<index>.<originX>.<originY>.tga"
+// in the current folder. Editing these and rebuilding changes the sprite file.
+//
+//   [SpriteFileHeader]      Header=IRPS, Version=2 (and StmHeader, StmVersion for STM files)
+//   [SpriteSet]             NumSprites, NumSequences, NumRotoSprites, NumRotoFacings
+//   [Sprites]               Sprite0=<frame file name>, Sprite1=...
+//   [Sequence0] ...         Type, Mode, Orient, NumFrames, Frame0=<index>, ...
+//   [RotoSprite0] ...       NumFacings, Facing0=<sprite index>, ...
+namespace tarnwick {
+
+// The frame file name of sprite `index` of the sprite file whose name (without folder) is
+// `baseName`: "%s.%03d.%d.%d.tga".
+std::string FrameFileName(std::string_view baseName, int index, int originX, int originY);
+
+// The reference point a frame file name gives, taken apart from the right: the last two
+// "."-separated fields before the extension, each read as a decimal integer (0 when it
+// holds no digits).
+struct FrameOrigin {
+    int x = 0;
+    int y = 0;
+    bool operator==(const FrameOrigin&) const = default;
+};
+FrameOrigin OriginFromFrameFileName(std::wstring_view name);
+
+// Writes the description of the sprite store and a frame file for every sprite with pixels.
+// False, without a message, when the description can't be created or a frame file can't be
+// saved (the others are still written).
+bool WriteSpriteDescription();
+
+// Reads the description named in the sprite store, and the frame files it names, into the
+// store, which the caller has emptied. Each frame is cropped to its pixels that are not fully
+// transparent, its reference point kept on the same pixel. Shows "Error loading file %s." for
+// a frame file that can't be loaded, and says what is wrong with a description it refuses
+// for the sake of safety; a missing description or key fails without a message.
+bool ReadSpriteDescription();
+
+}  // namespace tarnwick

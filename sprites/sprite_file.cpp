@@ -1,0 +1,402 @@
+#include "sprites/sprite_file.h"
+
+#include <cstring>
+#include <new>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "formats/byte_order.h"
+#include "formats/checked_reader.h"
+#include "platform/binary_file.h"
+#include "platform/replacement_file.h"
+#include "platform/text.h"
+#include "sprites/sprite_pixels.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::uint16_t kSpritesMarker = 1001;
+constexpr std::uint16_t kSequencesMarker = 1002;
+constexpr std::uint16_t kRotoSpritesMarker = 1003;
+constexpr std::uint8_t kTopDownRows = 0x20;
+// A legacy sprite decodes to at most this many pixels per byte of its run-length data: an
+// empty row of 2048 pixels takes the 2 bytes of its row-table entry, a fill run of 255 pixels
+// takes 2 bytes. A record that claims more describes no sprite its data could draw, and is
+// not worth the memory.
+constexpr std::uint64_t kLegacyPixelsPerDataByte = 1024;
+
+#pragma pack(push, 1)
+struct SpriteRecord {
+    std::uint16_t width;
+    std::uint16_t height;
+    std::int16_t originX;
+    std::int16_t originY;
+    std::uint32_t dataSize;
+    std::uint16_t bitsPerPixel;
+    std::uint16_t reserved;
+};
+struct LegacySpriteRecord {
+    std::uint16_t width;
+    std::uint16_t height;
+    std::int16_t originX;
+    std::int16_t originY;
+    std::uint32_t dataSize;
+};
+struct SequenceRecord {
+    std::uint16_t NumFrames;
+    std::uint16_t flags;
+    std::uint32_t unused;  // no meaning; written as 0
+};
+struct RotoSpriteRecord {
+    std::uint16_t NumFacings;
+    std::uint32_t unused;  // no meaning; written as 0
+};
+struct StmHeader {
+    std::uint32_t magic;
+    std::uint32_t version;
+    std::uint32_t count;  // the low 16 bits count the sprites
+};
+// Each field a 32-bit word of which the low 16 bits count, except the offset.
+struct StmSpriteRecord {
+    std::uint32_t originX;
+    std::uint32_t originY;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t pixelOffset;  // from the start of the file
+};
+#pragma pack(pop)
+static_assert(sizeof(SpriteRecord) == 16);
+static_assert(sizeof(LegacySpriteRecord) == 12);
+static_assert(sizeof(SequenceRecord) == 8);
+static_assert(sizeof(RotoSpriteRecord) == 6);
+static_assert(sizeof(StmHeader) == 12);
+static_assert(sizeof(StmSpriteRecord) == 20);
+
+struct SpriteTables {
+    SpriteFileHeader header;
+    std::vector<Sprite> sprites;
+    std::vector<Sequence> sequences;
+    std::vector<RotoSprite> rotoSprites;
+    std::optional<StmWords> stmWords;
+};
+
+std::uint64_t PixelBytes(std::uint16_t width, std::uint16_t height) { return std::uint64_t{width} * height * 4; }
+
+// An empty 32-bit image of the sprite's size, top row first, to read or decode pixels into;
+// null when memory runs out.
+std::unique_ptr<TgaImage> NewSpriteImage(std::uint16_t width, std::uint16_t height) {
+    auto image = std::make_unique<TgaImage>();
+    image->imageType = 2;
+    image->width = width;
+    image->height = height;
+    image->bitsPerPixel = 32;
+    image->descriptor = kTopDownRows;
+    image->pixels.reset(new (std::nothrow) std::uint8_t[PixelBytes(width, height)]);
+    if (!image->pixels) return nullptr;
+    return image;
+}
+
+// Reads a table of `count` entries, each at least `smallestEntry` bytes, after checking that
+// the file holds that many before anything is allocated.
+template <typename Entry, typename ReadEntry>
+bool ReadTable(CheckedReader& reader, std::uint64_t& at, std::uint64_t count, std::uint64_t smallestEntry,
+               std::vector<Entry>& table, ReadEntry readEntry) {
+    if (!reader.Contains(at, count * smallestEntry)) return false;
+    table.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Entry entry;
+        if (!readEntry(entry)) return false;
+        table.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool ReadMarker(CheckedReader& reader, std::uint64_t& at, std::uint16_t expected) {
+    std::uint16_t marker = 0;
+    if (!reader.ReadRecordAt(at, marker) || marker != expected) return false;
+    at += sizeof marker;
+    return true;
+}
+
+bool ReadSprPixels(CheckedReader& reader, std::uint64_t at, bool legacy, Sprite& sprite) {
+    const std::uint64_t pixelBytes = PixelBytes(sprite.width, sprite.height);
+    if (pixelBytes == 0) return true;  // nothing to show
+    if (!legacy) {
+        if (sprite.dataSize < pixelBytes) return false;
+        sprite.image = NewSpriteImage(sprite.width, sprite.height);
+        return sprite.image && reader.ReadAt(at, pixelBytes, sprite.image->pixels.get());
+    }
+    if (pixelBytes / 4 > kLegacyPixelsPerDataByte * sprite.dataSize) return false;
+    std::vector<std::uint8_t> data;
+    if (!reader.ReadBytesAt(at, sprite.dataSize, data)) return false;
+    sprite.image = NewSpriteImage(sprite.width, sprite.height);
+    if (!sprite.image) return false;
+    DecodeRunLengthSprite(data, sprite.width, sprite.height, sprite.image->pixels.get());
+    return true;
+}
+
+bool ReadSprSprite(CheckedReader& reader, std::uint64_t& at, bool legacy, Sprite& sprite) {
+    if (legacy) {
+        LegacySpriteRecord record;
+        if (!reader.ReadRecordAt(at, record)) return false;
+        at += sizeof record;
+        sprite = Sprite{record.width, record.height, record.originX, record.originY, record.dataSize, 16, nullptr};
+    } else {
+        SpriteRecord record;
+        if (!reader.ReadRecordAt(at, record)) return false;
+        at += sizeof record;
+        sprite = Sprite{record.width, record.height, record.originX, record.originY, record.dataSize,
+                        record.bitsPerPixel, nullptr};
+    }
+    if (!reader.Contains(at, sprite.dataSize)) return false;
+    if (sprite.dataSize != 0 && !ReadSprPixels(reader, at, legacy, sprite)) return false;
+    at += sprite.dataSize;
+    return true;
+}
+
+bool ReadIndices(CheckedReader& reader, std::uint64_t& at, std::uint16_t count, std::vector<std::uint16_t>& values) {
+    if (!reader.ReadRecordsAt(at, count, values)) return false;
+    at += std::uint64_t{count} * 2;
+    return true;
+}
+
+bool ReadSpr(CheckedReader& reader, SpriteTables& tables) {
+    SpriteFileHeader& header = tables.header;
+    std::uint64_t at = 0;
+    if (!reader.ReadRecordAt(at, header) || header.Header != kSprMagic || header.headerMarker != kSprHeaderMarker) {
+        return false;
+    }
+    at += sizeof header;
+    if (!ReadMarker(reader, at, kSpritesMarker)) return false;
+    const bool legacy = header.Version != kSprVersion;
+    const std::uint64_t recordSize = legacy ? sizeof(LegacySpriteRecord) : sizeof(SpriteRecord);
+    if (!ReadTable(reader, at, header.NumSprites, recordSize, tables.sprites,
+                   [&](Sprite& sprite) { return ReadSprSprite(reader, at, legacy, sprite); })) {
+        return false;
+    }
+    if (!ReadMarker(reader, at, kSequencesMarker)) return false;
+    if (!ReadTable(reader, at, header.NumSequences, sizeof(SequenceRecord), tables.sequences, [&](Sequence& sequence) {
+            SequenceRecord record;
+            if (!reader.ReadRecordAt(at, record)) return false;
+            at += sizeof record;
+            sequence.NumFrames = record.NumFrames;
+            sequence.flags = record.flags;
+            return ReadIndices(reader, at, record.NumFrames, sequence.frames);
+        })) {
+        return false;
+    }
+    if (!ReadMarker(reader, at, kRotoSpritesMarker)) return false;
+    return ReadTable(reader, at, header.NumRotoSprites, sizeof(RotoSpriteRecord), tables.rotoSprites,
+                     [&](RotoSprite& roto) {
+                         RotoSpriteRecord record;
+                         if (!reader.ReadRecordAt(at, record)) return false;
+                         at += sizeof record;
+                         roto.NumFacings = record.NumFacings;
+                         return ReadIndices(reader, at, record.NumFacings, roto.facings);
+                     });
+}
+
+bool ReadStmSprite(CheckedReader& reader, const StmSpriteRecord& record, Sprite& sprite) {
+    sprite.width = static_cast<std::uint16_t>(record.width);
+    sprite.height = static_cast<std::uint16_t>(record.height);
+    sprite.originX = static_cast<std::int16_t>(record.originX);
+    sprite.originY = static_cast<std::int16_t>(record.originY);
+    sprite.bitsPerPixel = 32;
+    const std::uint64_t pixelBytes = PixelBytes(sprite.width, sprite.height);
+    // Pixels outside the file describe no sprite.
+    if (!reader.Contains(record.pixelOffset, pixelBytes) || pixelBytes > UINT32_MAX) return false;
+    sprite.dataSize = static_cast<std::uint32_t>(pixelBytes);
+    if (pixelBytes == 0) return true;
+    sprite.image = NewSpriteImage(sprite.width, sprite.height);
+    if (!sprite.image || !reader.ReadAt(record.pixelOffset, pixelBytes, sprite.image->pixels.get())) return false;
+    ExpandStmPixels(sprite.image->pixels.get(), pixelBytes / 4);
+    return true;
+}
+
+bool ReadStm(CheckedReader& reader, SpriteTables& tables) {
+    StmHeader stm;
+    if (!reader.ReadRecordAt(0, stm)) return false;
+    const auto count = static_cast<std::uint16_t>(stm.count);
+    tables.header = SpriteFileHeader{stm.magic, stm.version, kSprHeaderMarker, count, count, 0, 0};
+    tables.stmWords = StmWords{stm.magic, stm.version};
+    std::vector<StmSpriteRecord> records;
+    if (!reader.ReadRecordsAt(sizeof stm, count, records)) return false;
+    tables.sprites.reserve(count);
+    tables.sequences.reserve(count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        Sprite sprite;
+        if (!ReadStmSprite(reader, records[i], sprite)) return false;
+        tables.sprites.push_back(std::move(sprite));
+        tables.sequences.push_back(Sequence{1, 0, {i}, -1});
+    }
+    return true;
+}
+
+// Collects the small records of a file being written and hands them to the file in large
+// writes; pixel blocks go straight to the file.
+class RecordWriter {
+public:
+    explicit RecordWriter(BinaryFile& file) : file_(file) {}
+
+    template <typename Record>
+    void Put(const Record& record) {
+        static_assert(std::is_trivially_copyable_v<Record>);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+        pending_.insert(pending_.end(), bytes, bytes + sizeof record);
+        if (pending_.size() >= kFlushSize) Flush();
+    }
+    void PutIndices(const std::vector<std::uint16_t>& values) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(values.data());
+        pending_.insert(pending_.end(), bytes, bytes + values.size() * 2);
+        if (pending_.size() >= kFlushSize) Flush();
+    }
+    void PutBlock(const std::uint8_t* bytes, std::size_t size) {
+        Flush();
+        file_.Write(bytes, size);
+    }
+    void Flush() {
+        file_.Write(pending_.data(), pending_.size());
+        pending_.clear();
+    }
+
+private:
+    static constexpr std::size_t kFlushSize = 1 << 16;
+    BinaryFile& file_;
+    std::vector<std::uint8_t> pending_;
+};
+
+std::uint64_t ImageBytes(const Sprite& sprite) {
+    return sprite.image ? PixelBytes(sprite.image->width, sprite.image->height) : 0;
+}
+
+// The pixel bytes of a sprite, which every sprite written fits in its 32-bit size field.
+std::uint32_t SpritePixelBytes(const Sprite& sprite) { return static_cast<std::uint32_t>(ImageBytes(sprite)); }
+
+void WriteSpr(const SpriteStore& store, RecordWriter& out) {
+    SpriteFileHeader header = store.header;
+    header.Header = kSprMagic;
+    header.Version = kSprVersion;  // every sprite is written as raw 32-bit pixels
+    header.headerMarker = kSprHeaderMarker;
+    header.NumSprites = static_cast<std::uint16_t>(store.sprites.size());
+    header.NumSequences = static_cast<std::uint16_t>(store.sequences.size());
+    header.NumRotoSprites = static_cast<std::uint16_t>(store.rotoSprites.size());
+    out.Put(header);
+    out.Put(kSpritesMarker);
+    for (const Sprite& sprite : store.sprites) {
+        const std::uint32_t dataSize = SpritePixelBytes(sprite);
+        const std::uint16_t width = sprite.image ? sprite.image->width : sprite.width;
+        const std::uint16_t height = sprite.image ? sprite.image->height : sprite.height;
+        out.Put(SpriteRecord{width, height, sprite.originX, sprite.originY, dataSize, 32, 0});
+        if (dataSize != 0) out.PutBlock(sprite.image->pixels.get(), dataSize);
+    }
+    out.Put(kSequencesMarker);
+    for (const Sequence& sequence : store.sequences) {
+        out.Put(SequenceRecord{sequence.NumFrames, sequence.flags, 0});
+        out.PutIndices(sequence.frames);
+    }
+    out.Put(kRotoSpritesMarker);
+    for (const RotoSprite& roto : store.rotoSprites) {
+        out.Put(RotoSpriteRecord{roto.NumFacings, 0});
+        out.PutIndices(roto.facings);
+    }
+    out.Flush();
+}
+
+// The records of an STM file, its pixels following them in sprite order; false when they
+// would lie beyond what its 32-bit offsets reach.
+bool StmLayout(const SpriteStore& store, std::vector<StmSpriteRecord>& records) {
+    std::uint64_t offset = sizeof(StmHeader) + sizeof(StmSpriteRecord) * std::uint64_t{store.sprites.size()};
+    for (const Sprite& sprite : store.sprites) {
+        if (offset > UINT32_MAX) return false;
+        records.push_back(StmSpriteRecord{static_cast<std::uint32_t>(std::int32_t{sprite.originX}),
+                                          static_cast<std::uint32_t>(std::int32_t{sprite.originY}),
+                                          sprite.image ? sprite.image->width : 0u,
+                                          sprite.image ? sprite.image->height : 0u, static_cast<std::uint32_t>(offset)});
+        offset += SpritePixelBytes(sprite);
+    }
+    return true;
+}
+
+void WriteStm(const SpriteStore& store, const std::vector<StmSpriteRecord>& records, RecordWriter& out) {
+    const StmWords words = store.stmWords.value_or(StmWords{store.header.Header, store.header.Version});
+    out.Put(StmHeader{words.magic, words.version, static_cast<std::uint32_t>(store.sprites.size())});
+    for (const StmSpriteRecord& record : records) out.Put(record);
+    std::vector<std::uint8_t> levels;
+    for (const Sprite& sprite : store.sprites) {
+        const std::uint32_t size = SpritePixelBytes(sprite);
+        if (size == 0) continue;
+        levels.assign(sprite.image->pixels.get(), sprite.image->pixels.get() + size);
+        ReduceToStmLevels(levels.data(), size / 4);
+        out.PutBlock(levels.data(), size);
+    }
+    out.Flush();
+}
+
+}  // namespace
+
+bool LoadSpriteFile(const std::wstring& path) {
+    if (path.empty()) return false;
+    const bool readAsStm = IsStmFileName(path);
+    BinaryFile file;
+    if (!file.OpenForReading(path, ShareMode::DenyNone)) return false;
+    FreeSpriteStore();
+    SpriteStore& store = TheSpriteStore();
+    store.stmWords.reset();
+    CheckedReader reader(file);
+    SpriteTables tables;
+    if (!(readAsStm ? ReadStm(reader, tables) : ReadSpr(reader, tables))) return false;
+    store.header = tables.header;
+    store.sprites = std::move(tables.sprites);
+    store.sequences = std::move(tables.sequences);
+    store.rotoSprites = std::move(tables.rotoSprites);
+    store.stmWords = tables.stmWords;
+    SetSpriteFileName(path);
+    return true;
+}
+
+bool StmCanHold(const SpriteStore& store) {
+    if (!store.rotoSprites.empty() || store.header.NumRotoFacings != 0) return false;
+    if (store.sequences.size() != store.sprites.size()) return false;
+    for (std::size_t i = 0; i < store.sequences.size(); ++i) {
+        const Sequence& sequence = store.sequences[i];
+        if (sequence.flags != 0 || sequence.frames.size() != 1 || sequence.frames[0] != i) return false;
+    }
+    return true;
+}
+
+SpriteSaveResult WriteSpriteFile() {
+    SpriteStore& store = TheSpriteStore();
+    if (store.spriteFileName.empty()) {
+        std::wstring name = store.descriptionFileName;
+        if (name.size() >= 4 && EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - 4), L".txt")) {
+            name.resize(name.size() - 4);
+        }
+        store.spriteFileName = name;
+    }
+    if (store.spriteFileName.empty()) return SpriteSaveResult::NoFileName;
+    for (const Sprite& sprite : store.sprites) {
+        if (ImageBytes(sprite) > UINT32_MAX) return SpriteSaveResult::TooLarge;
+    }
+    const bool stm = IsStmFileName(store.spriteFileName);
+    std::vector<StmSpriteRecord> stmRecords;
+    if (stm) {
+        if (!StmCanHold(store)) return SpriteSaveResult::StmCannotHold;
+        if (!StmLayout(store, stmRecords)) return SpriteSaveResult::TooLarge;
+    }
+    ReplacementFile output;
+    if (!output.Create(store.spriteFileName)) return SpriteSaveResult::CannotCreate;
+    RecordWriter writer(output.File());
+    if (stm) {
+        WriteStm(store, stmRecords, writer);
+    } else {
+        WriteSpr(store, writer);
+    }
+    return output.Commit() ? SpriteSaveResult::Saved : SpriteSaveResult::CannotCreate;
+}
+
+bool SaveSpriteFile() { return WriteSpriteFile() == SpriteSaveResult::Saved; }
+
+}  // namespace tarnwick

@@ -1,0 +1,143 @@
+#include "sprites/sprite_pixels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <optional>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::uint8_t kEndOfRow = 0xED;
+constexpr std::uint8_t kOpaqueRun = 0xFF;
+constexpr std::uint8_t kTranslucentRunFirst = 0xC0;
+constexpr std::uint8_t kTranslucentRunLast = 0xCF;
+constexpr std::uint16_t kEmptyRow = 0xFFFF;
+constexpr std::uint32_t kOpaqueAlpha = 0xFF000000;
+
+// The fixed fills among the control bytes, as 0xAARRGGBB.
+std::optional<std::uint32_t> FillValue(std::uint8_t control) {
+    switch (control) {
+        case 0x00: return 0x00FFFFFF;
+        case 0xF5: return 0x60000000;
+        case 0xF7: return 0x6000FFFF;
+        case 0xF9: return 0x60FFFF00;
+        default: return std::nullopt;
+    }
+}
+
+// The red, green and blue of a 15-bit colour word, each five bits times 8, as 0x00RRGGBB.
+std::uint32_t ColourOfWord(std::uint16_t word) {
+    const std::uint32_t red = (word >> 10) & 31;
+    const std::uint32_t green = (word >> 5) & 31;
+    const std::uint32_t blue = word & 31;
+    return (red * 8) << 16 | (green * 8) << 8 | blue * 8;
+}
+
+void PutPixel(std::uint8_t* pixel, std::uint32_t value) {
+    pixel[0] = static_cast<std::uint8_t>(value);
+    pixel[1] = static_cast<std::uint8_t>(value >> 8);
+    pixel[2] = static_cast<std::uint8_t>(value >> 16);
+    pixel[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+std::uint8_t ExpandColourLevel(std::uint8_t level) { return level == 31 ? 255 : static_cast<std::uint8_t>(level * 8); }
+
+std::uint8_t AlphaOfTransparency(std::uint8_t level) {
+    return level > 32 ? 255 : static_cast<std::uint8_t>((32 - level) * 255 / 32);
+}
+
+// For every byte value, the level whose expansion lies nearest to it (the lower level on a
+// tie), so that each expanded value finds its own level again.
+template <int Levels, typename Expand>
+std::array<std::uint8_t, 256> NearestLevels(Expand expand) {
+    std::array<std::uint8_t, 256> nearest{};
+    for (int value = 0; value < 256; ++value) {
+        int best = 0;
+        for (int level = 1; level < Levels; ++level) {
+            if (std::abs(expand(level) - value) < std::abs(expand(best) - value)) best = level;
+        }
+        nearest[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(best);
+    }
+    return nearest;
+}
+
+}  // namespace
+
+std::uint8_t TranslucentRunAlpha(int level) { return static_cast<std::uint8_t>((16 - (level & 15)) * 255 / 16); }
+
+void DecodeRunLengthSprite(std::span<const std::uint8_t> data, std::uint16_t width, std::uint16_t height,
+                           std::uint8_t* pixels) {
+    const std::size_t pixelCount = std::size_t{width} * height;
+    std::fill(pixels, pixels + pixelCount * 4, 0);
+    const std::size_t tableSize = std::size_t{height} * 2;
+    std::uint32_t current = 0;
+    for (std::size_t row = 0; row < height; ++row) {
+        // A table cut short by the block leaves its missing rows transparent.
+        if (row * 2 + 2 > data.size()) break;
+        const auto offset = static_cast<std::uint16_t>(data[row * 2] | data[row * 2 + 1] << 8);
+        if (offset == kEmptyRow) continue;
+        std::size_t at = tableSize + offset;
+        std::size_t pixel = row * width;
+        const auto put = [&](std::uint32_t value) { PutPixel(pixels + 4 * pixel++, value); };
+        while (at + 1 < data.size() && data[at] != kEndOfRow && pixel < pixelCount) {
+            const std::uint8_t control = data[at];
+            const std::size_t count = data[at + 1];
+            at += 2;
+            if (control == kOpaqueRun || (control >= kTranslucentRunFirst && control <= kTranslucentRunLast)) {
+                const std::uint32_t alpha =
+                    control == kOpaqueRun ? kOpaqueAlpha : std::uint32_t{TranslucentRunAlpha(control & 15)} << 24;
+                for (std::size_t i = 0; i < count && at + 1 < data.size() && pixel < pixelCount; ++i, at += 2) {
+                    current = alpha | ColourOfWord(static_cast<std::uint16_t>(data[at] | data[at + 1] << 8));
+                    put(current);
+                }
+                continue;
+            }
+            if (const std::optional<std::uint32_t> fill = FillValue(control)) current = *fill;
+            for (std::size_t i = 0; i < count && pixel < pixelCount; ++i) put(current);
+        }
+    }
+}
+
+void ExpandStmPixels(std::uint8_t* pixels, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* p = pixels + i * 4;
+        const bool inRange = p[0] < 32 && p[1] < 32 && p[2] < 32;
+        const std::uint8_t red = inRange ? ExpandColourLevel(p[0]) : 0;
+        const std::uint8_t green = inRange ? ExpandColourLevel(p[1]) : 0;
+        const std::uint8_t blue = inRange ? ExpandColourLevel(p[2]) : 0;
+        const std::uint8_t alpha = AlphaOfTransparency(p[3]);
+        p[0] = blue;
+        p[1] = green;
+        p[2] = red;
+        p[3] = alpha;
+    }
+}
+
+void ReduceToStmLevels(std::uint8_t* pixels, std::size_t count) {
+    static const std::array<std::uint8_t, 256> colourLevels =
+        NearestLevels<32>([](int level) { return int{ExpandColourLevel(static_cast<std::uint8_t>(level))}; });
+    static const std::array<std::uint8_t, 256> transparencyLevels =
+        NearestLevels<33>([](int level) { return int{AlphaOfTransparency(static_cast<std::uint8_t>(level))}; });
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* p = pixels + i * 4;
+        const std::uint8_t blue = p[0];
+        const std::uint8_t green = p[1];
+        const std::uint8_t red = p[2];
+        const std::uint8_t alpha = p[3];
+        p[0] = colourLevels[red];
+        p[1] = colourLevels[green];
+        p[2] = colourLevels[blue];
+        p[3] = transparencyLevels[alpha];
+    }
+}
+
+void ExpandFiveBitWords(const std::uint8_t* from, std::size_t count, std::uint8_t* to) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto word = static_cast<std::uint16_t>(from[i * 2] | from[i * 2 + 1] << 8);
+        PutPixel(to + i * 4, kOpaqueAlpha | ColourOfWord(word));
+    }
+}
+
+}  // namespace tarnwick

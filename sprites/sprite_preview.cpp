@@ -1,0 +1,85 @@
+#include "sprites/sprite_preview.h"
+
+#include "imaging/preview_drawing.h"
+
+namespace tarnwick {
+
+namespace {
+
+struct Anchor {
+    int x;
+    int y;
+};
+
+Anchor PreviewAnchor(const Canvas& canvas) { return {canvas.ClientRect().Width() / 2, kSpritePreviewAnchorY}; }
+
+// The sprite `index` when it exists and has pixels to draw.
+const Sprite* DrawableSprite(std::size_t index) {
+    const Sprite* sprite = TheSpriteStore().FindSprite(index);
+    return sprite != nullptr && sprite->image ? sprite : nullptr;
+}
+
+}  // namespace
+
+bool DrawRotoSprite(const RotoSprite& roto, Canvas* canvas) {
+    if (canvas == nullptr) return false;
+    const Anchor anchor = PreviewAnchor(*canvas);
+    int k = roto.NumFacings / 2;
+    for (const std::uint16_t facing : roto.facings) {
+        if (const Sprite* sprite = DrawableSprite(facing)) {
+            Draw(*sprite->image, canvas, anchor.x - sprite->width * k, anchor.y - sprite->height / 2);
+        }
+        --k;
+    }
+    return true;
+}
+
+bool DrawSequenceFrame(Sequence& sequence, Canvas* canvas) {
+    if (canvas == nullptr) return false;
+    const Anchor anchor = PreviewAnchor(*canvas);
+    if (sequence.currentFrame < 0) sequence.currentFrame = 0;
+    if (static_cast<std::size_t>(sequence.currentFrame) >= sequence.frames.size()) {
+        sequence.currentFrame = -1;
+        return false;
+    }
+    const std::uint16_t value = sequence.frames[static_cast<std::size_t>(sequence.currentFrame)];
+    if (sequence.Type() == kRotoSequenceType) {
+        const std::vector<RotoSprite>& rotoSprites = TheSpriteStore().rotoSprites;
+        if (value < rotoSprites.size()) DrawRotoSprite(rotoSprites[value], canvas);
+        return true;
+    }
+    if (const Sprite* sprite = DrawableSprite(value)) {
+        Draw(*sprite->image, canvas, anchor.x - sprite->width / 2, anchor.y - sprite->height / 2);
+    }
+    return true;
+}
+
+bool ShowSpriteListItem(Canvas* canvas, int index) {
+    SpriteStore& store = TheSpriteStore();
+    const int sequenceCount = static_cast<int>(store.sequences.size());
+    if (canvas == nullptr || index < 0 || index >= sequenceCount + static_cast<int>(store.rotoSprites.size())) {
+        return false;
+    }
+    if (index < sequenceCount) {
+        Sequence& sequence = store.sequences[static_cast<std::size_t>(index)];
+        if (sequence.NumFrames > 0) store.playingSequence = index;
+        return DrawSequenceFrame(sequence, canvas);
+    }
+    return DrawRotoSprite(store.rotoSprites[static_cast<std::size_t>(index - sequenceCount)], canvas);
+}
+
+bool StepSpriteAnimation(Canvas* canvas) {
+    SpriteStore& store = TheSpriteStore();
+    const int playing = store.playingSequence;
+    if (playing < 0 || playing >= static_cast<int>(store.sequences.size())) return false;
+    Sequence& sequence = store.sequences[static_cast<std::size_t>(playing)];
+    if (sequence.currentFrame < 0) return false;
+    ++sequence.currentFrame;
+    if (!DrawSequenceFrame(sequence, canvas)) {
+        sequence.currentFrame = -1;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarnwick
