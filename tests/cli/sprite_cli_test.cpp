@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/cli_runner.h"
+#include "tests/support/sprite_fixtures.h"
+
+namespace tarnwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+SprFixture Soldier() {
+    SprFixture file;
+    file.sprites = {{2, 1, -1, 2, Bgra({0xFF102030, 0x80405060})}, {1, 1, 0, 0, Bgra({0xFFFFFFFF})}};
+    file.sequences = {{0, {0, 1}}, {0, {1}}};
+    file.rotoSprites = {{{0, 1}}};
+    return file;
+}
+
+// Runs from the temporary folder on a sprite file in its subfolder "mod", so that the command
+// must make the file's folder current itself.
+class SpriteCliTest : public testing::Test {
+protected:
+    SpriteCliTest() : work(folder.Path() / "mod") { fs::create_directory(work); }
+
+    ProcessResult Run(const std::string& command, const std::string& file = "tank.spr") {
+        return RunCli({"sprite", command, "mod/" + file}, folder.Path());
+    }
+
+    TempFolder folder;
+    fs::path work;
+};
+
+TEST_F(SpriteCliTest, ListPrintsTheSequencesThenTheRotoSprites) {
+    WriteFileBytes(work / "tank.spr", SprBytes(Soldier()));
+    const ProcessResult r = Run("list");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Sequence 000\nSequence 001\nRoto 000\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(SpriteCliTest, ExtractThenRebuildGivesBackTheSameFile) {
+    const Bytes original = SprBytes(Soldier());
+    WriteFileBytes(work / "tank.spr", original);
+    const ProcessResult extract = Run("extract");
+    ASSERT_EQ(extract.exitCode, 0) << extract.err;
+    EXPECT_EQ(extract.out + extract.err, "");
+    EXPECT_TRUE(fs::exists(work / "tank.spr.txt"));
+    EXPECT_TRUE(fs::exists(work / "tank.spr.000.-1.2.tga"));
+    EXPECT_TRUE(fs::exists(work / "tank.spr.001.0.0.tga"));
+
+    const ProcessResult rebuild = Run("rebuild");
+    ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
+    EXPECT_EQ(rebuild.out + rebuild.err, "");
+    EXPECT_EQ(ReadFileBytes(work / "tank.spr"), original);
+
+    fs::remove(work / "tank.spr");
+    const ProcessResult create = Run("rebuild");
+    ASSERT_EQ(create.exitCode, 0) << create.err;
+    EXPECT_EQ(ReadFileBytes(work / "tank.spr"), original) << "made from the loose files alone";
+}
+
+TEST_F(SpriteCliTest, StmFilesRebuildAsStmFiles) {
+    const Bytes original = StmBytes(7, 8, {{1, -1, 1, 2, {31, 30, 29, 0, 0, 0, 0, 31}}});
+    WriteFileBytes(work / "TerrainA.stm", original);
+    ASSERT_EQ(Run("extract", "TerrainA.stm").exitCode, 0);
+    const ProcessResult rebuild = Run("rebuild", "TerrainA.stm");
+    ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
+    EXPECT_EQ(ReadFileBytes(work / "TerrainA.stm"), original);
+}
+
+TEST_F(SpriteCliTest, MessagesComeInTheDialogsOrder) {
+    const Bytes original = SprBytes(Soldier());
+    WriteFileBytes(work / "tank.spr", original);
+    ASSERT_EQ(Run("extract").exitCode, 0);
+    fs::remove(work / "tank.spr.001.0.0.tga");
+    const ProcessResult rebuild = Run("rebuild");
+    EXPECT_EQ(rebuild.exitCode, 1);
+    EXPECT_EQ(rebuild.err, "Tarnwick: Error loading file tank.spr.001.0.0.tga.\nTarnwick: Error rebuilding Sprite File\n");
+    EXPECT_EQ(ReadFileBytes(work / "tank.spr"), original) << "the old file stays";
+
+    fs::remove(work / "tank.spr.txt");
+    fs::create_directory(work / "tank.spr.txt");  // the description can't be written
+    const ProcessResult extract = Run("extract");
+    EXPECT_EQ(extract.exitCode, 1);
+    EXPECT_EQ(extract.err, "Tarnwick: Error extracting sprites file.\n");
+
+    WriteFileBytes(work / "bad.spr", Bytes(24, 0));
+    for (const char* command : {"list", "extract", "rebuild"}) {
+        const ProcessResult r = Run(command, "bad.spr");
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_EQ(r.err, "Tarnwick: Error loading Sprite File\n") << command;
+        EXPECT_EQ(ReadFileBytes(work / "bad.spr"), Bytes(24, 0)) << command;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::test
