@@ -83,6 +83,7 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent)
     setAcceptDrops(true);
     connect(listBox_, &SelectionListBox::userSelected, this, [this] { RunHandler([this] { OnSelchangeList(); }); });
     UpdateCanvasGeometry();
+    canvas_.SetBackgroundColor(palette().color(QPalette::Window).rgb());
     OnInitDialog();
 }
 
