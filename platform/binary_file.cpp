@@ -9,6 +9,7 @@
 
 #include "platform/file_error.h"
 #include "platform/folder.h"
+#include "platform/folder_index.h"
 #include "platform/system_error.h"
 
 namespace tarnwick {
@@ -39,9 +40,12 @@ bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
         SetLastSystemError(kErrorAccessDenied);
         return false;
     }
+    if ((flags & O_CREAT) != 0) NoteFileCreated(resolved);
     fd_ = fd;
     path_ = resolved;
     share_ = share;
+    writebackWhileWriting_ = false;
+    writtenSinceWriteback_ = 0;
     return true;
 }
 
@@ -90,6 +94,18 @@ void BinaryFile::Write(const void* buffer, std::size_t size) {
         if (put == 0) throw FileError(FileError::Cause::DiskFull, path_, kErrorDiskFull);
         done += static_cast<std::size_t>(put);
     }
+    Wrote(size);
+}
+
+void BinaryFile::Wrote(std::uint64_t size) {
+    constexpr std::uint64_t kWritebackStep = 8 << 20;
+    if (!writebackWhileWriting_) return;
+    writtenSinceWriteback_ += size;
+    if (writtenSinceWriteback_ < kWritebackStep) return;
+    writtenSinceWriteback_ = 0;
+    // Only starts the writes of the pages that are not being written already; a failure here
+    // costs speed, not data, and Sync reports what matters.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 std::uint64_t BinaryFile::Seek(std::int64_t offset, SeekFrom from) {
@@ -126,9 +142,26 @@ void BinaryFile::Close() {
 }
 
 std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
-    constexpr std::size_t kChunk = 1 << 16;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(size < kChunk ? size : kChunk));
+    if (from.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, from.path_, kErrorInvalidHandle);
+    if (to.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, to.path_, kErrorInvalidHandle);
     std::uint64_t copied = 0;
+    // In the kernel first. Where the files don't allow it (another file system on an older
+    // kernel, a file opened for append, a special file) or anything else goes wrong, the
+    // buffered loop below does the rest and reports a real failure with the right file's name.
+    while (copied < size) {
+        constexpr std::uint64_t kLargestStep = 1 << 30;
+        const std::uint64_t left = size - copied;
+        const ssize_t moved = ::copy_file_range(from.fd_, nullptr, to.fd_, nullptr,
+                                                static_cast<std::size_t>(left < kLargestStep ? left : kLargestStep), 0);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved <= 0) break;
+        copied += static_cast<std::uint64_t>(moved);
+        to.Wrote(static_cast<std::uint64_t>(moved));
+    }
+    if (copied == size) return copied;
+    constexpr std::size_t kChunk = 1 << 16;
+    const std::uint64_t rest = size - copied;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(rest < kChunk ? rest : kChunk));
     while (copied < size) {
         const std::uint64_t left = size - copied;
         const std::size_t want = left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();

@@ -33,6 +33,9 @@ public:
     std::uint64_t Seek(std::int64_t offset, SeekFrom from = SeekFrom::Begin);
     std::uint64_t Position() const;
     std::uint64_t Length() const;
+    // From now on, starts the disk writes of what is written every few megabytes without
+    // waiting for them, so that a later Sync finds little left to do.
+    void StartWritebackWhileWriting() { writebackWhileWriting_ = true; }
     // Waits until what was written is on the disk; false, with the system error set, when it
     // can't be.
     bool Sync();
@@ -43,17 +46,22 @@ public:
     ShareMode Share() const { return share_; }
 
 private:
+    friend std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size);
+
     bool Open(const std::wstring& path, int flags, ShareMode share);
     [[noreturn]] void Fail(int errnoValue) const;
+    void Wrote(std::uint64_t size);
 
     int fd_ = -1;
     std::wstring path_;
     ShareMode share_ = ShareMode::DenyNone;
+    bool writebackWhileWriting_ = false;
+    std::uint64_t writtenSinceWriteback_ = 0;
 };
 
-// Copies `size` bytes from the current position of `from` to the current position of `to`
-// through a buffer of bounded size. Returns the number of bytes copied, fewer when `from`
-// ends first.
+// Copies `size` bytes from the current position of `from` to the current position of `to`,
+// inside the kernel where the system can, otherwise through a buffer of bounded size. Returns
+// the number of bytes copied, fewer when `from` ends first.
 std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size);
 
 }  // namespace tarnwick

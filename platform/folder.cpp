@@ -1,6 +1,5 @@
 #include "platform/folder.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/folder_index.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
 
@@ -31,17 +31,7 @@ std::wstring ResolveName(const std::wstring& path) {
     const std::wstring folder = FolderPart(path);
     const std::wstring name = FileNamePart(path);
     if (name.empty()) return path;
-    DIR* dir = ::opendir(folder.empty() ? "." : NativePath(folder).c_str());
-    if (dir == nullptr) return path;
-    std::wstring found;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::wstring candidate = Utf8ToWide(entry->d_name);
-        if (EqualsIgnoringCase(candidate, name)) {
-            found = candidate;
-            break;
-        }
-    }
-    ::closedir(dir);
+    const std::wstring found = FindNameIgnoringCase(folder, name);
     return found.empty() ? path : folder + found;
 }
 
@@ -115,10 +105,12 @@ std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path) {
 }
 
 bool DeleteFileByName(const std::wstring& path) {
-    if (::unlink(NativePath(ResolveName(path)).c_str()) != 0) {
+    const std::wstring resolved = ResolveName(path);
+    if (::unlink(NativePath(resolved).c_str()) != 0) {
         SetLastSystemError(SystemErrorForPath(errno, path));
         return false;
     }
+    NoteFileRemoved(resolved);
     return true;
 }
 
@@ -147,19 +139,9 @@ bool WildcardMatch(const std::wstring& pattern, const std::wstring& name) {
 
 std::vector<std::wstring> FindFiles(const std::wstring& pattern) {
     std::vector<std::wstring> names;
-    const std::wstring folder = FolderPart(pattern);
     const std::wstring filePattern = FileNamePart(pattern);
-    DIR* dir = ::opendir(folder.empty() ? "." : NativePath(folder).c_str());
-    if (dir == nullptr) {
-        SetLastSystemError(SystemErrorFromErrno(errno));
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::wstring candidate = Utf8ToWide(entry->d_name);
-        if (candidate == L"." || candidate == L"..") continue;
-        if (WildcardMatch(filePattern, candidate)) names.push_back(candidate);
-    }
-    ::closedir(dir);
+    if (!ListFolder(FolderPart(pattern), names)) return names;
+    std::erase_if(names, [&](const std::wstring& name) { return !WildcardMatch(filePattern, name); });
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -8,7 +8,8 @@
 // Windows file names ignore letter case and the program relies on it (a member "FXDATA.FX"
 // is the file "FXData.fx"). On a case-sensitive file system, a name is looked up as given
 // first; when nothing of that exact name exists, an entry of its folder that matches it
-// ignoring case is used instead.
+// ignoring case is used instead (the first of them in sorting order when there are several).
+// While a command runs, each folder is read once for this (folder_index.h).
 namespace tarnwick {
 
 // The path in the file system's encoding (UTF-8).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/folder.h"
+#include "platform/folder_index.h"
 #include "platform/system_error.h"
 
 namespace tarnwick {
@@ -41,7 +42,11 @@ bool ReplacementFile::Create(const std::wstring& target) {
         if (exists) ::fchmod(fd, info.st_mode & 07777);
         ::close(fd);
         temporary_ = candidate;
-        return file_.Create(temporary_, ShareMode::Exclusive);
+        if (!file_.Create(temporary_, ShareMode::Exclusive)) return false;
+        // Synced once, at Commit; the disk writes start while it is written, so that sync
+        // has little left to wait for.
+        file_.StartWritebackWhileWriting();
+        return true;
     }
     SetLastSystemError(kErrorFileExists);
     return false;
@@ -63,6 +68,8 @@ bool ReplacementFile::Commit() {
         Discard();
         return false;
     }
+    NoteFileRemoved(temporary_);
+    NoteFileCreated(target_);
     temporary_.clear();
     return true;
 }
@@ -71,6 +78,7 @@ void ReplacementFile::Discard() {
     file_.Close();
     if (!temporary_.empty()) {
         ::unlink(NativePath(temporary_).c_str());
+        NoteFileRemoved(temporary_);
         temporary_.clear();
     }
 }

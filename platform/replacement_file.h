@@ -19,8 +19,8 @@ public:
     // replace is read-only.
     bool Create(const std::wstring& target);
     BinaryFile& File() { return file_; }
-    // Puts the new file in the target's place. False, with the system error set, on failure;
-    // the target is then unchanged.
+    // Puts the new file in the target's place once it is on the disk (the one sync it
+    // costs). False, with the system error set, on failure; the target is then unchanged.
     bool Commit();
     // The name of the file the new bytes are written to.
     const std::wstring& TemporaryPath() const { return temporary_; }

@@ -155,20 +155,57 @@ TEST(FileError, DescriptionsNameTheFileForEachWindowsCode) {
     }
 }
 
+// The kernel copies between two plain files; a file opened for append takes the buffered
+// loop, and so does a replacement file, which starts its disk writes while it is written.
 TEST(CopyBytes, CopiesAcrossManyBufferFullsAndStopsAtTheEnd) {
     TempFolder folder;
     const Bytes source = Pattern(200001);
     WriteFileBytes("in.bin", source);
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "create");
+        BinaryFile in;
+        BinaryFile out;
+        ASSERT_TRUE(in.OpenForReading(L"in.bin"));
+        fs::remove("out.bin");
+        ASSERT_TRUE(append ? out.OpenForAppend(L"out.bin") : out.Create(L"out.bin"));
+        in.Seek(1);
+        EXPECT_EQ(CopyBytes(in, out, 150000), 150000u);
+        EXPECT_EQ(CopyBytes(in, out, 100000), 50000u);
+        EXPECT_EQ(CopyBytes(in, out, 0), 0u);
+        out.Close();
+        EXPECT_EQ(ReadFileBytes("out.bin"), Bytes(source.begin() + 1, source.end()));
+    }
+}
+
+TEST(CopyBytes, IntoAReplacementFileOfManyMegabytes) {
+    TempFolder folder;
+    const Bytes source = Pattern(20'000'003);
+    WriteFileBytes("in.bin", source);
+    BinaryFile in;
+    ASSERT_TRUE(in.OpenForReading(L"in.bin"));
+    ReplacementFile replacement;
+    ASSERT_TRUE(replacement.Create(L"out.bin"));
+    replacement.File().Write(source.data(), 9'000'000);
+    in.Seek(9'000'000);
+    EXPECT_EQ(CopyBytes(in, replacement.File(), source.size()), source.size() - 9'000'000);
+    ASSERT_TRUE(replacement.Commit());
+    EXPECT_TRUE(ReadFileBytes("out.bin") == source);
+}
+
+TEST(CopyBytes, AFailedWriteThrowsNamingTheFileWrittenTo) {
+    TempFolder folder;
+    WriteFileBytes("in.bin", Pattern(1000));
     BinaryFile in;
     BinaryFile out;
     ASSERT_TRUE(in.OpenForReading(L"in.bin"));
-    ASSERT_TRUE(out.Create(L"out.bin"));
-    in.Seek(1);
-    EXPECT_EQ(CopyBytes(in, out, 150000), 150000u);
-    EXPECT_EQ(CopyBytes(in, out, 100000), 50000u);
-    EXPECT_EQ(CopyBytes(in, out, 0), 0u);
-    out.Close();
-    EXPECT_EQ(ReadFileBytes("out.bin"), Bytes(source.begin() + 1, source.end()));
+    ASSERT_TRUE(out.Create(L"/dev/full"));
+    try {
+        CopyBytes(in, out, 1000);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.SystemError(), kErrorDiskFull);
+        EXPECT_EQ(e.FileName(), L"/dev/full");
+    }
 }
 
 TEST(TextFile, WritesEveryLineEndAsCrLf) {

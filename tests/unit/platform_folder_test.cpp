@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/binary_file.h"
 #include "platform/folder.h"
+#include "platform/folder_index.h"
+#include "platform/replacement_file.h"
 #include "platform/system_error.h"
 #include "platform/text_file.h"
 #include "tests/support/test_support.h"
@@ -133,6 +136,68 @@ TEST(LetterCaseRule, TheExactNameWinsOverOneThatDiffersInCase) {
     ASSERT_TRUE(text.OpenForReading(L"a.txt"));
     ASSERT_TRUE(text.ReadLine(line));
     EXPECT_EQ(line, "lower");
+}
+
+// Inside one command each folder is read once; what the program creates, replaces and
+// deletes in the meantime keeps every answer exact.
+TEST(LetterCaseRule, HoldsForFilesCreatedAndDeletedDuringOneCommand) {
+    TempFolder folder;
+    WriteFileText("M00001.BIN", "old");
+    {
+        const FolderIndexScope command;
+        BinaryFile file;
+        ASSERT_TRUE(file.Create(L"m00001.bin"));
+        EXPECT_EQ(file.Path(), L"M00001.BIN");
+        file.Close();
+
+        ASSERT_TRUE(file.Create(L"Fresh.Tga"));
+        file.Close();
+        EXPECT_EQ(ResolveName(L"FRESH.TGA"), L"Fresh.Tga");
+        EXPECT_TRUE(FileExists(folder.File("fresh.tga")));
+        EXPECT_EQ(FindFiles(L"*.tga"), std::vector<std::wstring>{L"Fresh.Tga"});
+
+        ASSERT_TRUE(DeleteFileByName(L"m00001.Bin"));
+        EXPECT_FALSE(FileExists(L"M00001.BIN"));
+        ASSERT_TRUE(file.Create(L"m00001.bin"));
+        EXPECT_EQ(file.Path(), L"m00001.bin");
+        file.Close();
+
+        {
+            ReplacementFile abandoned;
+            ASSERT_TRUE(abandoned.Create(L"Other.azp"));
+        }
+        ReplacementFile packed;
+        ASSERT_TRUE(packed.Create(L"Effects.azp"));
+        ASSERT_TRUE(packed.Commit());
+        EXPECT_EQ(ResolveName(L"EFFECTS.AZP"), L"Effects.azp");
+        EXPECT_EQ(FindFiles(L"*"), (std::vector<std::wstring>{L"Effects.azp", L"Fresh.Tga", L"m00001.bin"}));
+        EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"Effects.azp", "Fresh.Tga", "m00001.bin"}));
+    }
+    // Between commands another program adds and removes files; the next command sees them.
+    WriteFileText("LOOSE.WAV", "");
+    std::filesystem::remove("Fresh.Tga");
+    {
+        const FolderIndexScope command;
+        EXPECT_EQ(ResolveName(L"loose.wav"), L"LOOSE.WAV");
+        EXPECT_EQ(ResolveName(L"fresh.tga"), L"fresh.tga");
+        EXPECT_EQ(FindFiles(L"*.WAV"), std::vector<std::wstring>{L"LOOSE.WAV"});
+    }
+}
+
+// Of several names that differ only in case, the exact one wins, otherwise the first in
+// sorting order, whatever order the file system lists them in.
+TEST(LetterCaseRule, NamesThatDifferOnlyInCaseResolveTheSameWayEveryTime) {
+    TempFolder folder;
+    for (const char* name : {"b.TXT", "B.txt", "B.TXT"}) WriteFileText(name, name);
+    for (const bool inCommand : {false, true}) {
+        SCOPED_TRACE(inCommand ? "in a command" : "outside a command");
+        std::optional<FolderIndexScope> command;
+        if (inCommand) command.emplace();
+        EXPECT_EQ(ResolveName(L"b.txt"), L"B.TXT");
+        EXPECT_EQ(ResolveName(L"b.TXT"), L"b.TXT");
+        EXPECT_EQ(ResolveName(L"B.txt"), L"B.txt");
+        EXPECT_EQ(ResolveName(folder.File("b.Txt")), folder.File("B.TXT"));
+    }
 }
 
 TEST(FindFiles, MatchesIgnoringCaseAndSortsByName) {

@@ -1,0 +1,26 @@
+#include <cstdio>
+#include <string>
+
+#include "archive/packing_list.h"
+#include "bench/bench_makers.h"
+#include "samples/sample_support.h"
+
+namespace tarnwick::bench {
+
+bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size) {
+    samples::ScratchFolder scratch(target.parent_path() / ".making-fx-bench");
+    std::string manifest = std::to_string(size.count) + "\r\n";
+    for (int i = 0; i < size.count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "fx%05d.bin", i);
+        samples::WriteBytes(name, Noise(MemberSize(size, i), static_cast<std::uint32_t>(i) + 1));
+        manifest += std::string(name) + "\r\n";
+    }
+    samples::WriteText("AZPDATA.TXT", manifest);
+    ResetPackingList();
+    SetArchivePath(target.wstring());
+    ThePackingList().manifestPath = L"AZPDATA.TXT";
+    return RebuildAzpArchive();
+}
+
+}  // namespace tarnwick::bench

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+// The packed files the benchmark times: one maker per family. Each writes loose files in a
+// scratch folder, packs them with the family's own rebuild into `target` (its folder exists)
+// and returns whether it was written. Member sizes are spread evenly between the two sizes.
+namespace tarnwick::bench {
+
+struct BenchSize {
+    int count = 0;
+    std::uint64_t smallest = 0;  // bytes of one member
+    std::uint64_t largest = 0;
+};
+
+// Bytes that no file system or disk can compress, the same on every run.
+std::vector<std::uint8_t> Noise(std::size_t size, std::uint32_t seed);
+// The size of member `index`: the smallest for the first, the largest for the last.
+std::uint64_t MemberSize(const BenchSize& size, int index);
+
+bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size);
+// Square pictures of `MemberSize` bytes at 32 bits per pixel; every third one is 16-bit.
+bool MakePixBench(const std::filesystem::path& target, const BenchSize& size);
+// 16-bit stereo sounds of `MemberSize` sample bytes.
+bool MakeSfxBench(const std::filesystem::path& target, const BenchSize& size);
+
+}  // namespace tarnwick::bench
