@@ -5,7 +5,7 @@
 // and returns whether it was written.
 namespace tarnwick::samples {
 
-bool MakeAzpSample(const std::filesystem::path& target);
+bool MakeFxSample(const std::filesystem::path& target);
 bool MakePixSample(const std::filesystem::path& target);
 bool MakeSfxSample(const std::filesystem::path& target);
 // The sprite family's three: a version-2 SPR file of a walking figure and a turret, a legacy
