@@ -6,6 +6,7 @@
 namespace tarnwick::samples {
 
 bool MakeFxSample(const std::filesystem::path& target);
+bool MakeGdgSample(const std::filesystem::path& target);
 bool MakePixSample(const std::filesystem::path& target);
 bool MakeSfxSample(const std::filesystem::path& target);
 // The sprite family's three: a version-2 SPR file of a walking figure and a turret, a legacy
