@@ -15,8 +15,6 @@ namespace {
 constexpr int kAreaLeft = 240;
 constexpr int kCaptionTop = 48;
 constexpr int kImageTop = 80;
-// The cleared area takes the window's face colour, so it looks like the empty window.
-constexpr std::uint32_t kWindowFace = 0xF0F0F0;
 
 bool ReadPictureAt(std::size_t index, TgaImage& image) {
     const PictureBank& bank = ThePictureBank();
@@ -38,7 +36,8 @@ bool ShowPicture(Canvas* canvas, std::size_t index) {
     TgaImage image;
     if (!ReadPictureAt(index, image)) return false;
     const Rect& client = canvas->ClientRect();
-    canvas->FillRect({kAreaLeft, kCaptionTop, kAreaLeft + client.Width(), kCaptionTop + client.Height()}, kWindowFace);
+    canvas->FillRect({kAreaLeft, kCaptionTop, kAreaLeft + client.Width(), kCaptionTop + client.Height()},
+                      canvas->BackgroundColor());
     canvas->DrawText(canvas->WindowRect().Width() / 3, kCaptionTop,
                      Format(L"%d x %d, %d bit", {static_cast<long long>(image.width), static_cast<long long>(image.height),
                                                  static_cast<long long>(image.bitsPerPixel)}));
