@@ -38,9 +38,10 @@ bool ShowPicture(Canvas* canvas, std::size_t index) {
     const Rect& client = canvas->ClientRect();
     canvas->FillRect({kAreaLeft, kCaptionTop, kAreaLeft + client.Width(), kCaptionTop + client.Height()},
                       canvas->BackgroundColor());
-    canvas->DrawText(canvas->WindowRect().Width() / 3, kCaptionTop,
-                     Format(L"%d x %d, %d bit", {static_cast<long long>(image.width), static_cast<long long>(image.height),
-                                                 static_cast<long long>(image.bitsPerPixel)}));
+    const std::wstring caption = Format(L"%d x %d, %d bit", {static_cast<long long>(image.width),
+                                                              static_cast<long long>(image.height),
+                                                              static_cast<long long>(image.bitsPerPixel)});
+    canvas->DrawText(canvas->WindowRect().Width() / 3, kCaptionTop, caption);
     if (image.bitsPerPixel == 32) return DrawOverGrey(image, canvas, kAreaLeft, kImageTop);
     return Draw(image, canvas, kAreaLeft, kImageTop) != 0;
 }
