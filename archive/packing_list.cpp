@@ -107,6 +107,15 @@ void SetArchivePath(const std::wstring& path) { SetBankPaths(kAzpFormat.settings
 
 bool LoadPackingList(const std::wstring& path) { return LoadBank(kAzpFormat, ThePackingList(), path); }
 
+bool ArchiveHasMember(const std::wstring& path, const std::wstring& name) {
+    PackingList other;
+    if (!LoadBank(kAzpFormat, other, path)) return false;
+    for (const PackingListEntry& entry : other.entries) {
+        if (EqualsIgnoringAsciiCase(AnsiToWide(EntryName(entry)), name)) return true;
+    }
+    return false;
+}
+
 bool ExtractAzpArchive() { return ExtractBank(kAzpFormat, ThePackingList()); }
 
 bool RebuildAzpArchive() { return RebuildBank(kAzpFormat, ThePackingList()); }

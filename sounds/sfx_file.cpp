@@ -127,6 +127,16 @@ SoundBank& TheSoundBank() {
 
 void ResetSoundBank() { TheSoundBank() = SoundBank{}; }
 
+bool ReadSoundSamples(std::size_t index, std::vector<std::uint8_t>& samples) {
+    const SoundBank& bank = TheSoundBank();
+    if (index >= bank.entries.size()) return false;
+    const SoundEntry& entry = bank.entries[index];
+    BinaryFile file;
+    if (entry.dataSize == 0 || !file.OpenForReading(bank.packedFilePath, ShareMode::DenyNone)) return false;
+    CheckedReader reader(file);
+    return reader.ReadBytesAt(entry.dataOffset, entry.dataSize, samples);
+}
+
 std::wstring SoundFileName(int index) { return Format(L"sound_%03d.wav", {static_cast<long long>(index)}); }
 
 void SetSfxFilePath(const std::wstring& path) { SetBankPaths(kSfxFormat.settings, TheSoundBank(), path); }
