@@ -19,10 +19,9 @@ struct PackingListEntry {
 static_assert(sizeof(PackingListEntry) == 264);
 
 struct PackingList {
-    std::int32_t count = 0;
-    std::vector<PackingListEntry> entries;
-    std::wstring archivePath;
-    std::wstring manifestPath;
+    std::vector<PackingListEntry> entries;  // the directory, in member order
+    std::wstring packedFilePath;  // the archive loaded or last rebuilt
+    std::wstring manifestPath;  // "AZPDATA.TXT" beside it
 };
 
 // The packing list of the program, and a fresh start for it.
@@ -34,6 +33,9 @@ std::string EntryName(const PackingListEntry& entry);
 
 // Reads the directory of the archive at `path`; no messages.
 bool LoadPackingList(const std::wstring& path);
+// Whether the archive at `path` has a member named `name`, letter case ignored. Reads only
+// its directory; the packing list held stays as it is.
+bool ArchiveHasMember(const std::wstring& path, const std::wstring& name);
 // Writes every member to a loose file of its name and "AZPDATA.TXT" in the current folder.
 bool ExtractAzpArchive();
 // Packs the loose files named in the manifest into the archive again.

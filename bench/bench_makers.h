@@ -21,6 +21,10 @@ std::uint64_t MemberSize(const BenchSize& size, int index);
 
 // An effects archive: the members and an empty effect data block.
 bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size);
+// `count` gadgets of kBenchImagesPerGadget square images each, the images' bytes spread from
+// the smallest to the largest size; every third image is 16-bit, the others 32-bit.
+inline constexpr int kBenchImagesPerGadget = 10;
+bool MakeGdgBench(const std::filesystem::path& target, const BenchSize& size);
 // Square pictures of `MemberSize` bytes at 32 bits per pixel; every third one is 16-bit.
 bool MakePixBench(const std::filesystem::path& target, const BenchSize& size);
 // 16-bit stereo sounds of `MemberSize` sample bytes.

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/checked_reader.h"
+#include "imaging/tga_image.h"
+
 // PIX picture banks: a header, a directory of named pictures and their raw pixels. The module
 // holds the directory of one bank and unpacks it into one TGA file per picture, named after
 // it, with the manifest "PIXDATA.TXT" listing the names in order, or packs the bank again
@@ -11,7 +14,7 @@ namespace tarnwick {
 
 struct PixHeader {
     std::uint32_t leadValue = 0;  // not interpreted; a rebuild writes back the loaded one
-    std::uint32_t formatWord = 0;  // a rebuild always writes 2
+    std::uint32_t formatWord = 0;  // ignored on load; a rebuild always writes 2
     std::uint32_t numImages = 0;
 };
 static_assert(sizeof(PixHeader) == 12);
@@ -28,10 +31,10 @@ struct PixEntry {
 static_assert(sizeof(PixEntry) == 48);
 
 struct PictureBank {
-    PixHeader header;
-    std::vector<PixEntry> entries;
-    std::wstring pixFileName;
-    std::wstring pixManifestName;
+    std::uint32_t leadValue = 0;  // of the bank loaded, carried into a rebuilt one
+    std::vector<PixEntry> entries;  // the directory, in picture order
+    std::wstring packedFilePath;  // the PIX file loaded or last rebuilt
+    std::wstring manifestPath;  // "PIXDATA.TXT" beside it
 };
 
 // The picture bank of the program, and a fresh start for it.
@@ -40,6 +43,18 @@ void ResetPictureBank();
 
 // The entry's name up to its terminator.
 std::string PictureName(const PixEntry& entry);
+
+enum class PictureReadResult {
+    Ok,
+    TooLarge,     // wider or higher than a TGA file can be
+    OutsideBank,  // the pixels lie outside the PIX file
+    TooFewBytes,  // fewer pixel bytes than width × height × 2
+    NoPixels,     // an empty picture, or no memory for it
+};
+
+// Reads the pixels of a picture of the bank open in `bank` into `image`, 32-bit when the
+// entry holds 4 bytes a pixel and 16-bit otherwise, rows top to bottom.
+PictureReadResult ReadPicture(CheckedReader& bank, const PixEntry& entry, TgaImage& image);
 
 // Reads the header and directory of the bank at `path`; no messages.
 bool LoadPixFile(const std::wstring& path);
