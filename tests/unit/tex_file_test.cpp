@@ -9,7 +9,7 @@
 #include "platform/text.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/recording_ui.h"
-#include "tests/support/tex_fixtures.h"
+#include "tests/support/vehicle_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace tarnwick {

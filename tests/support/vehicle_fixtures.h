@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/archive_builder.h"
+#include "tests/support/sprite_fixtures.h"
 #include "tests/support/test_support.h"
 
-// Byte-level builders for TEX files, written from the file layout and independent of the
-// module that reads them.
+// Byte-level builders for TEX files and archives of vehicle art, written from the file layouts
+// and independent of the modules that read them.
 namespace tarnwick::test {
 
 struct TexImageFixture {
@@ -37,5 +39,14 @@ TexFixture SeventeenImageTexture();
 
 // The block that extracting `tex` under `name` appends to "TEXDATA.TXT", with CR LF line ends.
 std::string TexManifestBlock(const std::string& name, const TexFixture& tex);
+
+// A sprite file of two sprites without transparent margins, a sequence over them and a roto
+// sprite: an extract and rebuild gives it back byte for byte.
+SprFixture GunSprite();
+
+// The members of a vehicle archive, in packing-list order: the 17-image texture "tank.tex", the
+// sprite file "gun.SPR", a one-image texture "shadow" without extension and a plain member
+// "notes.txt".
+std::vector<Member> VehicleMembers();
 
 }  // namespace tarnwick::test

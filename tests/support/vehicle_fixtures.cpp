@@ -1,4 +1,4 @@
-#include "tests/support/tex_fixtures.h"
+#include "tests/support/vehicle_fixtures.h"
 
 namespace tarnwick::test {
 
@@ -65,6 +65,28 @@ std::string TexManifestBlock(const std::string& name, const TexFixture& tex) {
                  std::to_string(i.by) + "\r\n";
     }
     return block;
+}
+
+SprFixture GunSprite() {
+    SprFixture file;
+    file.sprites = {{2, 2, -3, 4, Bgra({0xFF102030, 0x00000000, 0x00000000, 0x80405060})},
+                    {3, 1, 0, 0, Bgra({0xFF0000FF, 0xFF00FF00, 0xFFFF0000})}};
+    file.sequences = {{0x0102, {0, 1, 0}}};
+    file.rotoSprites = {{{1, 0}}};
+    file.numRotoFacings = 2;
+    return file;
+}
+
+std::vector<Member> VehicleMembers() {
+    TexFixture shadow;
+    shadow.leadValue = 3;
+    shadow.images = {PatternImage(4, 2, 2, 0x55)};
+    shadow.images[0].ax = 2;
+    shadow.images[0].bx = -2;
+    return {{"tank.tex", TexBytes(SeventeenImageTexture())},
+            {"gun.SPR", SprBytes(GunSprite())},
+            {"shadow", TexBytes(shadow)},
+            {"notes.txt", ByteWriter().Ascii("Camouflage for the desert maps.\r\n").Data()}};
 }
 
 }  // namespace tarnwick::test
