@@ -81,5 +81,33 @@ TEST_F(TanksCliTest, MessagesComeInTheDialogsOrder) {
     }
 }
 
+// The sample is made by the rebuild itself, so its images hold no transparent margins and it
+// comes back byte for byte.
+TEST(TanksSamples, TheSampleArchiveListsExtractsAndRebuilds) {
+    TempFolder folder;
+    const ProcessResult made = RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path tanks = folder.Path() / "samples" / "tanks";
+    const std::string archive = (tanks / "Vehicles.azp").string();
+    const Bytes original = ReadFileBytes(archive);
+    EXPECT_EQ(RunCli({"tanks", "list", archive}, folder.Path()).out, "Hull.tex\nCannon.spr\nShadow\nFlag.TEX\nReadme.txt\n");
+    const ProcessResult extract = RunCli({"tanks", "extract", archive}, folder.Path());
+    ASSERT_EQ(extract.exitCode, 0) << extract.err;
+    // The texture mixes the two depths; the shadow and the flag hold one image each.
+    for (const auto& [file, depth] : {std::pair<const char*, int>{"Hull_000.tga", 32}, {"Hull_001.tga", 16},
+                                      {"Hull_016.tga", 32}, {"Shadow_000.tga", 32}, {"Flag_000.tga", 16}}) {
+        const Bytes tga = ReadFileBytes(tanks / file);
+        ASSERT_GE(tga.size(), 18u) << file;
+        EXPECT_EQ(tga[16], depth) << file;
+    }
+    EXPECT_FALSE(fs::exists(tanks / "Hull_017.tga"));
+    EXPECT_FALSE(fs::exists(tanks / "Shadow_001.tga"));
+    EXPECT_TRUE(fs::exists(tanks / "Cannon.spr.txt"));
+    EXPECT_EQ(ReadFileText(tanks / "Readme.txt").rfind("Sample vehicle art", 0), 0u);
+    const ProcessResult rebuild = RunCli({"tanks", "rebuild", archive}, folder.Path());
+    ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
+    EXPECT_EQ(ReadFileBytes(archive), original);
+}
+
 }  // namespace
 }  // namespace tarnwick::test
