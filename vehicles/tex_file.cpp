@@ -247,7 +247,8 @@ bool RebuildTexFile(const std::wstring& name) {
         if (!image->Load(TexImageFileName(tex.currentTexName, i))) return false;
         int left = 0;
         int top = 0;
-        image->CropToOpaque(left, top);
+        // It fails only when there is no memory for the cropped pixels.
+        if (!image->CropToOpaque(left, top)) throw std::bad_alloc();
         MovePoint(header.pointA[i], left, top);
         MovePoint(header.pointB[i], left, top);
         header.imageSize[i] = {image->width, image->height};

@@ -168,6 +168,7 @@ TEST_F(TanksWorkflowTest, RebuildReadsTheMemberNamesAgainFirst) {
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Could not open AZPDATA.TXT.", L"Error reloading AZP packing list"}));
     EXPECT_EQ(ReadFileBytes("Vehicles.azp"), archive_);
 
+    ASSERT_TRUE(Open(test::VehicleMembers()));
     ASSERT_TRUE(Extract());
     // A name that would put a member file outside the folder is refused before any is written.
     test::WriteFileText("AZPDATA.TXT", "3\r\ntank.tex\r\n../outside.tex\r\nnotes.txt\r\n");
