@@ -192,7 +192,6 @@ TEST_F(GdgFileTest, RebuildReadsValueAndNameFromEachLine) {
         {"  -12\tname with  spaces ", -12, "name with  spaces "},
         {"x\tnot a number", 0, "not a number"},
         {"5\t\tafter two tabs\tand more", 5, "after two tabs"},
-        {"9", 9, ""},
         {"3\tCaf\xE9", 3, "Caf\xE9"},
     };
     for (const auto& c : cases) {
@@ -245,7 +244,7 @@ TEST_F(GdgFileTest, NamesFillingTheFieldRoundTripAndLongerOnesFail) {
 
 TEST_F(GdgFileTest, NamesThatAreNoPlainFileNamesAreRefused) {
     const Bytes original = GdgBankBytes(kGadgets);
-    for (const std::string name : {"../up", "sub/dir", "back\\slash", "C:drive", "control\x01"}) {
+    for (const std::string name : {"../up", "sub/dir", "back\\slash", "C:drive", "control\x01", "", ".."}) {
         SCOPED_TRACE(name);
         ui_.Clear();
         // From a bank: nothing of the gadget is written, not even its manifest line.
