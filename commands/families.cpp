@@ -1,13 +1,17 @@
 #include "archive/packing_list.h"
 #include "commands/family.h"
 #include "commands/view_mode.h"
+#include "gadgets/gadget_preview.h"
+#include "gadgets/gdg_file.h"
 #include "effects/fx_data.h"
 #include "effects/fx_module.h"
 #include "effects/fx_player.h"
 #include "pictures/pix_file.h"
+#include "pictures/pix_preview.h"
 #include "platform/text.h"
 #include "commands/menu_commands.h"
 #include "sounds/sfx_file.h"
+#include "sounds/sound_preview.h"
 #include "sprites/sprite_commands.h"
 #include "sprites/sprite_description.h"
 #include "sprites/sprite_file.h"
@@ -23,6 +27,17 @@ std::vector<std::wstring> PackingListItems() {
     const PackingList& list = ThePackingList();
     for (const PackingListEntry& entry : list.entries) items.push_back(AnsiToWide(EntryName(entry)));
     return items;
+}
+
+std::vector<std::wstring> GadgetListItems() {
+    std::vector<std::wstring> items;
+    for (const GadgetEntry& entry : TheGadgetBank().entries) items.push_back(AnsiToWide(GadgetName(entry)));
+    return items;
+}
+
+// The repeat count is the number of the image to show; nothing shown starts the count again.
+PreviewRequest ShowSelectedGadget(const ListSelection& selection) {
+    return {.shown = ShowGadgetImage(&selection.canvas, selection.itemText, selection.repeatCount)};
 }
 
 // The FX view plays the selected sequence; a sequence without a positive rate asks for no timer.
@@ -54,6 +69,15 @@ std::vector<std::wstring> SoundListItems() {
     std::vector<std::wstring> items;
     for (int i = 0; i < TheSoundBank().header.numSounds; ++i) items.push_back(SoundFileName(i));
     return items;
+}
+
+PreviewRequest ShowPictureListItem(const ListSelection& selection) {
+    return {.shown = selection.index >= 0 && ShowPicture(&selection.canvas, static_cast<std::size_t>(selection.index))};
+}
+
+PreviewRequest PlaySoundListItem(const ListSelection& selection) {
+    return {.shown = selection.index >= 0 &&
+                     PreviewSound(static_cast<std::size_t>(selection.index), selection.repeatCount > 0)};
 }
 
 // The sprite view doesn't count repeated selections, so its preview always reports the item
@@ -115,7 +139,14 @@ std::vector<Family> MakeFamilies() {
                               .initialExtractState = kMenuDisabled,
                               .initialRebuildState = kMenuDisabled,
                               .filter = L"Gadget Files (*.gdg)|*.gdg|",
-                              .loadFailure = L"Error loading GDG File"});
+                              .loadFailure = L"Error loading GDG File",
+                              .load = LoadGdgFile,
+                              .extractSteps = {{ExtractGdgFile, L"Error extracting GDG file"}},
+                              .rebuildSteps = {{RebuildGdgFile, L"Error rebuilding GDG File"}},
+                              .listItems = GadgetListItems,
+                              .setPackedFilePath = SetGdgFilePath,
+                              .select = ShowSelectedGadget,
+                              .resetState = ResetGadgetBank});
 
     families.push_back(Family{.key = "sprite",
                               .menuTitle = L"Sprite",
@@ -155,6 +186,7 @@ std::vector<Family> MakeFamilies() {
                               .rebuildSteps = {{RebuildPixFile, L"Error rebuilding PIX File"}},
                               .listItems = PictureListItems,
                               .setPackedFilePath = SetPixFilePath,
+                              .select = ShowPictureListItem,
                               .resetState = ResetPictureBank});
 
     families.push_back(Family{.key = "sfx",
@@ -174,6 +206,7 @@ std::vector<Family> MakeFamilies() {
                               .listItems = SoundListItems,
                               .relistAfterRebuild = false,
                               .setPackedFilePath = SetSfxFilePath,
+                              .select = PlaySoundListItem,
                               .resetState = ResetSoundBank});
 
     return families;
