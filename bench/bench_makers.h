@@ -23,6 +23,10 @@ bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size);
 // An effects archive of `count` sequences of 64 opaque frames each, a frame of `MemberSize`
 // bytes at most (square, 4 bytes per pixel), as a rebuild writes it.
 bool MakeFxSequencesBench(const std::filesystem::path& target, const BenchSize& size);
+// `count` gadgets of kBenchImagesPerGadget square images each, the images' bytes spread from
+// the smallest to the largest size; every third image is 16-bit, the others 32-bit.
+inline constexpr int kBenchImagesPerGadget = 10;
+bool MakeGdgBench(const std::filesystem::path& target, const BenchSize& size);
 // Square pictures of `MemberSize` bytes at 32 bits per pixel; every third one is 16-bit.
 bool MakePixBench(const std::filesystem::path& target, const BenchSize& size);
 // 16-bit stereo sounds of `MemberSize` sample bytes.
