@@ -67,7 +67,8 @@ std::vector<std::wstring> PictureListItems() {
 
 std::vector<std::wstring> SoundListItems() {
     std::vector<std::wstring> items;
-    for (int i = 0; i < TheSoundBank().header.numSounds; ++i) items.push_back(SoundFileName(i));
+    const std::size_t count = TheSoundBank().entries.size();
+    for (std::size_t i = 0; i < count; ++i) items.push_back(SoundFileName(static_cast<int>(i)));
     return items;
 }
 

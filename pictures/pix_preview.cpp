@@ -1,5 +1,6 @@
 #include "pictures/pix_preview.h"
 
+#include "formats/checked_reader.h"
 #include "imaging/preview_drawing.h"
 #include "imaging/tga_image.h"
 #include "pictures/pix_file.h"
@@ -20,9 +21,10 @@ bool ReadPictureAt(std::size_t index, TgaImage& image) {
     const PictureBank& bank = ThePictureBank();
     if (index >= bank.entries.size()) return false;
     BinaryFile file;
-    if (!file.OpenForReading(bank.pixFileName, ShareMode::DenyNone)) return false;
+    if (!file.OpenForReading(bank.packedFilePath, ShareMode::DenyNone)) return false;
     try {
-        return ReadPicture(file, file.Length(), bank.entries[index], image) == PictureReadResult::Ok;
+        CheckedReader reader(file);
+        return ReadPicture(reader, bank.entries[index], image) == PictureReadResult::Ok;
     } catch (const FileError&) {
         // A preview says nothing; the bank's faults show when it is extracted.
         return false;
