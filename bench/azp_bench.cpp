@@ -11,8 +11,8 @@ namespace tarnwick::bench {
 
 bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size) {
     samples::ScratchFolder scratch(target.parent_path() / ".making-fx-bench");
-    // The FX menu reads the archive's effect data block too: an empty one, written by the
-    // effects module itself, is the first member.
+    // An effects archive holds its effect data block; this one describes no sequences, so the
+    // members are all plain ones.
     ResetFxModule();
     if (!WriteFxDataFile()) return false;
     std::string manifest = std::to_string(size.count + 1) + "\r\nFXData.fx\r\n";
