@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The six families of packed files, described once for both front ends: the menu, the file
@@ -28,9 +29,35 @@ struct PreviewRequest {
     int timerPeriod = 0;
 };
 
+// What a step of a command reports.
+struct StepResult {
+    bool succeeded = true;
+    // The command's message for a failure that the step words itself, because it names what
+    // failed ("Error rebuilding TEX file " and the member). Empty: the step's failureMessage.
+    std::wstring failureMessage;
+
+    static StepResult Success() { return {}; }
+    static StepResult Failure(std::wstring message = {}) { return {false, std::move(message)}; }
+};
+
+// What a step runs: a module operation that returns its success, or a step of its own
+// module (one that runs over the packing list, say) that returns a StepResult.
+class StepOperation {
+public:
+    StepOperation(bool (*operation)()) : operation_(operation) {}
+    StepOperation(StepResult (*step)()) : step_(step) {}
+
+    StepResult operator()() const { return step_ != nullptr ? step_() : StepResult{operation_(), {}}; }
+
+private:
+    bool (*operation_)() = nullptr;
+    StepResult (*step_)() = nullptr;
+};
+
 struct FamilyStep {
-    bool (*run)();
-    // Shown, owned by the main window, when the step fails; the steps after it don't run.
+    StepOperation run;
+    // Shown, owned by the main window, when the step fails and gives no message of its own;
+    // null: nothing is shown. The steps after a failed one don't run.
     const wchar_t* failureMessage;
     // A step whose result is ignored: the command goes on and succeeds whatever it returns.
     bool resultIgnored = false;
@@ -47,10 +74,13 @@ struct Family {
     unsigned initialExtractState;  // as in the menu resource
     unsigned initialRebuildState;
     const wchar_t* filter;  // description|pattern| pairs
+    // The same in every menu.
+    const wchar_t* extractText = L"&Extract";
+    const wchar_t* rebuildText = L"&Rebuild";
     const wchar_t* loadFailure;
     // Null while the family's format module is not part of the program.
     bool (*load)(const std::wstring& path) = nullptr;
-    // Runs after a successful load and listing; may be null.
+    // Runs after a successful load, once the list items are taken; may be null.
     void (*afterOpen)() = nullptr;
     std::vector<FamilyStep> extractSteps = {};
     std::vector<FamilyStep> rebuildSteps = {};

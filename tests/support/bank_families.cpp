@@ -19,7 +19,8 @@ BankFamily Archive() {
     ByteWriter hugeCount;
     hugeCount.I32(0x7FFFFFFF).Append(bank);
     return {.name = "archive",
-            .familyKey = nullptr,  // the FX File menu also unpacks the effects
+            .familyKey = "fx",
+            .commandsAreTheBanks = false,
             .fileName = "Effects.azp",
             .manifestName = "AZPDATA.TXT",
             .kind = L"AZP",
@@ -29,6 +30,8 @@ BankFamily Archive() {
             .reset = ResetPackingList,
             .heldEntries = [] { return ThePackingList().entries.size(); },
             .bank = bank,
+            .createdBank = bank,
+            .manifest = "3\r\na.bin\r\nb.bin\r\nc.txt\r\n",
             .items = {"a.bin", "b.bin", "c.txt"},
             .directoryEnd = 4 + 3 * 264,
             .firstLooseFile = "a.bin",
@@ -49,6 +52,7 @@ BankFamily Pictures() {
     const Bytes bank = PixBankBytes(pictures, 77, 2);
     return {.name = "pictures",
             .familyKey = "pix",
+            .commandsAreTheBanks = true,
             .fileName = "KRImages.pix",
             .manifestName = "PIXDATA.TXT",
             .kind = L"PIX",
@@ -58,6 +62,8 @@ BankFamily Pictures() {
             .reset = ResetPictureBank,
             .heldEntries = [] { return ThePictureBank().entries.size(); },
             .bank = bank,
+            .createdBank = PixBankBytes(pictures, 0, 2),
+            .manifest = "2\r\nTitle\r\nMap Key\r\n",
             .items = {"Title", "Map Key"},
             .directoryEnd = 12 + 2 * 48,
             .firstLooseFile = "Title.tga",
@@ -76,6 +82,7 @@ BankFamily Sounds() {
     const Bytes bank = SoundBankBytes(sounds, 9, 8, 7);
     return {.name = "sounds",
             .familyKey = "sfx",
+            .commandsAreTheBanks = true,
             .fileName = "music.sfx",
             .manifestName = "SFXDATA.TXT",
             .kind = L"SFX",
@@ -85,6 +92,8 @@ BankFamily Sounds() {
             .reset = ResetSoundBank,
             .heldEntries = [] { return TheSoundBank().entries.size(); },
             .bank = bank,
+            .createdBank = SoundBankBytes(sounds, 1, 0, 0),
+            .manifest = "2\r\nsound_000.wav\r\nsound_001.wav\r\n",
             .items = {"sound_000.wav", "sound_001.wav"},
             .directoryEnd = 16 + 2 * 28,
             .firstLooseFile = "sound_000.wav",
@@ -107,7 +116,7 @@ const std::vector<BankFamily>& BankFamilies() {
 std::vector<BankFamily> BankMenuFamilies() {
     std::vector<BankFamily> families;
     for (const BankFamily& family : BankFamilies()) {
-        if (family.familyKey != nullptr) families.push_back(family);
+        if (family.commandsAreTheBanks) families.push_back(family);
     }
     return families;
 }
