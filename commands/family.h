@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "commands/step_result.h"
+
 // The six families of packed files, described once for both front ends: the menu, the file
 // dialog's filter, the view mode, the command numbers, the operations that Open, Extract and
 // Rebuild call in order with their failure messages, and the list items.
@@ -27,17 +29,6 @@ struct PreviewRequest {
     // A window timer to start (0: none), and its period in milliseconds.
     int timerId = 0;
     int timerPeriod = 0;
-};
-
-// What a step of a command reports.
-struct StepResult {
-    bool succeeded = true;
-    // The command's message for a failure that the step words itself, because it names what
-    // failed ("Error rebuilding TEX file " and the member). Empty: the step's failureMessage.
-    std::wstring failureMessage;
-
-    static StepResult Success() { return {}; }
-    static StepResult Failure(std::wstring message = {}) { return {false, std::move(message)}; }
 };
 
 // What a step runs: a module operation that returns its success, or a step of its own
