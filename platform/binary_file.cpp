@@ -142,6 +142,7 @@ void BinaryFile::Close() {
 }
 
 std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
+    if (size == 0) return 0;
     if (from.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, from.path_, kErrorInvalidHandle);
     if (to.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, to.path_, kErrorInvalidHandle);
     std::uint64_t copied = 0;
