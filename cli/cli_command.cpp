@@ -42,7 +42,10 @@ std::wstring AbsolutePath(const std::string& file) {
 }
 
 bool ListItems(const Family& family, std::FILE* out) {
-    for (const std::wstring& item : family.listItems()) std::fprintf(out, "%s\n", WideToUtf8(item).c_str());
+    // One line per item whatever a name from the file holds, and nothing a terminal acts on.
+    for (const std::wstring& item : family.listItems()) {
+        std::fprintf(out, "%s\n", WideToUtf8(EscapeControlCharacters(item)).c_str());
+    }
     std::fflush(out);
     return true;
 }

@@ -22,9 +22,12 @@ public:
     BinaryFile& operator=(const BinaryFile&) = delete;
 
     bool OpenForReading(const std::wstring& path, ShareMode share = ShareMode::DenyNone);
-    // Creates the file, or truncates the one there.
+    // Creates the file, or truncates the one there. Writing never goes through the entry of
+    // that name to another file: a symbolic link there, or a file that has other names too,
+    // is replaced by a new file; a pipe or a block device there is refused (access denied).
     bool Create(const std::wstring& path, ShareMode share = ShareMode::Exclusive);
-    // Opens for writing at the end, creating the file when there is none.
+    // Opens for writing at the end, creating the file when there is none. Refuses the entries
+    // Create would replace.
     bool OpenForAppend(const std::wstring& path, ShareMode share = ShareMode::Exclusive);
 
     // Reads up to `size` bytes; fewer at the end of the file.
@@ -47,8 +50,11 @@ public:
 
 private:
     friend std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size);
+    friend class ReplacementFile;
 
     bool Open(const std::wstring& path, int flags, ShareMode share);
+    // Takes over an open descriptor; errors will name `path`.
+    void Adopt(int fd, const std::wstring& path, ShareMode share);
     [[noreturn]] void Fail(int errnoValue) const;
     void Wrote(std::uint64_t size);
 

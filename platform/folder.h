@@ -40,6 +40,7 @@ bool FileExists(const std::wstring& path);
 
 // Whether an existing file carries no write permission at all: the read-only attribute of
 // this platform. Such a file is never written, even by a user whose rights would allow it.
+// A symbolic link is not a read-only file: an output replaces it and never writes through it.
 bool IsReadOnlyFile(const std::wstring& path);
 
 // Whether two names reach the same existing file under the letter-case rule.
@@ -59,9 +60,12 @@ bool WildcardMatch(const std::wstring& pattern, const std::wstring& name);
 // sorted by name.
 std::vector<std::wstring> FindFiles(const std::wstring& pattern);
 
-// Whether a name taken from a packed file may be used as a file name in the current folder:
-// not empty, not "." or "..", no '/' or '\', no drive letter, no control character. Such
-// names cannot leave the folder they are written to.
+// Whether a name taken from a packed file, a manifest or a description may be used as a file
+// name in the current folder: not empty, not "." or "..", no '/' or '\', no drive, no
+// control character, and nothing Windows cannot hold as a file name (any of < > : " | ? *,
+// a trailing dot or space, a device name such as CON, NUL, COM1 or LPT1 with or without an
+// extension). Such names cannot leave the folder they are written to, and a folder of them
+// can be copied to Windows and back unchanged.
 bool IsPlainFileName(const std::wstring& name);
 
 }  // namespace tarnwick
