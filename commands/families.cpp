@@ -1,6 +1,9 @@
 #include "archive/packing_list.h"
 #include "commands/family.h"
 #include "commands/view_mode.h"
+#include "effects/fx_data.h"
+#include "effects/fx_module.h"
+#include "effects/fx_player.h"
 #include "pictures/pix_file.h"
 #include "platform/text.h"
 #include "commands/menu_commands.h"
@@ -15,12 +18,30 @@ namespace tarnwick {
 
 namespace {
 
-
 std::vector<std::wstring> PackingListItems() {
     std::vector<std::wstring> items;
     const PackingList& list = ThePackingList();
     for (const PackingListEntry& entry : list.entries) items.push_back(AnsiToWide(EntryName(entry)));
     return items;
+}
+
+// The FX view plays the selected sequence; a sequence without a positive rate asks for no timer.
+PreviewRequest SelectFxMember(const ListSelection& selection) {
+    const std::optional<int> period = SelectFxListItem(selection.canvas, selection.itemText);
+    if (!period) return {};
+    return {.timerId = kFxPreviewTimer, .timerPeriod = *period};
+}
+
+bool StepFxPreview(Canvas&) { return StepFxPlayback(); }
+
+bool DeleteFxMembers() {
+    DeleteFxMemberFiles();
+    return true;
+}
+
+void ResetFxFamily() {
+    ResetPackingList();
+    ResetFxModule();
 }
 
 std::vector<std::wstring> PictureListItems() {
@@ -59,11 +80,18 @@ std::vector<Family> MakeFamilies() {
                               .filter = L"AZP Files (*.azp)|*.azp|",
                               .loadFailure = L"Error loading AZP File",
                               .load = LoadPackingList,
-                              .extractSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"}},
-                              .rebuildSteps = {{RebuildAzpArchive, L"Error rebuilding AZP File"}},
+                              .afterOpen = ReadFxDataMember,
+                              .extractSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"},
+                                               {ExtractFx, L"Error extracting FX files"}},
+                              .rebuildSteps = {{RebuildFx, L"Error rebuilding FX files"},
+                                               {RebuildAzpArchive, L"Error rebuilding AZP File"},
+                                               {DeleteFxMembers, nullptr, true}},
                               .listItems = PackingListItems,
                               .setPackedFilePath = SetArchivePath,
-                              .resetState = ResetPackingList});
+                              .select = SelectFxMember,
+                              .previewTimer = kFxPreviewTimer,
+                              .timerTick = StepFxPreview,
+                              .resetState = ResetFxFamily});
 
     families.push_back(Family{.key = "tanks",
                               .menuTitle = L"Tanks / Guns / Shadows",

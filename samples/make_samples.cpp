@@ -15,7 +15,7 @@ struct Sample {
 };
 
 constexpr Sample kSamples[] = {
-    {"fx", "Effects.azp", tarnwick::samples::MakeAzpSample},
+    {"fx", "Effects.azp", tarnwick::samples::MakeFxSample},
     {"pix", "KRImages.pix", tarnwick::samples::MakePixSample},
     {"sfx", "music.sfx", tarnwick::samples::MakeSfxSample},
 };

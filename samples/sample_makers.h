@@ -5,7 +5,7 @@
 // and returns whether it was written.
 namespace tarnwick::samples {
 
-bool MakeAzpSample(const std::filesystem::path& target);
+bool MakeFxSample(const std::filesystem::path& target);
 bool MakePixSample(const std::filesystem::path& target);
 bool MakeSfxSample(const std::filesystem::path& target);
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "tests/support/archive_builder.h"
+#include "tests/support/effects_fixtures.h"
 #include "tests/support/cli_runner.h"
 
 namespace tarnwick::test {
@@ -30,34 +32,81 @@ TEST_F(FxCliTest, ListPrintsTheMembersInDirectoryOrder) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(FxCliTest, ExtractThenRebuildGivesBackTheSameArchive) {
-    const Bytes original = BuildAzp(SampleMembers());
+// Two sequences of opaque frames, one effect, and a plain member.
+std::vector<Member> EffectsArchive() {
+    const EffectsFixture effects{
+        .fx = {{1, 2, 3, 4, {0, 1}}},
+        .sequences = {{.name = "BOOM.SEQ", .frames = {OpaqueFrame(3, 2, 1, 1, 10), OpaqueFrame(2, 2, 0, -1, 20)}},
+                      {.name = "RING.SEQ", .frames = {OpaqueFrame(4, 1, 2, 0, 30)}, .rate = 25}}};
+    return EffectsMembers(effects, {{"a.bin", {1, 2, 3, 4, 5}}});
+}
+
+TEST_F(FxCliTest, ExtractThenRebuildDoTheWholeFxWork) {
+    const Bytes original = BuildAzp(EffectsArchive());
     WriteFileBytes(work / "Effects.azp", original);
 
     const ProcessResult extract = Run("extract");
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
-    EXPECT_EQ(ReadFileText(work / "AZPDATA.TXT"), "3\r\na.bin\r\nb.bin\r\nFXData.fx\r\n");
-    EXPECT_EQ(ReadFileBytes(work / "a.bin"), (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(extract.out + extract.err, "");
+    EXPECT_EQ(ReadFileText(work / "AZPDATA.TXT"), "4\r\nFXData.fx\r\nBOOM.SEQ\r\nRING.SEQ\r\na.bin\r\n");
+    EXPECT_EQ(ReadFileText(work / "FXDATA.TXT"),
+              "1\r\n1\t2\t3\t4\t2\t0\t1\r\n2\r\n"
+              "    BOOM.SEQ\t0\t0\t0\t0\t0\t0\t0\t0\t10\t2\r\n"
+              "    RING.SEQ\t0\t0\t0\t0\t0\t0\t0\t0\t25\t1\r\n");
+    EXPECT_EQ(ReadFileBytes(work / "BOOM.SEQ_1_0_-1.tga"), FrameTgaBytes(2, 2, FramePixels(2, 2, 20)));
+    EXPECT_TRUE(std::filesystem::exists(work / "RING.SEQ_0_2_0.tga"));
 
-    std::filesystem::remove(work / "Effects.azp");
-    const ProcessResult create = Run("rebuild");
-    ASSERT_EQ(create.exitCode, 0) << create.err;
-    EXPECT_EQ(ReadFileBytes(work / "Effects.azp"), original);
-
+    // Moving a frame's anchor is an edit of its image's name.
+    std::filesystem::rename(work / "RING.SEQ_0_2_0.tga", work / "RING.SEQ_0_7_-3.tga");
     const ProcessResult rebuild = Run("rebuild");
     ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
-    EXPECT_EQ(ReadFileBytes(work / "Effects.azp"), original);
     EXPECT_EQ(rebuild.out + rebuild.err, "");
+    std::vector<Member> edited = EffectsArchive();
+    const std::size_t anchorX = 5004 + 1088 + 44;
+    const std::int32_t moved[2] = {7, -3};
+    std::memcpy(edited[0].second.data() + anchorX, moved, sizeof moved);
+    EXPECT_EQ(ReadFileBytes(work / "Effects.azp"), BuildAzp(edited));
+    EXPECT_FALSE(std::filesystem::exists(work / "FXData.fx")) << "what the rebuild packed is deleted";
+    EXPECT_FALSE(std::filesystem::exists(work / "BOOM.SEQ"));
+    EXPECT_TRUE(std::filesystem::exists(work / "a.bin"));
+
+    // Without the archive, the rebuild makes it from the loose files.
+    ASSERT_EQ(Run("extract").exitCode, 0);
+    std::filesystem::remove(work / "Effects.azp");
+    ASSERT_EQ(Run("rebuild").exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(work / "Effects.azp"), BuildAzp(edited));
 }
 
 TEST_F(FxCliTest, FailuresPrintTheMessagesInDialogOrderAndExitWithOne) {
-    WriteFileBytes(work / "Effects.azp", BuildAzp(SampleMembers()));
-    WriteFileText(work / "AZPDATA.TXT", "2\r\na.bin\r\nx.bin\r\n");
-    WriteFileBytes(work / "a.bin", {9});
+    WriteFileBytes(work / "Effects.azp", BuildAzp(EffectsArchive()));
+    ASSERT_EQ(Run("extract").exitCode, 0);
+    WriteFileText(work / "AZPDATA.TXT", "2\r\nFXData.fx\r\nx.bin\r\n");
     const ProcessResult rebuild = Run("rebuild");
     EXPECT_EQ(rebuild.exitCode, 1);
     EXPECT_EQ(rebuild.err, "Tarnwick: Error 2 opening file 'x.bin'.\nTarnwick: Error rebuilding AZP File\n");
-    EXPECT_EQ(ReadFileBytes(work / "Effects.azp"), BuildAzp(SampleMembers())) << "the old archive stays";
+    EXPECT_EQ(ReadFileBytes(work / "Effects.azp"), BuildAzp(EffectsArchive())) << "the old archive stays";
+
+    WriteFileText(work / "FXDATA.TXT", "97\r\n");
+    EXPECT_EQ(Run("rebuild").err, "Error: Too many FX in file, max = 96.\nTarnwick: Error rebuilding FX files\n");
+
+    std::filesystem::remove(work / "BOOM.SEQ_1_0_-1.tga");
+    WriteFileText(work / "FXDATA.TXT", "0\r\n1\r\nBOOM.SEQ\t0\t0\t0\t0\t0\t0\t0\t0\t10\t2\r\n");
+    EXPECT_EQ(Run("rebuild").err, "Tarnwick: Error 2 finding expected file 'BOOM.SEQ_1_*_*.tga'.\n"
+                                  "Tarnwick: Error rebuilding FX files\n");
+
+    // A line short of two numbers abandons the command with the general error report.
+    WriteFileText(work / "FXDATA.TXT", "1\r\n1\t2\t3\r\n0\r\n");
+    const ProcessResult abandoned = Run("rebuild");
+    EXPECT_EQ(abandoned.exitCode, 1);
+    EXPECT_EQ(abandoned.err, "Tarnwick: An invalid argument was encountered.\n");
+
+    std::vector<Member> withoutRing = EffectsArchive();
+    withoutRing.erase(withoutRing.begin() + 2);
+    WriteFileBytes(work / "Effects.azp", BuildAzp(withoutRing));
+    std::filesystem::remove(work / "RING.SEQ");  // left by the rebuild that failed
+    const ProcessResult extract = Run("extract");
+    EXPECT_EQ(extract.exitCode, 1);
+    EXPECT_EQ(extract.err, "Tarnwick: Error extracting FX files\n");
 
     const ProcessResult missing = Run("list", "mod/Missing.azp");
     EXPECT_EQ(missing.exitCode, 1);
@@ -88,16 +137,23 @@ TEST(CliUsage, WrongUsageExitsWithTwoAndHelpAndVersionWithZero) {
     EXPECT_EQ(RunCli({"--version"}, folder.Path()).out.rfind("tarnwick-cli ", 0), 0u);
 }
 
-TEST(Samples, TheSampleArchiveListsExtractsAndRebuildsUnchanged) {
+// The sample's frame files are not all as a rebuild writes them (an older version, transparent
+// margins), so its first rebuild changes it; what that rebuild wrote then comes back unchanged.
+TEST(Samples, TheSampleArchiveListsExtractsAndRebuilds) {
     TempFolder folder;
     const ProcessResult made = RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path());
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const std::filesystem::path archive = folder.Path() / "samples/fx/Effects.azp";
-    const Bytes original = ReadFileBytes(archive);
-    EXPECT_EQ(RunCli({"fx", "list", archive.string()}, folder.Path()).out, "Credits.txt\nFire.pal\nRipples.hgt\nStatic.bin\n");
-    EXPECT_EQ(RunCli({"fx", "extract", archive.string()}, folder.Path()).exitCode, 0);
-    EXPECT_EQ(RunCli({"fx", "rebuild", archive.string()}, folder.Path()).exitCode, 0);
-    EXPECT_EQ(ReadFileBytes(archive), original);
+    const std::string arg = archive.string();
+    EXPECT_EQ(RunCli({"fx", "list", arg}, folder.Path()).out,
+              "FXData.fx\nEXPLODE.SEQ\nRIPPLE.SEQ\nSPARK.SEQ\nCredits.txt\n");
+    ASSERT_EQ(RunCli({"fx", "extract", arg}, folder.Path()).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "samples/fx/SPARK.SEQ_7_7_7.tga"));
+    ASSERT_EQ(RunCli({"fx", "rebuild", arg}, folder.Path()).exitCode, 0);
+    const Bytes rebuilt = ReadFileBytes(archive);
+    ASSERT_EQ(RunCli({"fx", "extract", arg}, folder.Path()).exitCode, 0);
+    ASSERT_EQ(RunCli({"fx", "rebuild", arg}, folder.Path()).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(archive), rebuilt);
 }
 
 }  // namespace

@@ -179,9 +179,9 @@ TEST_F(MainDialogTest, FailedRebuildKeepsTheArchiveAndTheList) {
     WriteSampleArchive();
     const Bytes original = ReadFileBytes(folder.Path() / "Effects.azp");
     Open(Fx(), "Effects.azp");
-    Rebuild(Fx());  // nothing was extracted: there is no manifest
+    Rebuild(Fx());  // nothing was extracted: there is no effect text and no manifest
 
-    EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{L"Could not open AZPDATA.TXT.", L"Error rebuilding AZP File"}));
+    EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{L"Error rebuilding FX files"}));
     EXPECT_EQ(ReadFileBytes(folder.Path() / "Effects.azp"), original);
     EXPECT_EQ(dialog->ListItems().size(), 3);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
@@ -206,7 +206,7 @@ TEST_F(MainDialogTest, SelectionCountsRepeatsOfTheSameItem) {
     QTest::keyClick(dialog->ListBox(), Qt::Key_Up);
     EXPECT_EQ(dialog->LastSelection(), 1);
     EXPECT_EQ(dialog->RepeatCount(), 0);
-    // Selections in the FX view draw nothing yet and report nothing.
+    // Members that are no effect sequences show nothing and report nothing.
     EXPECT_TRUE(ui.Messages().empty());
 }
 

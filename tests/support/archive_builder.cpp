@@ -1,5 +1,7 @@
 #include "tests/support/archive_builder.h"
 
+#include "tests/support/effects_fixtures.h"
+
 namespace tarnwick::test {
 
 Bytes BuildAzp(const std::vector<Member>& members) {
@@ -15,7 +17,7 @@ Bytes BuildAzp(const std::vector<Member>& members) {
 }
 
 std::vector<Member> SampleMembers() {
-    return {{"a.bin", {1, 2, 3, 4, 5}}, {"b.bin", {0xFF, 0x00, 0x80}}, {"FXData.fx", Bytes(40, 0x5A)}};
+    return {{"a.bin", {1, 2, 3, 4, 5}}, {"b.bin", {0xFF, 0x00, 0x80}}, {"FXData.fx", FxDataBytes({})}};
 }
 
 }  // namespace tarnwick::test

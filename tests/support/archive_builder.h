@@ -13,7 +13,8 @@ using Member = std::pair<std::string, Bytes>;
 // name tails, then the members one after the other.
 Bytes BuildAzp(const std::vector<Member>& members);
 
-// The few members most archive tests use: a.bin, b.bin and FXData.fx.
+// The few members most archive tests use: a.bin, b.bin and FXData.fx, an effect data block
+// without effects or sequences.
 std::vector<Member> SampleMembers();
 
 }  // namespace tarnwick::test

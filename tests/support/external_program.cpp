@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/support/test_support.h"
+
 namespace tarnwick::test {
 
 std::string FindProgram(const std::string& name) {
@@ -20,6 +22,13 @@ std::string FindProgram(const std::string& name) {
         }
     }
     return {};
+}
+
+std::string FindImageMagick() {
+    const std::string convert = FindProgram("convert");
+    if (convert.empty()) return {};
+    const ProcessResult version = RunProgram(convert, {"-version"}, std::filesystem::current_path());
+    return version.exitCode == 0 && version.out.find("ImageMagick") != std::string::npos ? convert : std::string();
 }
 
 }  // namespace tarnwick::test

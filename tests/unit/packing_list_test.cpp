@@ -80,7 +80,7 @@ TEST_F(PackingListTest, LoadReadsTheDirectoryAndFindsTheManifestBesideTheArchive
     EXPECT_EQ(Names(List()), (std::vector<std::string>{"a.bin", "b.bin", "FXData.fx"}));
     EXPECT_EQ(List().entries[0].offset, 796u);
     EXPECT_EQ(List().entries[1].offset, 796u + 5);
-    EXPECT_EQ(List().entries[2].size, 40u);
+    EXPECT_EQ(List().entries[2].size, SampleMembers()[2].second.size());
     EXPECT_EQ(List().archivePath, path);
     EXPECT_EQ(List().manifestPath, FolderPart(path) + L"AZPDATA.TXT");
 

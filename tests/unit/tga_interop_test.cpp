@@ -39,14 +39,6 @@ using test::RunProgram;
 using test::TempFolder;
 using test::WriteFileBytes;
 
-// ImageMagick's convert from the search path, or nothing when it is not there.
-std::string FindImageMagick() {
-    const std::string convert = test::FindProgram("convert");
-    if (convert.empty()) return {};
-    const test::ProcessResult version = RunProgram(convert, {"-version"}, fs::current_path());
-    return version.exitCode == 0 && version.out.find("ImageMagick") != std::string::npos ? convert : std::string();
-}
-
 // Pixels as red, green, blue, alpha bytes, the order ImageMagick's raw RGBA output uses.
 struct RgbaImage {
     int width = 0;
@@ -103,7 +95,7 @@ Bytes AsRgba(const TgaImage& image) {
 class TgaInteropTest : public testing::Test {
 protected:
     void SetUp() override {
-        convert_ = FindImageMagick();
+        convert_ = test::FindImageMagick();
         ASSERT_FALSE(convert_.empty())
             << "ImageMagick's convert is not on the search path; scripts/setup installs it (package imagemagick).";
     }

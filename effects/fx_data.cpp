@@ -1,0 +1,331 @@
+#include "effects/fx_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/packing_list.h"
+#include "effects/fx_module.h"
+#include "effects/sequence_frames.h"
+#include "formats/checked_reader.h"
+#include "formats/field_splitter.h"
+#include "formats/manifest_fields.h"
+#include "platform/binary_file.h"
+#include "platform/folder.h"
+#include "platform/replacement_file.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "platform/user_interface.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const wchar_t* kDataFileName = L"FXData.fx";
+constexpr const wchar_t* kTextFileName = L"FXDATA.TXT";
+constexpr const wchar_t* kArchiveManifestName = L"AZPDATA.TXT";
+constexpr const wchar_t* kDefaultArchiveName = L"Effects.azp";
+// The format's limits are reported in boxes of this title.
+constexpr const wchar_t* kLimitTitle = L"Error";
+constexpr const wchar_t* kFieldDelimiter = L"\t";
+
+long long Number(std::int64_t value) { return static_cast<long long>(value); }
+
+// Reads the block from `file`, from `start` on and at most `available` bytes, the rest of the
+// block zero. Returns the bytes read; 0 leaves the block as it was.
+std::uint64_t ReadBlock(BinaryFile& file, std::uint64_t start, std::uint64_t available, FxDataBlock& block) {
+    CheckedReader reader(file);
+    if (start >= reader.Length()) return 0;
+    const std::uint64_t size = std::min({std::uint64_t{sizeof block}, available, reader.Length() - start});
+    if (size == 0) return 0;
+    std::memset(&block, 0, sizeof block);
+    if (!reader.ReadAt(start, size, &block)) return 0;
+    return size;
+}
+
+// A block whose counts reach past its own arrays can't be used; what is wrong with it, if
+// anything.
+std::optional<std::wstring> BlockCountProblem(const FxDataBlock& block) {
+    if (block.fxCount < 0 || block.fxCount > kMaxFx) {
+        return Format(L"FXData.fx counts %d FX; a count from 0 to 96 was expected.", {Number(block.fxCount)});
+    }
+    if (block.sequenceCount < 0 || block.sequenceCount > kMaxSequences) {
+        return Format(L"FXData.fx counts %d sequences; a count from 0 to 256 was expected.",
+                      {Number(block.sequenceCount)});
+    }
+    for (int i = 0; i < block.fxCount; ++i) {
+        const std::int32_t refs = block.fx[i].sequenceRefCount;
+        if (refs < 0 || refs > kMaxSequenceRefs) {
+            return Format(L"FX %d in FXData.fx counts %d sequences; a count from 0 to 8 was expected.",
+                          {Number(i), Number(refs)});
+        }
+    }
+    for (int i = 0; i < block.sequenceCount; ++i) {
+        const FxSequence& sequence = block.sequences[i];
+        if (sequence.frameCount < 0 || sequence.frameCount > kMaxFrames) {
+            return Format(L"Sequence '%hs' in FXData.fx counts %d frames; a count from 0 to 64 was expected.",
+                          {SequenceName(sequence), Number(sequence.frameCount)});
+        }
+    }
+    return std::nullopt;
+}
+
+std::string FxLine(const FxEntry& fx) {
+    std::string line = FormatAnsi(L"%d\t%d\t%d\t%d\t%d\t", {Number(fx.fxParam1), Number(fx.fxParam2),
+                                                             Number(fx.fxParam3), Number(fx.fxParam4),
+                                                             Number(fx.sequenceRefCount)});
+    for (int r = 0; r < fx.sequenceRefCount; ++r) {
+        if (r > 0) line += "\t";
+        line += FormatAnsi(L"%d", {Number(fx.sequenceRefs[r])});
+    }
+    return line + "\n";
+}
+
+std::string SequenceLine(const FxSequence& s) {
+    return FormatAnsi(L"%12hs\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n",
+                      {SequenceName(s), Number(s.loops), Number(s.tailing), Number(s.seqParam1), Number(s.seqParam2),
+                       Number(s.seqParam3), Number(s.seqParam4), Number(s.seqParam5), Number(s.seqParam6),
+                       Number(s.rate), Number(s.frameCount)});
+}
+
+void ShowFrameFileProblem(FrameFileStatus status, const std::string& name) {
+    switch (status) {
+        case FrameFileStatus::BadFrameCount:
+            ShowModuleMessage(Format(L"The frame file '%hs' counts more frames than a sequence can hold, so its "
+                                     L"frames were not extracted.",
+                                     {name}));
+            break;
+        case FrameFileStatus::FramesOutside:
+            ShowModuleMessage(Format(L"The frames of '%hs' reach past the pixels its frame file holds, so they were "
+                                     L"not extracted.",
+                                     {name}));
+            break;
+        case FrameFileStatus::OutOfMemory:
+            ShowModuleMessage(L"Out of memory.");
+            break;
+        // As with a missing frame file, the sequence just fails.
+        case FrameFileStatus::Loaded:
+        case FrameFileStatus::NoSequence:
+        case FrameFileStatus::NotAFrameFile:
+            break;
+    }
+}
+
+// Writes the frame images of one sequence from its frame file; false when any is missing.
+bool ExtractSequenceFrames(const FxSequence& sequence, FxSequenceFrames& frames) {
+    const std::string name = SequenceName(sequence);
+    if (const auto problem = SequenceFileNameProblem(name)) {
+        ShowModuleMessage(*problem);
+        return false;
+    }
+    BinaryFile file;
+    if (!file.OpenForReading(AnsiToWide(name), ShareMode::DenyWrite)) return false;
+    const FrameFileStatus status = LoadSequenceFrames(&sequence, file, file.Length(), frames);
+    if (status != FrameFileStatus::Loaded) {
+        ShowFrameFileProblem(status, name);
+        return false;
+    }
+    return ExportFrameImages(frames);
+}
+
+void ShowNegativeCount(const std::wstring& text) { ShowModuleMessage(text, kLimitTitle); }
+
+// The next field of a manifest line as a number.
+std::int32_t NextNumber(const std::wstring& line, int& position) {
+    return ParseDecimal(NextToken(line, kFieldDelimiter, position));
+}
+
+bool ParseFxLine(const std::wstring& line, int index, FxEntry& fx) {
+    int position = 0;
+    fx.fxParam1 = NextNumber(line, position);
+    fx.fxParam2 = NextNumber(line, position);
+    fx.fxParam3 = NextNumber(line, position);
+    fx.fxParam4 = NextNumber(line, position);
+    fx.sequenceRefCount = NextNumber(line, position);
+    if (fx.sequenceRefCount > kMaxSequenceRefs) {
+        ShowModuleMessage(L"Too many sequences for an FX. Max = 8.", kLimitTitle);
+        return false;
+    }
+    if (fx.sequenceRefCount < 0) {
+        ShowNegativeCount(Format(L"FXDATA.TXT gives FX %d a count of %d sequences; a count can't be negative.",
+                                 {Number(index), Number(fx.sequenceRefCount)}));
+        return false;
+    }
+    for (int r = 0; r < fx.sequenceRefCount; ++r) fx.sequenceRefs[r] = NextNumber(line, position);
+    return true;
+}
+
+bool ParseSequenceLine(const std::wstring& line, FxSequence& sequence) {
+    int position = 0;
+    const std::string name = WideToAnsi(Trim(NextToken(line, kFieldDelimiter, position)));
+    if (name.size() > kMaxSequenceNameLength) {
+        ShowModuleMessage(
+            Format(L"The sequence name '%hs' in FXDATA.TXT is longer than 12 characters.", {name}));
+        return false;
+    }
+    SetNameField(sequence.name, name);
+    SetNameField(sequence.nameCopy, name);
+    sequence.loops = NextNumber(line, position) != 0 ? 1 : 0;
+    sequence.tailing = NextNumber(line, position) != 0 ? 1 : 0;
+    sequence.seqParam1 = NextNumber(line, position);
+    sequence.seqParam2 = NextNumber(line, position);
+    sequence.seqParam3 = NextNumber(line, position);
+    sequence.seqParam4 = NextNumber(line, position);
+    sequence.seqParam5 = NextNumber(line, position);
+    sequence.seqParam6 = NextNumber(line, position);
+    sequence.rate = NextNumber(line, position);
+    sequence.frameCount = NextNumber(line, position);
+    return true;
+}
+
+// Reads the text of every FX and sequence into the block, which was cleared before.
+bool ParseFxText(TextFile& text, const std::string& firstLine, FxDataBlock& block) {
+    block.fxCount = ParseDecimal(firstLine);
+    if (block.fxCount > kMaxFx) {
+        ShowModuleMessage(L"Too many FX in file, max = 96.", kLimitTitle);
+        return false;
+    }
+    if (block.fxCount < 0) {
+        ShowNegativeCount(Format(L"FXDATA.TXT gives a count of %d FX; a count can't be negative.",
+                                 {Number(block.fxCount)}));
+        return false;
+    }
+    std::string line;
+    for (int i = 0; i < block.fxCount; ++i) {
+        if (!text.ReadLine(line) || !ParseFxLine(AnsiToWide(line), i, block.fx[i])) return false;
+    }
+    if (!text.ReadLine(line)) return false;
+    block.sequenceCount = ParseDecimal(line);
+    if (block.sequenceCount > kMaxSequences) {
+        ShowModuleMessage(L"Too many sequences in file. Max = 256.", kLimitTitle);
+        return false;
+    }
+    if (block.sequenceCount < 0) {
+        ShowNegativeCount(Format(L"FXDATA.TXT gives a count of %d sequences; a count can't be negative.",
+                                 {Number(block.sequenceCount)}));
+        return false;
+    }
+    for (int i = 0; i < block.sequenceCount; ++i) {
+        if (!text.ReadLine(line) || !ParseSequenceLine(AnsiToWide(line), block.sequences[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int InUseSequenceCount(const FxDataBlock& block) { return std::clamp(block.sequenceCount, 0, kMaxSequences); }
+
+std::string SequenceName(const FxSequence& sequence) { return NameFieldText(sequence.name); }
+
+std::uint16_t FrameWidth(const FxSequence& sequence, int frame) {
+    return static_cast<std::uint16_t>(sequence.frameSizes[frame].width);
+}
+
+std::uint16_t FrameHeight(const FxSequence& sequence, int frame) {
+    return static_cast<std::uint16_t>(sequence.frameSizes[frame].height);
+}
+
+std::optional<std::wstring> SequenceFileNameProblem(const std::string& name) {
+    const std::wstring fileName = AnsiToWide(name);
+    if (!IsPlainFileName(fileName)) {
+        return Format(L"The sequence name '%hs' is not a plain file name, so no file is named after it.", {name});
+    }
+    // The current folder is the archive's, so these names would reach the very files the FX
+    // commands read, write and delete.
+    const PackingList& list = ThePackingList();
+    const std::wstring archiveName = list.archivePath.empty() ? kDefaultArchiveName : FileNamePart(list.archivePath);
+    for (const std::wstring& taken : {archiveName, std::wstring(kArchiveManifestName), std::wstring(kDataFileName),
+                                      std::wstring(kTextFileName)}) {
+        if (EqualsIgnoringCase(fileName, taken)) {
+            return Format(L"The sequence name '%hs' is the name of the archive or of one of its lists, so no file "
+                          L"is named after it.",
+                          {name});
+        }
+    }
+    return std::nullopt;
+}
+
+void ReadFxDataMember() {
+    BinaryFile member;
+    const std::uint32_t size = OpenAzpMember(member, kDataFileName);
+    if (size == 0) return;
+    ReadBlock(member, member.Position(), size, TheFxModule().block);
+}
+
+bool ExtractFx() {
+    FxDataBlock& block = TheFxModule().block;
+    {
+        BinaryFile data;
+        if (!data.OpenForReading(kDataFileName, ShareMode::DenyNone)) return false;
+        if (ReadBlock(data, 0, data.Length(), block) == 0) return false;
+    }
+    if (const auto problem = BlockCountProblem(block)) {
+        ShowModuleMessage(*problem);
+        return false;
+    }
+    TextFile text;
+    if (!text.Create(kTextFileName, ShareMode::Exclusive)) return false;
+    text.Write(FormatAnsi(L"%d\n", {Number(block.fxCount)}));
+    for (int i = 0; i < block.fxCount; ++i) text.Write(FxLine(block.fx[i]));
+    text.Write(FormatAnsi(L"%d\n", {Number(block.sequenceCount)}));
+    bool extracted = true;
+    FxSequenceFrames frames;
+    for (int i = 0; i < block.sequenceCount; ++i) {
+        const FxSequence& sequence = block.sequences[i];
+        text.Write(SequenceLine(sequence));
+        if (!ExtractSequenceFrames(sequence, frames)) extracted = false;
+        Ui().Progress(L"Extracting frames", i + 1, block.sequenceCount);
+    }
+    text.Close();
+    return extracted;
+}
+
+bool RebuildFx() {
+    TextFile text;
+    if (!text.OpenForReading(kTextFileName, ShareMode::DenyWrite)) return false;
+    std::string firstLine;
+    if (!text.ReadLine(firstLine)) return false;
+    FxDataBlock& block = TheFxModule().block;
+    std::memset(&block, 0, sizeof block);
+    if (!ParseFxText(text, firstLine, block)) return false;
+    FrameImageIndex images;
+    images.Build();
+    FxSequenceFrames frames;
+    for (int i = 0; i < block.sequenceCount; ++i) {
+        if (!ImportFrameImages(frames, block.sequences[i], images)) return false;
+        Ui().Progress(L"Packing frames", i + 1, block.sequenceCount);
+    }
+    return WriteFxDataFile();
+}
+
+bool WriteFxDataFile() {
+    FxDataBlock& block = TheFxModule().block;
+    block.version = kFxVersion;
+    ReplacementFile output;
+    if (!output.Create(kDataFileName)) return false;
+    output.File().Write(&block, sizeof block);
+    return output.Commit();
+}
+
+void DeleteFxMemberFiles() {
+    const FxDataBlock& block = TheFxModule().block;
+    for (int i = 0; i < InUseSequenceCount(block); ++i) {
+        const std::string name = SequenceName(block.sequences[i]);
+        if (const auto problem = SequenceFileNameProblem(name)) {
+            ShowModuleMessage(*problem);
+            continue;
+        }
+        DeleteFileByName(AnsiToWide(name));
+    }
+    DeleteFileByName(kDataFileName);
+}
+
+FxSequence* FindFxSequence(const std::wstring& name) {
+    if (name.empty()) return nullptr;
+    FxDataBlock& block = TheFxModule().block;
+    for (int i = 0; i < InUseSequenceCount(block); ++i) {
+        if (EqualsIgnoringCase(AnsiToWide(SequenceName(block.sequences[i])), name)) return &block.sequences[i];
+    }
+    return nullptr;
+}
+
+}  // namespace tarnwick

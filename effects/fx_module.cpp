@@ -1,0 +1,18 @@
+#include "effects/fx_module.h"
+
+#include <cstring>
+
+namespace tarnwick {
+
+FxModule& TheFxModule() {
+    static FxModule module;
+    return module;
+}
+
+void ResetFxModule() {
+    FxModule& module = TheFxModule();
+    std::memset(&module.block, 0, sizeof module.block);
+    module.player.Reset();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,303 @@
+#include "effects/sequence_frames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "formats/checked_reader.h"
+#include "formats/field_splitter.h"
+#include "imaging/tga_image.h"
+#include "platform/folder.h"
+#include "platform/system_error.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+
+namespace tarnwick {
+
+namespace {
+
+struct FrameFileHeader {
+    std::int32_t version;
+    std::int32_t dataSize;
+    std::int32_t frameCount;
+};
+static_assert(sizeof(FrameFileHeader) == 12);
+
+constexpr std::uint64_t kBytesPerPixel = 4;
+constexpr const wchar_t* kLimitTitle = L"Error";
+
+long long Number(std::int64_t value) { return static_cast<long long>(value); }
+
+std::uint64_t FrameBytes(const FxSequence& sequence, int frame) {
+    return std::uint64_t{FrameWidth(sequence, frame)} * FrameHeight(sequence, frame) * kBytesPerPixel;
+}
+
+// A 16-bit image becomes 32 bits, opaque: frame files hold 4 bytes per pixel.
+void ExpandSixteenBitPixels(TgaImage& image) {
+    const std::size_t count = std::size_t{image.width} * image.height;
+    std::unique_ptr<std::uint8_t[]> expanded(new std::uint8_t[count * kBytesPerPixel]);
+    const auto level = [](unsigned c) { return static_cast<std::uint8_t>(c * 255u / 31u); };
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned v = image.pixels[i * 2] | (image.pixels[i * 2 + 1] << 8);
+        std::uint8_t* out = expanded.get() + i * kBytesPerPixel;
+        out[0] = level(v & 31u);
+        out[1] = level((v >> 5) & 31u);
+        out[2] = level((v >> 10) & 31u);
+        out[3] = 255;
+    }
+    image.pixels = std::move(expanded);
+    image.bitsPerPixel = 32;
+}
+
+std::wstring FoldedName(std::wstring_view name) {
+    std::wstring folded(name);
+    for (wchar_t& c : folded) c = FoldCase(c);
+    return folded;
+}
+
+// The index key of a frame: the start "NAME_i_" that its images' names share.
+std::wstring FrameKey(const std::string& sequenceName, int frame) {
+    return FoldedName(Format(L"%hs_%d_", {sequenceName, Number(frame)}));
+}
+
+bool LowerName(const std::wstring& a, const std::wstring& b) {
+    const std::wstring foldedA = FoldedName(a);
+    const std::wstring foldedB = FoldedName(b);
+    return foldedA != foldedB ? foldedA < foldedB : a < b;
+}
+
+// The anchor in an image name "BASE.EXT_i_x_y.tga", split at the first ".", then at "_".
+FxPoint AnchorFromName(const std::wstring& fileName) {
+    int position = 0;
+    NextToken(fileName, L".", position);  // the sequence name's base
+    NextToken(fileName, L"_", position);  // its extension
+    NextToken(fileName, L"_", position);  // the frame number
+    const std::int32_t x = ParseDecimal(NextToken(fileName, L"_", position));
+    const std::int32_t y = ParseDecimal(NextToken(fileName, L".", position));
+    return {x, y};
+}
+
+std::int32_t MoveBy(std::int32_t value, int crop) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(value) - crop);
+}
+
+bool ShowOutOfMemory() {
+    ShowModuleMessage(L"Out of memory.");
+    return false;
+}
+
+// Loads, converts and crops the image of one frame, and records its size and anchor in both
+// records; false after saying why.
+bool ReadFrameImage(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
+                    TgaImage& image) {
+    if (!image.Load(fileName)) {
+        ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {fileName}));
+        return false;
+    }
+    if (image.bitsPerPixel == 16) ExpandSixteenBitPixels(image);
+    int left = 0;
+    int top = 0;
+    image.CropToOpaque(left, top);
+    const FxPoint named = AnchorFromName(fileName);
+    const FxSize size{image.width, image.height};
+    const FxPoint anchor{MoveBy(named.x, left), MoveBy(named.y, top)};
+    record.frameSizes[frame] = blockRecord.frameSizes[frame] = size;
+    record.anchors[frame] = blockRecord.anchors[frame] = anchor;
+    return true;
+}
+
+}  // namespace
+
+void FxSequenceFrames::FreeFrameData() {
+    dataSize = 0;
+    frameCount = 0;
+    frameOffsets = {};
+    frameData = {};
+}
+
+void FxSequenceFrames::Reset() {
+    FreeFrameData();
+    dc = nullptr;
+    playing = false;
+    lastTick = 0;
+    currentFrame = 0;
+}
+
+const std::uint8_t* FxSequenceFrames::FramePixels(int frame) const {
+    // An empty frame at the end of empty pixel data still needs a place to start.
+    static const std::uint8_t nothing = 0;
+    return frameData.empty() ? &nothing : frameData.data() + frameOffsets[static_cast<std::size_t>(frame)];
+}
+
+FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file, std::uint64_t available,
+                                   FxSequenceFrames& frames) {
+    frames.playing = false;
+    if (sequence == nullptr || !file.IsOpen()) return FrameFileStatus::NoSequence;
+    frames.sequence = *sequence;
+    frames.FreeFrameData();
+
+    CheckedReader reader(file);
+    const std::uint64_t start = file.Position();
+    if (start > reader.Length()) return FrameFileStatus::NotAFrameFile;
+    const std::uint64_t end = start + std::min(available, reader.Length() - start);
+    const auto inFrameFile = [end](std::uint64_t offset, std::uint64_t size) {
+        return offset <= end && size <= end - offset;
+    };
+
+    FrameFileHeader header;
+    if (!inFrameFile(start, sizeof header) || !reader.ReadRecordAt(start, header)) {
+        return FrameFileStatus::NotAFrameFile;
+    }
+    if (header.version != kFiveBitFrameVersion && header.version != kFxVersion) return FrameFileStatus::NotAFrameFile;
+    if (header.dataSize < 0) return FrameFileStatus::NotAFrameFile;
+    if (header.frameCount < 0 || header.frameCount > kMaxFrames) return FrameFileStatus::BadFrameCount;
+
+    const std::uint64_t offsetsAt = start + sizeof header;
+    const std::uint64_t offsetBytes = sizeof(std::int32_t) * static_cast<std::uint64_t>(header.frameCount);
+    std::vector<std::int32_t> offsets(static_cast<std::size_t>(header.frameCount));
+    if (!inFrameFile(offsetsAt, offsetBytes)) return FrameFileStatus::FramesOutside;
+    if (offsetBytes > 0 && !reader.ReadAt(offsetsAt, offsetBytes, offsets.data())) {
+        return FrameFileStatus::FramesOutside;
+    }
+
+    // A file that ends before its pixel data does still loads the pixels it holds; only frames
+    // that reach past them are refused.
+    const std::uint64_t dataAt = offsetsAt + offsetBytes;
+    const std::uint64_t held = std::min<std::uint64_t>(static_cast<std::uint64_t>(header.dataSize), end - dataAt);
+    if (header.dataSize > 0 && held == 0) return FrameFileStatus::NotAFrameFile;
+    for (int i = 0; i < header.frameCount; ++i) {
+        const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
+        if (offset < 0 || !(static_cast<std::uint64_t>(offset) <= held &&
+                            FrameBytes(frames.sequence, i) <= held - static_cast<std::uint64_t>(offset))) {
+            return FrameFileStatus::FramesOutside;
+        }
+    }
+    std::vector<std::uint8_t> data;
+    if (!reader.ReadBytesAt(dataAt, held, data)) return FrameFileStatus::OutOfMemory;
+
+    frames.version = header.version;
+    frames.dataSize = header.dataSize;
+    frames.frameCount = header.frameCount;
+    frames.frameOffsets = std::move(offsets);
+    frames.frameData = std::move(data);
+    return FrameFileStatus::Loaded;
+}
+
+bool SaveSequenceFrames(FxSequenceFrames& frames) {
+    frames.playing = false;
+    frames.version = kFxVersion;
+    if (frames.frameOffsets.size() != static_cast<std::size_t>(frames.frameCount) ||
+        frames.frameData.size() != static_cast<std::size_t>(frames.dataSize)) {
+        return false;
+    }
+    // A frame file is only on its way into the archive, which the rebuild replaces whole;
+    // it is written in place, like the members an extract unpacks.
+    BinaryFile file;
+    if (!file.Create(AnsiToWide(SequenceName(frames.sequence)), ShareMode::Exclusive)) return false;
+    const FrameFileHeader header{frames.version, frames.dataSize, frames.frameCount};
+    file.Write(&header, sizeof header);
+    file.Write(frames.frameOffsets.data(), frames.frameOffsets.size() * sizeof(std::int32_t));
+    file.Write(frames.frameData.data(), frames.frameData.size());
+    file.Close();
+    return true;
+}
+
+bool ExportFrameImages(const FxSequenceFrames& frames) {
+    const FxSequence& sequence = frames.sequence;
+    const std::string name = SequenceName(sequence);
+    for (int i = 0; i < frames.frameCount; ++i) {
+        TgaImage image(FrameWidth(sequence, i), FrameHeight(sequence, i), frames.FramePixels(i));
+        if (!image.pixels) return ShowOutOfMemory();
+        if (frames.version != kFxVersion) image.DecodeFiveBitPixels();
+        const std::wstring fileName = Format(L"%hs_%d_%d_%d.tga", {name, Number(i), Number(sequence.anchors[i].x),
+                                                                   Number(sequence.anchors[i].y)});
+        if (!image.Save(fileName)) {
+            ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), fileName}));
+            return false;
+        }
+    }
+    return true;
+}
+
+void FrameImageIndex::Build() {
+    lowest_.clear();
+    for (const std::wstring& fileName : FindFiles(L"*.tga")) {
+        const std::wstring folded = FoldedName(fileName);
+        // Every start of the name that ends in "_" and leaves a rest of the form "*_*.tga" is
+        // the "NAME_i_" of a frame this image matches.
+        for (std::size_t at = folded.find(L'_'); at != std::wstring::npos; at = folded.find(L'_', at + 1)) {
+            if (!WildcardMatch(L"*_*.tga", folded.substr(at + 1))) continue;
+            const auto [entry, added] = lowest_.try_emplace(folded.substr(0, at + 1), fileName);
+            if (!added && LowerName(fileName, entry->second)) entry->second = fileName;
+        }
+    }
+}
+
+std::optional<std::wstring> FrameImageIndex::Find(const std::string& sequenceName, int frame) const {
+    const auto entry = lowest_.find(FrameKey(sequenceName, frame));
+    if (entry == lowest_.end()) return std::nullopt;
+    return entry->second;
+}
+
+std::wstring FrameImagePattern(const std::string& sequenceName, int frame) {
+    return Format(L"%hs_%d_*_*.tga", {sequenceName, Number(frame)});
+}
+
+bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const FrameImageIndex& images) {
+    frames.playing = false;
+    frames.FreeFrameData();
+    frames.sequence = sequence;
+    const std::string name = SequenceName(sequence);
+    if (sequence.frameCount > kMaxFrames) {
+        ShowModuleMessage(L"Too many frames in one sequence. Max = 64.", kLimitTitle);
+        return false;
+    }
+    if (sequence.frameCount < 0) {
+        ShowModuleMessage(Format(L"FXDATA.TXT gives sequence '%hs' a count of %d frames; a count can't be negative.",
+                                 {name, Number(sequence.frameCount)}),
+                          kLimitTitle);
+        return false;
+    }
+    if (const auto problem = SequenceFileNameProblem(name)) {
+        ShowModuleMessage(*problem);
+        return false;
+    }
+    std::uint64_t dataSize = 0;
+    try {
+        for (int i = 0; i < sequence.frameCount; ++i) {
+            const std::optional<std::wstring> fileName = images.Find(name, i);
+            if (!fileName) {
+                ShowModuleMessage(Format(L"Error %d finding expected file '%s'.",
+                                         {Number(kErrorFileNotFound), FrameImagePattern(name, i)}));
+                frames.FreeFrameData();
+                return false;
+            }
+            TgaImage image;
+            if (!ReadFrameImage(*fileName, i, frames.sequence, sequence, image)) {
+                frames.FreeFrameData();
+                return false;
+            }
+            const std::uint64_t bytes = FrameBytes(frames.sequence, i);
+            if (dataSize + bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+                ShowModuleMessage(Format(L"The frames of sequence '%hs' hold more pixels than one frame file can.",
+                                         {name}));
+                frames.FreeFrameData();
+                return false;
+            }
+            frames.frameOffsets.push_back(static_cast<std::int32_t>(dataSize));
+            frames.frameData.insert(frames.frameData.end(), image.pixels.get(), image.pixels.get() + bytes);
+            dataSize += bytes;
+        }
+    } catch (const std::bad_alloc&) {
+        frames.FreeFrameData();
+        return ShowOutOfMemory();
+    }
+    frames.frameCount = sequence.frameCount;
+    frames.dataSize = static_cast<std::int32_t>(dataSize);
+    const bool saved = SaveSequenceFrames(frames);
+    frames.FreeFrameData();
+    return saved;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "effects/fx_data.h"
+#include "platform/binary_file.h"
+
+// Sequence frame files and frame images. Each sequence keeps its frame pixels in a file named
+// after it:
+//
+//   offset 0   int32 version      969 (five-bit pixels) or 970 (blue, green, red, alpha)
+//   offset 4   int32 dataSize     bytes of pixel data
+//   offset 8   int32 frameCount
+//   offset 12  int32 frameOffsets[frameCount], from the start of the pixel data
+//   then       the pixel data, dataSize bytes
+//
+// Frame i is width × height pixels of 4 bytes at its offset, rows top to bottom; its size and
+// anchor are not in this file but in the sequence's record of the block. On Extract each frame
+// becomes a TGA named "NAME_i_x_y.tga" with the anchor in the name; on Rebuild the images are
+// cropped to their opaque pixels and the anchors taken back from their names.
+namespace tarnwick {
+
+class Canvas;
+
+inline constexpr std::int32_t kFiveBitFrameVersion = 969;
+
+// One sequence's frames in memory; the effect preview keeps one as its player.
+struct FxSequenceFrames {
+    FxSequence sequence{};  // copy of the sequence's record
+    // The preview's state (fx_player.h).
+    Canvas* dc = nullptr;
+    bool playing = false;
+    std::uint32_t lastTick = 0;
+    int currentFrame = 0;
+    // From the frame file.
+    std::int32_t version = 0;
+    std::int32_t dataSize = 0;
+    std::int32_t frameCount = 0;
+    std::vector<std::int32_t> frameOffsets;
+    std::vector<std::uint8_t> frameData;
+
+    // Forgets the frames.
+    void FreeFrameData();
+    // Forgets the frames and the preview's state.
+    void Reset();
+    // The pixels of frame `frame`; LoadSequenceFrames has checked that they lie in frameData.
+    const std::uint8_t* FramePixels(int frame) const;
+};
+
+enum class FrameFileStatus {
+    Loaded,
+    NoSequence,  // the selected member is not a sequence of the block
+    NotAFrameFile,  // too short for its header, or a version other than 969 and 970
+    BadFrameCount,  // negative, or more frames than a sequence record describes
+    FramesOutside,  // a frame, or the offset table, reaches past the pixel data the file holds
+    OutOfMemory,
+};
+
+// Reads the frame file that starts at the current position of `file` and takes at most
+// `available` bytes from there, for `sequence` (which may be null: nothing to load).
+FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file, std::uint64_t available,
+                                   FxSequenceFrames& frames);
+// Writes the frames as a version-970 frame file named after the sequence, in the current
+// folder.
+bool SaveSequenceFrames(FxSequenceFrames& frames);
+// Writes one TGA per frame; stops and returns false at the first that can't be written.
+bool ExportFrameImages(const FxSequenceFrames& frames);
+
+// The frame images of the current folder, listed once per rebuild: for a sequence name and a
+// frame number, the image that the pattern "NAME_i_*_*.tga" finds, ignoring letter case. When
+// several match, the lowest name ignoring case is taken.
+class FrameImageIndex {
+public:
+    void Build();
+    std::optional<std::wstring> Find(const std::string& sequenceName, int frame) const;
+
+private:
+    std::unordered_map<std::wstring, std::wstring> lowest_;
+};
+
+// The search pattern of a frame image, as messages show it.
+std::wstring FrameImagePattern(const std::string& sequenceName, int frame);
+
+// Builds the sequence's frame file from its frame images and stores each frame's cropped size
+// and anchor both in `frames.sequence` and in `sequence`, the record in the block.
+bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const FrameImageIndex& images);
+
+}  // namespace tarnwick
