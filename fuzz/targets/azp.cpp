@@ -12,7 +12,7 @@ void Run(tarnwick::fuzz::Input input) {
 }
 
 void Seeds(const std::filesystem::path& folder) {
-    tarnwick::samples::MakeFxSample("Effects.azp");
+    tarnwick::samples::MakeFxSample(std::filesystem::absolute("Effects.azp"));
     tarnwick::fuzz::CopySeeds(".", L"*.azp", folder);
 }
 

@@ -6,7 +6,7 @@
 namespace {
 
 void Unpack() {
-    tarnwick::samples::MakeFxSample("Effects.azp");
+    tarnwick::samples::MakeFxSample(std::filesystem::absolute("Effects.azp"));
     tarnwick::LoadPackingList(L"Effects.azp");
     tarnwick::ExtractAzpArchive();
 }

@@ -13,7 +13,7 @@ void Run(tarnwick::fuzz::Input input) {
 }
 
 void Seeds(const std::filesystem::path& folder) {
-    tarnwick::samples::MakePixSample("KRImages.pix");
+    tarnwick::samples::MakePixSample(std::filesystem::absolute("KRImages.pix"));
     tarnwick::fuzz::CopySeeds(".", L"*.pix", folder);
 }
 

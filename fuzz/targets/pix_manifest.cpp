@@ -6,7 +6,7 @@
 namespace {
 
 void Unpack() {
-    tarnwick::samples::MakePixSample("KRImages.pix");
+    tarnwick::samples::MakePixSample(std::filesystem::absolute("KRImages.pix"));
     tarnwick::LoadPixFile(L"KRImages.pix");
     tarnwick::ExtractPixFile();
 }

@@ -13,7 +13,7 @@ void Run(tarnwick::fuzz::Input input) {
 }
 
 void Seeds(const std::filesystem::path& folder) {
-    tarnwick::samples::MakeSfxSample("music.sfx");
+    tarnwick::samples::MakeSfxSample(std::filesystem::absolute("music.sfx"));
     tarnwick::fuzz::CopySeeds(".", L"*.sfx", folder);
 }
 

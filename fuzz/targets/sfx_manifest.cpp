@@ -6,7 +6,7 @@
 namespace {
 
 void Unpack() {
-    tarnwick::samples::MakeSfxSample("music.sfx");
+    tarnwick::samples::MakeSfxSample(std::filesystem::absolute("music.sfx"));
     tarnwick::LoadSfxFile(L"music.sfx");
     tarnwick::ExtractSfxFile();
 }

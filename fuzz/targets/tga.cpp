@@ -12,7 +12,7 @@ void Prepare() { tarnwick::fuzz::WriteFile("PIXDATA.TXT", {'1', '\r', '\n', 'A',
 void Run(tarnwick::fuzz::Input input) {
     tarnwick::fuzz::WriteFile("A.tga", input);
     tarnwick::TgaImage image;
-    if (image.Read(L"A.tga")) {
+    if (image.Load(L"A.tga")) {
         int left = 0;
         int top = 0;
         image.CropToOpaque(left, top);
@@ -26,7 +26,7 @@ void Run(tarnwick::fuzz::Input input) {
 }
 
 void Seeds(const std::filesystem::path& folder) {
-    tarnwick::samples::MakePixSample("KRImages.pix");
+    tarnwick::samples::MakePixSample(std::filesystem::absolute("KRImages.pix"));
     tarnwick::LoadPixFile(L"KRImages.pix");
     tarnwick::ExtractPixFile();
     tarnwick::fuzz::CopySeeds(".", L"*.tga", folder);

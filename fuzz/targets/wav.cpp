@@ -15,7 +15,7 @@ void Run(tarnwick::fuzz::Input input) {
 }
 
 void Seeds(const std::filesystem::path& folder) {
-    tarnwick::samples::MakeSfxSample("music.sfx");
+    tarnwick::samples::MakeSfxSample(std::filesystem::absolute("music.sfx"));
     tarnwick::LoadSfxFile(L"music.sfx");
     tarnwick::ExtractSfxFile();
     tarnwick::fuzz::CopySeeds(".", L"*.wav", folder);
