@@ -51,6 +51,7 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent)
     setFixedSize(TemplateClientSize().width(), menuHeight + TemplateClientSize().height());
     connect(listBox_, &SelectionListBox::userSelected, this, [this] { RunHandler([this] { OnSelchangeList(); }); });
     UpdateCanvasGeometry();
+    canvas_.SetBackgroundColor(palette().color(QPalette::Window).rgb());
     OnInitDialog();
 }
 

@@ -1,6 +1,8 @@
 #include "archive/packing_list.h"
 #include "commands/family.h"
 #include "commands/view_mode.h"
+#include "gadgets/gadget_preview.h"
+#include "gadgets/gdg_file.h"
 #include "effects/fx_data.h"
 #include "effects/fx_module.h"
 #include "effects/fx_player.h"
@@ -23,6 +25,17 @@ std::vector<std::wstring> PackingListItems() {
     const PackingList& list = ThePackingList();
     for (const PackingListEntry& entry : list.entries) items.push_back(AnsiToWide(EntryName(entry)));
     return items;
+}
+
+std::vector<std::wstring> GadgetListItems() {
+    std::vector<std::wstring> items;
+    for (const GadgetEntry& entry : TheGadgetBank().entries) items.push_back(AnsiToWide(GadgetName(entry)));
+    return items;
+}
+
+// The repeat count is the number of the image to show; nothing shown starts the count again.
+PreviewRequest ShowSelectedGadget(const ListSelection& selection) {
+    return {.shown = ShowGadgetImage(&selection.canvas, selection.itemText, selection.repeatCount)};
 }
 
 // The FX view plays the selected sequence; a sequence without a positive rate asks for no timer.
@@ -115,7 +128,14 @@ std::vector<Family> MakeFamilies() {
                               .initialExtractState = kMenuDisabled,
                               .initialRebuildState = kMenuDisabled,
                               .filter = L"Gadget Files (*.gdg)|*.gdg|",
-                              .loadFailure = L"Error loading GDG File"});
+                              .loadFailure = L"Error loading GDG File",
+                              .load = LoadGdgFile,
+                              .extractSteps = {{ExtractGdgFile, L"Error extracting GDG file"}},
+                              .rebuildSteps = {{RebuildGdgFile, L"Error rebuilding GDG File"}},
+                              .listItems = GadgetListItems,
+                              .setPackedFilePath = SetGdgFilePath,
+                              .select = ShowSelectedGadget,
+                              .resetState = ResetGadgetBank});
 
     families.push_back(Family{.key = "sprite",
                               .menuTitle = L"Sprite",

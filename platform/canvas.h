@@ -32,6 +32,10 @@ public:
     void SetWindowGeometry(const Rect& outer, const Rect& client);
     const Rect& WindowRect() const { return outer_; }
     const Rect& ClientRect() const { return client_; }
+    // The colour the window's background is painted with, 0x00RRGGBB; a preview clears its
+    // area with it.
+    void SetBackgroundColor(std::uint32_t color) { background_ = color & 0xFFFFFFu; }
+    std::uint32_t BackgroundColor() const { return background_; }
 
     // Colours are 0x00RRGGBB. Everything is clipped to the window.
     void FillRect(const Rect& rect, std::uint32_t color);
@@ -53,6 +57,7 @@ private:
 
     Rect outer_;
     Rect client_;
+    std::uint32_t background_ = 0xF0F0F0;
     // 0xFFRRGGBB where painted, 0 where not.
     std::vector<std::uint32_t> pixels_;
     std::vector<TextRun> texts_;

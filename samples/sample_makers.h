@@ -6,6 +6,7 @@
 namespace tarnwick::samples {
 
 bool MakeFxSample(const std::filesystem::path& target);
+bool MakeGdgSample(const std::filesystem::path& target);
 bool MakePixSample(const std::filesystem::path& target);
 bool MakeSfxSample(const std::filesystem::path& target);
 
