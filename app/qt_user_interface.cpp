@@ -1,8 +1,11 @@
 #include "app/qt_user_interface.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include "app/last_folder.h"
 
 namespace tarnwick {
 
@@ -29,8 +32,12 @@ QStringList FileDialogFilters(const std::wstring& filter) {
         if (parts[i].isEmpty()) continue;
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        // The dialog takes the patterns from the parentheses at the end of a line; a
+        // description that ends with them already is shown as it is.
+        const QString shown = QStringLiteral("(%1)").arg(patterns);
+        filters << (parts[i].endsWith(shown) ? parts[i] : QStringLiteral("%1 %2").arg(parts[i], shown));
     }
+    filters << QStringLiteral("All files (*)");
     return filters;
 }
 
@@ -39,6 +46,8 @@ std::optional<std::wstring> QtUserInterface::ChooseFileToOpen(const std::wstring
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(FileDialogFilters(filter));
+    const QString lastFolder = LastOpenedFolder();
+    dialog.setDirectory(lastFolder.isEmpty() ? QDir::currentPath() : lastFolder);
     // Windows file patterns ignore letter case; so do ours.
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -7,7 +7,7 @@
 namespace tarnwick {
 
 // The user-interface services in their Qt form: message boxes, the beep and the open-file
-// dialog of the desktop.
+// dialog of the desktop, which starts in the folder of the file opened last.
 class QtUserInterface : public UserInterface {
 public:
     void SetMainWindow(QWidget* window) { mainWindow_ = window; }
@@ -22,7 +22,7 @@ private:
 };
 
 // Turns a filter of description|pattern| pairs into the file dialog's "description (pattern)"
-// lines.
+// lines, each description once, followed by "All files (*)".
 QStringList FileDialogFilters(const std::wstring& filter);
 
 }  // namespace tarnwick

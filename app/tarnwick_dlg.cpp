@@ -2,15 +2,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "app/dialog_units.h"
+#include "app/last_folder.h"
 #include "app/selection_list_box.h"
+#include "app/written_files.h"
 #include "commands/family_commands.h"
+#include "commands/family_for_file.h"
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
 #include "platform/error_report.h"
@@ -34,6 +43,20 @@ public:
 
 QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
 
+QString Count(qint64 n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+// A command as the status line names it, such as "PIX > Extract".
+QString CommandName(const Family& family, int command) {
+    const char* verb = command == family.openCommand      ? "Open"
+                       : command == family.extractCommand ? "Extract"
+                                                          : "Rebuild";
+    return QStringLiteral("%1 > %2").arg(QString::fromWCharArray(family.menuTitle), QLatin1String(verb));
+}
+
+QString FailedText(const QString& what) { return QStringLiteral("%1 failed").arg(what); }
+
 }  // namespace
 
 CTarnwickDlg::CTarnwickDlg(QWidget* parent)
@@ -48,7 +71,16 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent)
     menuBar_->setGeometry(0, 0, TemplateClientSize().width(), menuHeight);
     listBox_->setGeometry(DluToPixelsX(resource::kListLeftDlu), menuHeight + DluToPixelsY(resource::kListTopDlu),
                           DluToPixelsX(resource::kListWidthDlu), DluToPixelsY(resource::kListHeightDlu));
-    setFixedSize(TemplateClientSize().width(), menuHeight + TemplateClientSize().height());
+    // The status line lies below everything the template places, and the window grows by it.
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setSizeGripEnabled(false);
+    statusBar_->setAutoFillBackground(true);
+    statusLabel_ = new QLabel(statusBar_);
+    statusBar_->addWidget(statusLabel_, 1);
+    const int clientBottom = menuHeight + TemplateClientSize().height();
+    statusBar_->setGeometry(0, clientBottom, TemplateClientSize().width(), statusBar_->sizeHint().height());
+    setFixedSize(TemplateClientSize().width(), clientBottom + statusBar_->height());
+    setAcceptDrops(true);
     connect(listBox_, &SelectionListBox::userSelected, this, [this] { RunHandler([this] { OnSelchangeList(); }); });
     UpdateCanvasGeometry();
     canvas_.SetBackgroundColor(palette().color(QPalette::Window).rgb());
@@ -106,17 +138,25 @@ QAction* CTarnwickDlg::CommandAction(int command) const {
 
 void CTarnwickDlg::RunMenuCommand(int command) {
     if (MenuItemState(command) != kMenuEnabled) return;
-    RunHandler([this, command] {
-        if (command == kCmdFileExit) {
-            OnFileExit();
-            return;
+    if (command == kCmdFileExit) {
+        RunHandler([this] { OnFileExit(); });
+        return;
+    }
+    for (const Family& family : Families()) {
+        bool succeeded = false;
+        if (command == family.openCommand) {
+            RunHandler([&] { succeeded = OnFamilyOpen(family); });
+        } else if (command == family.extractCommand) {
+            RunHandler([&] { succeeded = OnFamilyExtract(family); });
+        } else if (command == family.rebuildCommand) {
+            RunHandler([&] { succeeded = OnFamilyRebuild(family); });
+        } else {
+            continue;
         }
-        for (const Family& family : Families()) {
-            if (command == family.openCommand) OnFamilyOpen(family);
-            if (command == family.extractCommand) OnFamilyExtract(family);
-            if (command == family.rebuildCommand) OnFamilyRebuild(family);
-        }
-    });
+        // A handler cut short by an error reported on its way counts as failed too.
+        if (!succeeded) SetStatus(FailedText(CommandName(family, command)));
+        return;
+    }
 }
 
 void CTarnwickDlg::SetViewMode(int viewMode) {
@@ -136,40 +176,72 @@ void CTarnwickDlg::FillList(const Family& family) {
     for (const std::wstring& item : family.listItems()) listBox_->addItem(ToQString(item));
 }
 
-void CTarnwickDlg::OnFamilyOpen(const Family& family) {
+bool CTarnwickDlg::OnFamilyOpen(const Family& family) {
     if (!family.IsAvailable()) {
         ShowCommandMessage(FamilyNotAvailableMessage(family));
-        return;
+        return false;
     }
     listBox_->clear();
     const std::optional<std::wstring> path = Ui().ChooseFileToOpen(family.filter);
     if (!path) {
         SetViewMode(kViewNone);
-        return;
+        SetStatus({});
+        return true;
     }
-    if (!OpenFamilyFile(family, *path)) {
+    return OpenChosenFile(family, *path);
+}
+
+bool CTarnwickDlg::OpenChosenFile(const Family& family, const std::wstring& path) {
+    RememberOpenedFile(path);
+    if (!OpenFamilyFile(family, path)) {
         SetViewMode(kViewNone);
-        return;
+        return false;
     }
     FillList(family);
     if (family.afterOpen != nullptr) family.afterOpen();
     SetViewMode(family.viewMode);
+    openedFile_ = path;
+    SetStatus(QStringLiteral("Opened %1: %2").arg(ToQString(path), Count(listBox_->count(), "member", "members")));
+    return true;
 }
 
-void CTarnwickDlg::OnFamilyExtract(const Family& family) {
+void CTarnwickDlg::OpenFile(const std::wstring& path) {
+    const Family* family = nullptr;
+    bool succeeded = false;
+    RunHandler([&] {
+        family = FamilyForFile(path);
+        if (family == nullptr) {
+            ShowCommandMessage(UnknownFileKindMessage(path));
+        } else if (!family->IsAvailable()) {
+            ShowCommandMessage(FamilyNotAvailableMessage(*family));
+        } else {
+            listBox_->clear();
+            succeeded = OpenChosenFile(*family, path);
+        }
+    });
+    if (succeeded) return;
+    SetStatus(FailedText(family != nullptr ? CommandName(*family, family->openCommand)
+                                           : QStringLiteral("Opening %1").arg(ToQString(FileNamePart(path)))));
+}
+
+bool CTarnwickDlg::OnFamilyExtract(const Family& family) {
     BusyCursor busy;
+    const std::wstring folder = CurrentFolder();
+    const FolderSnapshot before(folder);
     if (!RunFamilySteps(family.extractSteps)) {
         SetViewMode(kViewNone);
-        return;
+        return false;
     }
     Ui().Beep();
+    SetStatus(QStringLiteral("Extracted %1 into %2").arg(Count(before.CountWrittenSince(), "file", "files"), ToQString(folder)));
+    return true;
 }
 
-void CTarnwickDlg::OnFamilyRebuild(const Family& family) {
+bool CTarnwickDlg::OnFamilyRebuild(const Family& family) {
     BusyCursor busy;
     if (!RunFamilySteps(family.rebuildSteps)) {
         SetViewMode(kViewNone);
-        return;
+        return false;
     }
     if (family.relistAfterRebuild) {
         listBox_->clear();
@@ -177,6 +249,34 @@ void CTarnwickDlg::OnFamilyRebuild(const Family& family) {
     }
     SetViewMode(family.viewMode);
     Ui().Beep();
+    const QFileInfo written(ToQString(openedFile_));
+    SetStatus(QStringLiteral("Rebuilt %1: %2").arg(written.absoluteFilePath(), Count(written.size(), "byte", "bytes")));
+    return true;
+}
+
+void CTarnwickDlg::SetStatus(const QString& text) {
+    statusText_ = text;
+    // A long path gives way in its middle; the whole text shows as the tip.
+    statusLabel_->setText(statusLabel_->fontMetrics().elidedText(text, Qt::ElideMiddle, statusBar_->width() - 16));
+    statusLabel_->setToolTip(text);
+}
+
+std::optional<std::wstring> CTarnwickDlg::DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile()) {
+        return std::nullopt;
+    }
+    return data->urls().first().toLocalFile().toStdWString();
+}
+
+void CTarnwickDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void CTarnwickDlg::dropEvent(QDropEvent* event) {
+    const std::optional<std::wstring> path = DroppedFile(event->mimeData());
+    if (!path) return;
+    event->acceptProposedAction();
+    OpenFile(*path);
 }
 
 void CTarnwickDlg::OnFileExit() { done(0); }
@@ -188,7 +288,7 @@ void CTarnwickDlg::RedrawWindow() {
 
 void CTarnwickDlg::OnSelchangeList() {
     RedrawWindow();
-    const int index = listBox_->currentRow();
+    const int index = listBox_->SelectedRow();
     if (index < 0) return;
     m_nRepeatCount = index == m_nLastSel ? m_nRepeatCount + 1 : 0;
     const Family* family = FindFamilyByViewMode(m_nViewMode);
@@ -254,7 +354,7 @@ void CTarnwickDlg::UpdateCanvasGeometry() {
     const int left = inner.left() - frame.left();
     const int top = inner.top() - frame.top();
     const Rect outer{0, 0, frame.width(), frame.height()};
-    const Rect client{left, top + menuBar_->height(), left + width(), top + height()};
+    const Rect client{left, top + menuBar_->height(), left + width(), top + height() - statusBar_->height()};
     if (outer == canvas_.WindowRect() && client == canvas_.ClientRect()) return;
     canvas_.SetWindowGeometry(outer, client);
 }
@@ -262,6 +362,11 @@ void CTarnwickDlg::UpdateCanvasGeometry() {
 void CTarnwickDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     UpdateCanvasGeometry();
+    if (fileToOpenWhenShown_) {
+        // Once the window is up, so that messages have their owner on the screen.
+        QTimer::singleShot(0, this, [this, path = *fileToOpenWhenShown_] { OpenFile(path); });
+        fileToOpenWhenShown_.reset();
+    }
 }
 
 void CTarnwickDlg::moveEvent(QMoveEvent* event) {

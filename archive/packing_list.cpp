@@ -94,6 +94,23 @@ bool PackMember(BinaryFile& archive, PackingListEntry& entry, std::int32_t index
     return true;
 }
 
+// Reads the count and directory of the archive at `path`; false when it is not there or not
+// an archive.
+bool ReadArchiveDirectory(const std::wstring& path, std::vector<PackingListEntry>& entries) {
+    if (path.empty()) return false;
+    BinaryFile archive;
+    if (!archive.OpenForReading(path, ShareMode::DenyNone)) return false;
+    std::int32_t count = 0;
+    if (archive.Read(&count, sizeof count) != sizeof count || count <= 0) return false;
+    std::vector<PackingListEntry> read;
+    if (!ReadRecords(archive, static_cast<std::uint64_t>(count), read)) return false;
+    for (const PackingListEntry& entry : read) {
+        if (!IsTerminated(entry)) return false;
+    }
+    entries = std::move(read);
+    return true;
+}
+
 }  // namespace
 
 PackingList& ThePackingList() {
@@ -117,20 +134,21 @@ bool LoadPackingList(const std::wstring& path) {
     PackingList& list = ThePackingList();
     // After a failed load no entries are held, whatever the failure.
     ClearEntries(list);
-    if (path.empty()) return false;
-    BinaryFile archive;
-    if (!archive.OpenForReading(path, ShareMode::DenyNone)) return false;
-    std::int32_t count = 0;
-    if (archive.Read(&count, sizeof count) != sizeof count || count <= 0) return false;
     std::vector<PackingListEntry> entries;
-    if (!ReadRecords(archive, static_cast<std::uint64_t>(count), entries)) return false;
-    for (const PackingListEntry& entry : entries) {
-        if (!IsTerminated(entry)) return false;
-    }
+    if (!ReadArchiveDirectory(path, entries)) return false;
+    list.count = static_cast<std::int32_t>(entries.size());
     list.entries = std::move(entries);
-    list.count = count;
     SetArchivePath(path);
     return true;
+}
+
+bool ArchiveHasMember(const std::wstring& path, const std::wstring& name) {
+    std::vector<PackingListEntry> entries;
+    if (!ReadArchiveDirectory(path, entries)) return false;
+    for (const PackingListEntry& entry : entries) {
+        if (EqualsIgnoringAsciiCase(AnsiToWide(EntryName(entry)), name)) return true;
+    }
+    return false;
 }
 
 bool ExtractAzpArchive() {

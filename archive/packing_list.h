@@ -34,6 +34,9 @@ std::string EntryName(const PackingListEntry& entry);
 
 // Reads the directory of the archive at `path`; no messages.
 bool LoadPackingList(const std::wstring& path);
+// Whether the archive at `path` has a member named `name`, letter case ignored. Reads only
+// its directory; the packing list held stays as it is.
+bool ArchiveHasMember(const std::wstring& path, const std::wstring& name);
 // Writes every member to a loose file of its name and "AZPDATA.TXT" in the current folder.
 bool ExtractAzpArchive();
 // Packs the loose files named in the manifest into the archive again.

@@ -7,9 +7,11 @@
 #include "effects/fx_module.h"
 #include "effects/fx_player.h"
 #include "pictures/pix_file.h"
+#include "pictures/pix_preview.h"
 #include "platform/text.h"
 #include "commands/menu_commands.h"
 #include "sounds/sfx_file.h"
+#include "sounds/sound_preview.h"
 #include "sprites/sprite_commands.h"
 #include "sprites/sprite_description.h"
 #include "sprites/sprite_file.h"
@@ -67,6 +69,15 @@ std::vector<std::wstring> SoundListItems() {
     std::vector<std::wstring> items;
     for (int i = 0; i < TheSoundBank().header.numSounds; ++i) items.push_back(SoundFileName(i));
     return items;
+}
+
+PreviewRequest ShowPictureListItem(const ListSelection& selection) {
+    return {.shown = selection.index >= 0 && ShowPicture(&selection.canvas, static_cast<std::size_t>(selection.index))};
+}
+
+PreviewRequest PlaySoundListItem(const ListSelection& selection) {
+    return {.shown = selection.index >= 0 &&
+                     PreviewSound(static_cast<std::size_t>(selection.index), selection.repeatCount > 0)};
 }
 
 // The sprite view doesn't count repeated selections, so its preview always reports the item
@@ -175,6 +186,7 @@ std::vector<Family> MakeFamilies() {
                               .rebuildSteps = {{RebuildPixFile, L"Error rebuilding PIX File"}},
                               .listItems = PictureListItems,
                               .setPackedFilePath = SetPixFilePath,
+                              .select = ShowPictureListItem,
                               .resetState = ResetPictureBank});
 
     families.push_back(Family{.key = "sfx",
@@ -194,6 +206,7 @@ std::vector<Family> MakeFamilies() {
                               .listItems = SoundListItems,
                               .relistAfterRebuild = false,
                               .setPackedFilePath = SetSfxFilePath,
+                              .select = PlaySoundListItem,
                               .resetState = ResetSoundBank});
 
     return families;

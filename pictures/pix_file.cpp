@@ -45,36 +45,23 @@ bool ExtractPicture(BinaryFile& bank, std::uint64_t bankLength, const PixEntry& 
         ShowModuleMessage(Format(L"The picture name '%hs' is not a plain file name, so it was not extracted.", {name}));
         return false;
     }
-    if (entry.width > kLargestTgaSide || entry.height > kLargestTgaSide) {
-        ShowModuleMessage(Format(L"The picture '%hs' is larger than a TGA file can hold.", {name}));
-        return false;
-    }
-    if (std::uint64_t{entry.dataOffset} + entry.dataSize > bankLength) {
-        ShowModuleMessage(Format(L"The pixels of picture '%hs' lie outside the PIX file.", {name}));
-        return false;
-    }
-    const std::uint64_t pixelCount = std::uint64_t{entry.width} * entry.height;
-    const std::uint8_t bitsPerPixel = entry.dataSize == pixelCount * 4 ? 32 : 16;
-    const std::uint64_t pixelBytes = pixelCount * (bitsPerPixel / 8);
-    if (entry.dataSize < pixelBytes) {
-        ShowModuleMessage(Format(L"The picture '%hs' holds fewer pixel bytes than its size needs.", {name}));
-        return false;
-    }
-    if (pixelBytes == 0) return false;
-    std::vector<std::uint8_t> pixels;
-    try {
-        pixels.resize(static_cast<std::size_t>(pixelBytes));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    bank.Seek(entry.dataOffset);
-    if (bank.Read(pixels.data(), pixels.size()) != pixels.size()) return false;
     TgaImage image;
-    if (!image.CreateFromPixels(kTopDownRows, static_cast<std::uint16_t>(entry.width),
-                                static_cast<std::uint16_t>(entry.height), pixels.data(), bitsPerPixel)) {
-        return false;
+    switch (ReadPicture(bank, bankLength, entry, image)) {
+        case PictureReadResult::Ok:
+            return image.Save(TgaFileName(name));
+        case PictureReadResult::TooLarge:
+            ShowModuleMessage(Format(L"The picture '%hs' is larger than a TGA file can hold.", {name}));
+            return false;
+        case PictureReadResult::OutsideBank:
+            ShowModuleMessage(Format(L"The pixels of picture '%hs' lie outside the PIX file.", {name}));
+            return false;
+        case PictureReadResult::TooFewBytes:
+            ShowModuleMessage(Format(L"The picture '%hs' holds fewer pixel bytes than its size needs.", {name}));
+            return false;
+        case PictureReadResult::NoPixels:
+            return false;
     }
-    return image.Save(TgaFileName(name));
+    return false;
 }
 
 // Makes a trimmed manifest line the entry's name; refuses a name the field can't hold.
@@ -124,6 +111,29 @@ PictureBank& ThePictureBank() {
 void ResetPictureBank() { ThePictureBank() = PictureBank{}; }
 
 std::string PictureName(const PixEntry& entry) { return NameFieldText(entry.name); }
+
+PictureReadResult ReadPicture(BinaryFile& bank, std::uint64_t bankLength, const PixEntry& entry, TgaImage& image) {
+    if (entry.width > kLargestTgaSide || entry.height > kLargestTgaSide) return PictureReadResult::TooLarge;
+    if (std::uint64_t{entry.dataOffset} + entry.dataSize > bankLength) return PictureReadResult::OutsideBank;
+    const std::uint64_t pixelCount = std::uint64_t{entry.width} * entry.height;
+    const std::uint8_t bitsPerPixel = entry.dataSize == pixelCount * 4 ? 32 : 16;
+    const std::uint64_t pixelBytes = pixelCount * (bitsPerPixel / 8);
+    if (entry.dataSize < pixelBytes) return PictureReadResult::TooFewBytes;
+    if (pixelBytes == 0) return PictureReadResult::NoPixels;
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(static_cast<std::size_t>(pixelBytes));
+    } catch (const std::bad_alloc&) {
+        return PictureReadResult::NoPixels;
+    }
+    bank.Seek(entry.dataOffset);
+    if (bank.Read(pixels.data(), pixels.size()) != pixels.size()) return PictureReadResult::NoPixels;
+    if (!image.CreateFromPixels(kTopDownRows, static_cast<std::uint16_t>(entry.width),
+                                static_cast<std::uint16_t>(entry.height), pixels.data(), bitsPerPixel)) {
+        return PictureReadResult::NoPixels;
+    }
+    return PictureReadResult::Ok;
+}
 
 void SetPixFilePath(const std::wstring& path) {
     PictureBank& bank = ThePictureBank();

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "imaging/tga_image.h"
+#include "platform/binary_file.h"
+
 // PIX picture banks: a header, a directory of named pictures and their raw pixels. The module
 // holds the directory of one bank and unpacks it into one TGA file per picture, named after
 // it, with the manifest "PIXDATA.TXT" listing the names in order, or packs the bank again
@@ -40,6 +43,18 @@ void ResetPictureBank();
 
 // The entry's name up to its terminator.
 std::string PictureName(const PixEntry& entry);
+
+enum class PictureReadResult {
+    Ok,
+    TooLarge,     // wider or higher than a TGA file can be
+    OutsideBank,  // the pixels reach past the end of the bank
+    TooFewBytes,  // fewer pixel bytes than width × height pixels need
+    NoPixels,     // no pixels at all, or they could not be read
+};
+
+// Reads the pixels of `entry` from the bank open in `bank`, `bankLength` bytes long, into a
+// top-down image: 32-bit when the entry holds 4 bytes a pixel, else 16-bit.
+PictureReadResult ReadPicture(BinaryFile& bank, std::uint64_t bankLength, const PixEntry& entry, TgaImage& image);
 
 // Reads the header and directory of the bank at `path`; no messages.
 bool LoadPixFile(const std::wstring& path);

@@ -3,16 +3,17 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QImage>
 #include <QPixmap>
 
 namespace tarnwick {
 
 namespace {
 
-QPixmap DrawIcon(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+QImage DrawIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 64.0, size / 64.0);
 
@@ -47,14 +48,17 @@ QPixmap DrawIcon(int size) {
     p.drawEllipse(QPointF(46, 26), 7, 7);
     p.setBrush(sky);
     p.drawRect(QRectF(45, 17, 5, 8));
-    return pixmap;
+    p.end();
+    return image;
 }
 
 }  // namespace
 
+QImage AppIconImage(int size) { return DrawIcon(size); }
+
 QIcon MakeAppIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(DrawIcon(size));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
     return icon;
 }
 

@@ -19,6 +19,10 @@ constexpr Sample kSamples[] = {
     {"gadget", "ScrnGadg.gdg", tarnwick::samples::MakeGdgSample},
     {"pix", "KRImages.pix", tarnwick::samples::MakePixSample},
     {"sfx", "music.sfx", tarnwick::samples::MakeSfxSample},
+    // Named as the Sprite menu's file dialog lists them.
+    {"sprite", "Soldier", tarnwick::samples::MakeSoldierSample},
+    {"sprite", "Terrain", tarnwick::samples::MakeTerrainSample},
+    {"sprite", "TerrainA.stm", tarnwick::samples::MakeTerrainAlphaSample},
 };
 
 }  // namespace

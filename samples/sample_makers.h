@@ -9,5 +9,10 @@ bool MakeFxSample(const std::filesystem::path& target);
 bool MakeGdgSample(const std::filesystem::path& target);
 bool MakePixSample(const std::filesystem::path& target);
 bool MakeSfxSample(const std::filesystem::path& target);
+// The sprite family's three: a version-2 SPR file of a walking figure and a turret, a legacy
+// run-length SPR file of terrain pieces, and an STM file of translucent terrain marks.
+bool MakeSoldierSample(const std::filesystem::path& target);
+bool MakeTerrainSample(const std::filesystem::path& target);
+bool MakeTerrainAlphaSample(const std::filesystem::path& target);
 
 }  // namespace tarnwick::samples

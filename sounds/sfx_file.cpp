@@ -37,7 +37,7 @@ bool ExtractSound(BinaryFile& bank, std::uint64_t bankLength, const SoundEntry& 
     BinaryFile wav;
     if (!wav.Create(SoundFileName(index), ShareMode::Exclusive)) return false;
     if (entry.dataSize == 0) return false;
-    if (std::uint64_t{entry.dataOffset} + entry.dataSize > bankLength) {
+    if (!SamplesLieInBank(entry, bankLength)) {
         ShowModuleMessage(Format(L"The samples of sound %d lie outside the SFX file.", {static_cast<long long>(index)}));
         return false;
     }
@@ -115,6 +115,31 @@ SoundBank& TheSoundBank() {
 }
 
 void ResetSoundBank() { TheSoundBank() = SoundBank{}; }
+
+bool SamplesLieInBank(const SoundEntry& entry, std::uint64_t bankLength) {
+    return std::uint64_t{entry.dataOffset} + entry.dataSize <= bankLength;
+}
+
+bool ReadSoundSamples(std::size_t index, std::vector<std::uint8_t>& samples) {
+    const SoundBank& bank = TheSoundBank();
+    if (index >= bank.entries.size()) return false;
+    const SoundEntry& entry = bank.entries[index];
+    BinaryFile file;
+    if (entry.dataSize == 0 || !file.OpenForReading(bank.sfxFileName, ShareMode::DenyNone) ||
+        !SamplesLieInBank(entry, file.Length())) {
+        return false;
+    }
+    std::vector<std::uint8_t> read;
+    try {
+        read.resize(entry.dataSize);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    file.Seek(entry.dataOffset);
+    if (file.Read(read.data(), read.size()) != read.size()) return false;
+    samples = std::move(read);
+    return true;
+}
 
 std::wstring SoundFileName(int index) { return Format(L"sound_%03d.wav", {static_cast<long long>(index)}); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ void ResetSoundBank();
 
 // The name of the WAV file that holds sound `index` after an extract.
 std::wstring SoundFileName(int index);
+
+// Whether the sound's samples lie within a bank of `bankLength` bytes.
+bool SamplesLieInBank(const SoundEntry& entry, std::uint64_t bankLength);
+// Reads the sample bytes of sound `index` of the bank held from its file; false when there is
+// no such sound, it holds no samples or they can't be read. Read errors throw FileError.
+bool ReadSoundSamples(std::size_t index, std::vector<std::uint8_t>& samples);
 
 // Reads the header and directory of the bank at `path`; no messages.
 bool LoadSfxFile(const std::wstring& path);

@@ -95,5 +95,41 @@ TEST_F(SpriteCliTest, MessagesComeInTheDialogsOrder) {
     }
 }
 
+TEST(SpriteSamples, TheSampleSpriteFilesListExtractAndRebuild) {
+    TempFolder folder;
+    const ProcessResult made = RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path sprites = folder.Path() / "samples" / "sprite";
+    const struct {
+        const char* name;
+        const char* listed;
+    } samples[] = {
+        {"Soldier", "Sequence 000\nSequence 001\nSequence 002\nRoto 000\n"},
+        {"TerrainA.stm", "Sequence 000\nSequence 001\nSequence 002\nSequence 003\n"},
+        {"Terrain", "Sequence 000\nSequence 001\nSequence 002\nSequence 003\n"},
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const fs::path path = sprites / sample.name;
+        const Bytes original = ReadFileBytes(path);
+        const ProcessResult list = RunCli({"sprite", "list", path.string()}, folder.Path());
+        EXPECT_EQ(list.out, sample.listed);
+        ASSERT_EQ(RunCli({"sprite", "extract", path.string()}, folder.Path()).exitCode, 0);
+        ASSERT_EQ(RunCli({"sprite", "rebuild", path.string()}, folder.Path()).exitCode, 0);
+        const Bytes rebuilt = ReadFileBytes(path);
+        if (std::string(sample.name) != "Terrain") {
+            EXPECT_EQ(rebuilt, original) << "made by the rebuild itself, so it comes back as it was";
+            continue;
+        }
+        // The legacy file comes back as version 2, and from then on as it is.
+        ASSERT_GE(original.size(), 8u);
+        EXPECT_EQ(original[4], 1);
+        EXPECT_EQ(rebuilt[4], 2);
+        ASSERT_EQ(RunCli({"sprite", "extract", path.string()}, folder.Path()).exitCode, 0);
+        ASSERT_EQ(RunCli({"sprite", "rebuild", path.string()}, folder.Path()).exitCode, 0);
+        EXPECT_EQ(ReadFileBytes(path), rebuilt);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::test

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <filesystem>
 
@@ -32,7 +33,7 @@ protected:
 TEST_F(MainDialogTest, WindowFollowsTheTemplate) {
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Tarnwick");
     const int menuHeight = dialog->MenuBar()->height();
-    EXPECT_EQ(dialog->size(), QSize(857, menuHeight + 531));
+    EXPECT_EQ(dialog->size(), QSize(857, menuHeight + 531 + dialog->StatusBar()->height()));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_EQ(dialog->ListBox()->geometry(), QRect(11, menuHeight + 11, 192, 510));
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);

@@ -149,12 +149,13 @@ TEST_P(BankDialogTest, FailedRebuildKeepsTheBankAndTheList) {
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
 }
 
-TEST_P(BankDialogTest, SelectionOnlyRepaints) {
+// The pictures and sounds the selections show and play are tested with the previews.
+TEST_P(BankDialogTest, SelectionRepaintsAndReportsNothing) {
     OpenBank();
     dialog->WindowCanvas().FillRect({300, 100, 310, 110}, 0x123456);
     ClickListItem(0);
     ClickListItem(0);
-    EXPECT_TRUE(dialog->WindowCanvas().IsEmpty());
+    EXPECT_NE(dialog->WindowCanvas().PixelAt(305, 105), 0x123456u);
     EXPECT_EQ(dialog->LastSelection(), 0);
     EXPECT_FALSE(dialog->IsTimerRunning(1));
     EXPECT_FALSE(dialog->IsTimerRunning(2));

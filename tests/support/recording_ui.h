@@ -36,7 +36,11 @@ public:
     // The texts of the message boxes, in order.
     std::vector<std::wstring> MessageTexts() const;
     int BeepCount() const;
-    void Clear() { events_.clear(); }
+    // Forgets the events and the answers not used yet.
+    void Clear() {
+        events_.clear();
+        answers_.clear();
+    }
 
 private:
     std::vector<Event> events_;
