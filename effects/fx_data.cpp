@@ -244,6 +244,12 @@ std::optional<std::wstring> SequenceFileNameProblem(const std::string& name) {
     return std::nullopt;
 }
 
+std::optional<std::wstring> ArchiveOutputProblem(const std::wstring& fileName) {
+    const std::wstring& archivePath = ThePackingList().archivePath;
+    if (!IsSameFile(fileName, archivePath.empty() ? kDefaultArchiveName : archivePath)) return std::nullopt;
+    return Format(L"The file '%s' would be the archive itself, so it was not written.", {ShownName(fileName)});
+}
+
 void ReadFxDataMember() {
     BinaryFile member;
     const std::uint32_t size = OpenAzpMember(member, kDataFileName);
@@ -259,6 +265,10 @@ bool ExtractFx() {
         if (ReadBlock(data, 0, data.Length(), block) == 0) return false;
     }
     if (const auto problem = BlockCountProblem(block)) {
+        ShowModuleMessage(*problem);
+        return false;
+    }
+    if (const auto problem = ArchiveOutputProblem(kTextFileName)) {
         ShowModuleMessage(*problem);
         return false;
     }
@@ -300,6 +310,10 @@ bool RebuildFx() {
 bool WriteFxDataFile() {
     FxDataBlock& block = TheFxModule().block;
     block.version = kFxVersion;
+    if (const auto problem = ArchiveOutputProblem(kDataFileName)) {
+        ShowModuleMessage(*problem);
+        return false;
+    }
     ReplacementFile output;
     if (!output.Create(kDataFileName)) return false;
     output.File().Write(&block, sizeof block);

@@ -212,6 +212,10 @@ bool ExportFrameImages(const FxSequenceFrames& frames) {
         if (frames.version != kFxVersion) image.DecodeFiveBitPixels();
         const std::wstring fileName = Format(L"%hs_%d_%d_%d.tga", {name, Number(i), Number(sequence.anchors[i].x),
                                                                    Number(sequence.anchors[i].y)});
+        if (const auto problem = ArchiveOutputProblem(fileName)) {
+            ShowModuleMessage(*problem);
+            return false;
+        }
         if (!image.Save(fileName)) {
             ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), fileName}));
             return false;

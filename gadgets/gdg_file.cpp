@@ -8,6 +8,7 @@
 #include "formats/field_splitter.h"
 #include "formats/manifest_fields.h"
 #include "gadgets/gadget_image_files.h"
+#include "imaging/image_limit.h"
 #include "platform/folder.h"
 #include "platform/replacement_file.h"
 #include "platform/text.h"
@@ -154,6 +155,12 @@ bool ReadGadgetImage(int gadgetNumber, int imageNumber, BinaryFile& gdgFile, Tga
     const std::uint8_t bitsPerPixel = record.dataSize == pixelCount * 2 ? 16 : 32;
     const std::uint64_t pixelBytes = pixelCount * (bitsPerPixel / 8);
     if (record.dataSize < pixelBytes) return false;
+    if (!FitsImageLimit(record.width, record.height, bitsPerPixel / 8)) {
+        ShowModuleMessage(ImageTooLargeMessage(
+            Format(L"Image %d of gadget '%s'", {static_cast<long long>(imageNumber), ShownName(GadgetName(entry))}),
+            record.width, record.height));
+        return false;
+    }
 
     // The pixels are read straight into the image's own buffer: a TGA file holds them as the
     // bank does.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/file_error.h"
@@ -14,13 +16,32 @@
 
 namespace tarnwick {
 
-BinaryFile::~BinaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
+BinaryFile::~BinaryFile() { Close(); }
 
 namespace {
 
 bool IsWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
+// The files the program has open for reading, with how many times each. An output never
+// writes into one of them: an extract's loose file or manifest that is, by its name in some
+// letter case, the very packed file being read would destroy it.
+struct FileId {
+    std::uint64_t device;
+    std::uint64_t inode;
+    auto operator<=>(const FileId&) const = default;
+};
+
+std::mutex readingLock;
+
+std::map<FileId, int>& FilesBeingRead() {
+    static std::map<FileId, int> files;
+    return files;
+}
+
+bool IsBeingRead(const struct stat& entry) {
+    const std::lock_guard lock(readingLock);
+    return FilesBeingRead().count(FileId{entry.st_dev, entry.st_ino}) != 0;
+}
 
 // What an output does with the entry already in its place.
 enum class OutputEntry { WriteInto, Replace, Refuse };
@@ -52,6 +73,10 @@ int OpenOutput(const std::string& native, int flags) {
         if (kind == OutputEntry::Replace) {
             if (::unlink(native.c_str()) != 0) return -1;
             return ::open(native.c_str(), noFollow | O_EXCL, 0666);
+        }
+        if (S_ISREG(entry.st_mode) && IsBeingRead(entry)) {
+            errno = EBUSY;
+            return -1;
         }
     }
     // Truncated only once the open file is known to be what the look above saw: another
@@ -104,6 +129,13 @@ bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
     }
     if ((flags & O_CREAT) != 0) NoteFileCreated(resolved);
     Adopt(fd, resolved, share);
+    if (!IsWriting(flags)) {
+        reading_ = true;
+        readDevice_ = info.st_dev;
+        readInode_ = info.st_ino;
+        const std::lock_guard lock(readingLock);
+        ++FilesBeingRead()[FileId{readDevice_, readInode_}];
+    }
     return true;
 }
 
@@ -205,6 +237,13 @@ void BinaryFile::Close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+    }
+    if (reading_) {
+        reading_ = false;
+        const std::lock_guard lock(readingLock);
+        auto& files = FilesBeingRead();
+        const auto file = files.find(FileId{readDevice_, readInode_});
+        if (file != files.end() && --file->second == 0) files.erase(file);
     }
 }
 

@@ -24,7 +24,9 @@ public:
     bool OpenForReading(const std::wstring& path, ShareMode share = ShareMode::DenyNone);
     // Creates the file, or truncates the one there. Writing never goes through the entry of
     // that name to another file: a symbolic link there, or a file that has other names too,
-    // is replaced by a new file; a pipe or a block device there is refused (access denied).
+    // is replaced by a new file; a pipe or a block device there is refused (access denied). A
+    // file the program has open for reading is refused too (sharing violation): an output
+    // named like the file it is made from never destroys that file.
     bool Create(const std::wstring& path, ShareMode share = ShareMode::Exclusive);
     // Opens for writing at the end, creating the file when there is none. Refuses the entries
     // Create would replace.
@@ -63,6 +65,10 @@ private:
     ShareMode share_ = ShareMode::DenyNone;
     bool writebackWhileWriting_ = false;
     std::uint64_t writtenSinceWriteback_ = 0;
+    // Open for reading: the file, counted among those an output must not write into.
+    bool reading_ = false;
+    std::uint64_t readDevice_ = 0;
+    std::uint64_t readInode_ = 0;
 };
 
 // Copies `size` bytes from the current position of `from` to the current position of `to`,

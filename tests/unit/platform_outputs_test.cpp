@@ -113,6 +113,29 @@ TEST_F(OutputEntryTest, AppendingRefusesALinkAndAPipeIsRefusedWithoutWaiting) {
     ExpectPrivateFileUntouched();
 }
 
+// An output that is, by its name in another letter case, the file being read is refused and
+// the file stays whole; once the file is closed it may be written.
+TEST(OutputEntry, AFileOpenForReadingIsNeverAnOutput) {
+    TempFolder folder;
+    WriteFileText("Bank.TGA", "the packed file");
+    BinaryFile packed;
+    ASSERT_TRUE(packed.OpenForReading(L"Bank.TGA"));
+    BinaryFile second;
+    ASSERT_TRUE(second.OpenForReading(L"bank.tga"));
+    packed.Close();
+    for (const wchar_t* name : {L"bank.tga", L"BANK.TGA"}) {
+        BinaryFile output;
+        EXPECT_FALSE(output.Create(name));
+        EXPECT_EQ(LastSystemError(), kErrorSharingViolation);
+        TextFile manifest;
+        EXPECT_FALSE(manifest.Create(name));
+    }
+    EXPECT_EQ(ReadFileText("Bank.TGA"), "the packed file");
+    second.Close();
+    BinaryFile output;
+    EXPECT_TRUE(output.Create(L"bank.tga"));
+}
+
 class NewPackedFileTest : public ::testing::TestWithParam<ReplacementFile::Temporary> {
 protected:
     void SetUp() override { WriteFileText("Effects.azp", "old contents"); }
