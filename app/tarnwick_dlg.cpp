@@ -233,7 +233,8 @@ bool CTarnwickDlg::OnFamilyExtract(const Family& family) {
         return false;
     }
     Ui().Beep();
-    SetStatus(QStringLiteral("Extracted %1 into %2").arg(Count(before.CountWrittenSince(), "file", "files"), ToQString(folder)));
+    const QString written = Count(before.CountWrittenSince(), "file", "files");
+    SetStatus(QStringLiteral("Extracted %1 into %2").arg(written, ToQString(folder)));
     return true;
 }
 
@@ -250,7 +251,8 @@ bool CTarnwickDlg::OnFamilyRebuild(const Family& family) {
     SetViewMode(family.viewMode);
     Ui().Beep();
     const QFileInfo written(ToQString(openedFile_));
-    SetStatus(QStringLiteral("Rebuilt %1: %2").arg(written.absoluteFilePath(), Count(written.size(), "byte", "bytes")));
+    const QString size = Count(written.size(), "byte", "bytes");
+    SetStatus(QStringLiteral("Rebuilt %1: %2").arg(written.absoluteFilePath(), size));
     return true;
 }
 
@@ -276,7 +278,9 @@ void CTarnwickDlg::dropEvent(QDropEvent* event) {
     const std::optional<std::wstring> path = DroppedFile(event->mimeData());
     if (!path) return;
     event->acceptProposedAction();
-    OpenFile(*path);
+    // Opened once the drop is over, so that the program the file came from isn't kept waiting
+    // while a message box is up.
+    QTimer::singleShot(0, this, [this, file = *path] { OpenFile(file); });
 }
 
 void CTarnwickDlg::OnFileExit() { done(0); }

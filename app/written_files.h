@@ -5,9 +5,9 @@
 namespace tarnwick {
 
 // The files of one folder as they stand, so that a later look can count the files written
-// since: new files, and files whose contents or size changed. A file written again with the
-// same bytes within the file system's timestamp granularity of its last write can't be told
-// apart; for a person extracting a file that is never the case.
+// since: new files, and files whose size, time of change or inode moved. A file written again
+// to the same size within one tick of the file system's clock after its last write would not
+// count; between two commands a person gives, that doesn't happen.
 class FolderSnapshot {
 public:
     explicit FolderSnapshot(const std::wstring& folder);

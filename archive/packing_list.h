@@ -19,10 +19,9 @@ struct PackingListEntry {
 static_assert(sizeof(PackingListEntry) == 264);
 
 struct PackingList {
-    std::int32_t count = 0;
-    std::vector<PackingListEntry> entries;
-    std::wstring archivePath;
-    std::wstring manifestPath;
+    std::vector<PackingListEntry> entries;  // the directory, in member order
+    std::wstring packedFilePath;  // the archive loaded or last rebuilt
+    std::wstring manifestPath;  // "AZPDATA.TXT" beside it
 };
 
 // The packing list of the program, and a fresh start for it.

@@ -20,6 +20,10 @@ std::vector<std::uint8_t> Noise(std::size_t size, std::uint32_t seed);
 std::uint64_t MemberSize(const BenchSize& size, int index);
 
 bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size);
+// `count` gadgets of kBenchImagesPerGadget square images each, the images' bytes spread from
+// the smallest to the largest size; every third image is 16-bit, the others 32-bit.
+inline constexpr int kBenchImagesPerGadget = 10;
+bool MakeGdgBench(const std::filesystem::path& target, const BenchSize& size);
 // Square pictures of `MemberSize` bytes at 32 bits per pixel; every third one is 16-bit.
 bool MakePixBench(const std::filesystem::path& target, const BenchSize& size);
 // 16-bit stereo sounds of `MemberSize` sample bytes.

@@ -17,6 +17,7 @@ struct Maker {
 
 constexpr Maker kMakers[] = {
     {"fx", tarnwick::bench::MakeAzpBench},
+    {"gadget", tarnwick::bench::MakeGdgBench},
     {"pix", tarnwick::bench::MakePixBench},
     {"sfx", tarnwick::bench::MakeSfxBench},
 };

@@ -39,7 +39,7 @@ bool MakePixBench(const std::filesystem::path& target, const BenchSize& size) {
     samples::WriteText("PIXDATA.TXT", manifest);
     ResetPictureBank();
     SetPixFilePath(target.wstring());
-    ThePictureBank().pixManifestName = L"PIXDATA.TXT";
+    ThePictureBank().manifestPath = L"PIXDATA.TXT";
     return RebuildPixFile();
 }
 

@@ -27,7 +27,7 @@ bool MakeSfxBench(const std::filesystem::path& target, const BenchSize& size) {
     samples::WriteText("SFXDATA.TXT", manifest);
     ResetSoundBank();
     SetSfxFilePath(target.wstring());
-    TheSoundBank().sfxManifestName = L"SFXDATA.TXT";
+    TheSoundBank().manifestPath = L"SFXDATA.TXT";
     return RebuildSfxFile();
 }
 

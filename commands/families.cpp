@@ -17,6 +17,7 @@
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_preview.h"
 #include "sprites/sprite_store.h"
+#include "vehicles/tanks_workflow.h"
 
 namespace tarnwick {
 
@@ -67,7 +68,8 @@ std::vector<std::wstring> PictureListItems() {
 
 std::vector<std::wstring> SoundListItems() {
     std::vector<std::wstring> items;
-    for (int i = 0; i < TheSoundBank().header.numSounds; ++i) items.push_back(SoundFileName(i));
+    const std::size_t count = TheSoundBank().entries.size();
+    for (std::size_t i = 0; i < count; ++i) items.push_back(SoundFileName(static_cast<int>(i)));
     return items;
 }
 
@@ -127,7 +129,16 @@ std::vector<Family> MakeFamilies() {
                               .initialExtractState = kMenuDisabled,
                               .initialRebuildState = kMenuDisabled,
                               .filter = L"AZP Files (*.azp)|*.azp|",
-                              .loadFailure = L"Error loading AZP File"});
+                              .loadFailure = L"Error loading AZP File",
+                              .load = LoadPackingList,
+                              .extractSteps = {{UnpackVehicleArchive, L"Error unpacking AZP file"},
+                                               {ConvertVehicleMembers, nullptr}},
+                              .rebuildSteps = {{ReloadVehicleMemberNames, L"Error reloading AZP packing list"},
+                                               {RebuildVehicleMembers, nullptr},
+                                               {RebuildAzpArchive, L"Error rebuilding AZP File"}},
+                              .listItems = PackingListItems,
+                              .setPackedFilePath = SetArchivePath,
+                              .resetState = ResetVehicleModules});
 
     families.push_back(Family{.key = "gadget",
                               .menuTitle = L"Gadget",

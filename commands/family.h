@@ -31,6 +31,7 @@ struct PreviewRequest {
 struct FamilyStep {
     bool (*run)();
     // Shown, owned by the main window, when the step fails; the steps after it don't run.
+    // Null for a step that shows its own, naming the member it failed on.
     const wchar_t* failureMessage;
     // A step whose result is ignored: the command goes on and succeeds whatever it returns.
     bool resultIgnored = false;

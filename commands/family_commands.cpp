@@ -23,7 +23,7 @@ bool RunFamilySteps(const std::vector<FamilyStep>& steps) {
     for (const FamilyStep& step : steps) {
         const bool ok = step.run();
         if (!ok && !step.resultIgnored) {
-            ShowCommandMessage(step.failureMessage);
+            if (step.failureMessage != nullptr) ShowCommandMessage(step.failureMessage);
             return false;
         }
     }

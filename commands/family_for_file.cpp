@@ -40,7 +40,9 @@ std::vector<std::wstring> FilterPatterns(const std::wstring& filter) {
 
 bool TakesName(const Family& family, const std::wstring& name) {
     std::vector<std::wstring> patterns = FilterPatterns(family.filter);
-    if (family.viewMode == kViewSprite) patterns.insert(patterns.end(), kMoreSpritePatterns.begin(), kMoreSpritePatterns.end());
+    if (family.viewMode == kViewSprite) {
+        patterns.insert(patterns.end(), kMoreSpritePatterns.begin(), kMoreSpritePatterns.end());
+    }
     for (const std::wstring& pattern : patterns) {
         if (WildcardMatch(pattern, name)) return true;
     }

@@ -232,7 +232,7 @@ std::optional<std::wstring> SequenceFileNameProblem(const std::string& name) {
     // The current folder is the archive's, so these names would reach the very files the FX
     // commands read, write and delete.
     const PackingList& list = ThePackingList();
-    const std::wstring archiveName = list.archivePath.empty() ? kDefaultArchiveName : FileNamePart(list.archivePath);
+    const std::wstring archiveName = list.packedFilePath.empty() ? kDefaultArchiveName : FileNamePart(list.packedFilePath);
     for (const std::wstring& taken : {archiveName, std::wstring(kArchiveManifestName), std::wstring(kDataFileName),
                                       std::wstring(kTextFileName)}) {
         if (EqualsIgnoringCase(fileName, taken)) {

@@ -48,6 +48,14 @@ public:
         return true;
     }
 
+    // Copies the `size` bytes at `offset` to the current position of `to`; false when they
+    // don't lie in the file or the file ends before them.
+    bool CopyRangeTo(std::uint64_t offset, std::uint64_t size, BinaryFile& to) {
+        if (!Contains(offset, size)) return false;
+        file_.Seek(static_cast<std::int64_t>(offset));
+        return CopyBytes(file_, to, size) == size;
+    }
+
     // Reads one fixed-layout record whole at `offset`.
     template <typename Record>
     bool ReadRecordAt(std::uint64_t offset, Record& record) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/binary_file.h"
+#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
@@ -145,54 +146,64 @@ bool TgaImage::CreateFromPixels(std::uint8_t newDescriptor, std::uint16_t newWid
     return true;
 }
 
-bool TgaImage::Load(const std::wstring& path) {
-    if (path.empty()) return false;
+TgaLoadResult TgaImage::Read(const std::wstring& path) {
+    TgaLoadResult result;
+    const auto fail = [&result](TgaLoadStatus status) {
+        result.status = status;
+        return result;
+    };
     BinaryFile file;
-    if (!file.OpenForReading(path, ShareMode::DenyNone)) return false;
+    if (path.empty() || !file.OpenForReading(path, ShareMode::DenyNone)) {
+        result.systemError = path.empty() ? kErrorPathNotFound : LastSystemError();
+        return fail(TgaLoadStatus::CannotOpen);
+    }
     std::uint8_t header[kHeaderSize];
-    if (file.Read(header, sizeof header) != sizeof header) return false;
+    if (file.Read(header, sizeof header) != sizeof header) return fail(TgaLoadStatus::NoHeader);
     TgaImage loaded;
     DecodeHeader(header, loaded);
     const bool runLength = loaded.imageType == kRunLengthTrueColor;
-    if (loaded.imageType != kUncompressedTrueColor && !runLength) {
-        ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {path}));
-    }
-    if (!IsReadableDepth(loaded.bitsPerPixel)) return false;
+    result.notTrueColour = loaded.imageType != kUncompressedTrueColor && !runLength;
+    if (!IsReadableDepth(loaded.bitsPerPixel)) return fail(TgaLoadStatus::UnsupportedDepth);
 
     const std::uint64_t dataOffset = kHeaderSize + loaded.idLength + ColorMapBytes(loaded);
     const std::uint64_t fileLength = file.Length();
-    if (fileLength <= dataOffset) return false;
+    if (fileLength <= dataOffset) return fail(TgaLoadStatus::NoPixels);
     const std::uint64_t available = fileLength - dataOffset;
     const std::size_t bytesPerPixel = loaded.bitsPerPixel / 8u;
     const std::size_t pixelBytes = ImageBytes(loaded.width, loaded.height, bytesPerPixel);
-    if (pixelBytes == 0) return false;
+    if (pixelBytes == 0) return fail(TgaLoadStatus::NoPixels);
     // Not even run-length packets hold more than 128 pixels' bytes in one byte of the file: a
     // header that claims more describes no picture the file holds, and is not worth the memory.
-    if (pixelBytes / 128 > available) return false;
+    if (pixelBytes / 128 > available) return fail(TgaLoadStatus::TooLarge);
     loaded.pixels = AllocateBytes(pixelBytes);
-    if (!loaded.pixels) return false;
+    if (!loaded.pixels) return fail(TgaLoadStatus::OutOfMemory);
     file.Seek(static_cast<std::int64_t>(dataOffset));
     if (runLength) {
         // At worst every pixel is a packet of its own, one byte longer than the pixel.
         const std::uint64_t encodedLimit = std::uint64_t{pixelBytes} + pixelBytes / bytesPerPixel;
         std::vector<std::uint8_t> encoded(static_cast<std::size_t>(std::min(available, encodedLimit)));
         encoded.resize(file.Read(encoded.data(), encoded.size()));
-        if (encoded.empty()) return false;
+        if (encoded.empty()) return fail(TgaLoadStatus::NoPixels);
         DecodeRunLength(encoded, bytesPerPixel, loaded.pixels.get(), pixelBytes);
         loaded.imageType = kUncompressedTrueColor;
     } else {
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(available, pixelBytes));
         const std::size_t got = file.Read(loaded.pixels.get(), wanted);
-        if (got == 0) return false;
+        if (got == 0) return fail(TgaLoadStatus::NoPixels);
         std::fill(loaded.pixels.get() + got, loaded.pixels.get() + pixelBytes, 0);
     }
     file.Close();
 
-    loaded.ExpandTo32Bits();
-    if (loaded.bitsPerPixel == 24) return false;  // no memory for the 32-bit pixels
+    if (!loaded.ExpandTo32Bits()) return fail(TgaLoadStatus::OutOfMemory);
     if ((loaded.descriptor & (kRightToLeft | kTopToBottom)) == 0) loaded.FlipToTopDown();
     *this = std::move(loaded);
-    return true;
+    return result;
+}
+
+TgaLoadResult TgaImage::Load(const std::wstring& path) {
+    const TgaLoadResult result = Read(path);
+    if (result.notTrueColour) ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {path}));
+    return result;
 }
 
 bool TgaImage::Save(const std::wstring& path) {
@@ -207,10 +218,11 @@ bool TgaImage::Save(const std::wstring& path) {
     return true;
 }
 
-void TgaImage::CropToOpaque(int& left, int& top) {
+bool TgaImage::CropToOpaque(int& left, int& top) {
     left = 0;
     top = 0;
-    if (bitsPerPixel != 32 || !pixels) return;
+    if (!pixels) return false;
+    if (bitsPerPixel != 32) return true;
     const auto isOpaque = [this](int x, int y) {
         return pixels[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4 + 3] != 0;
     };
@@ -234,13 +246,13 @@ void TgaImage::CropToOpaque(int& left, int& top) {
         seenOpaqueRow = true;
         bottomRows = 0;
     }
-    if ((width - rightmost - 1) + leftmost + topRows + bottomRows == 0) return;
+    if ((width - rightmost - 1) + leftmost + topRows + bottomRows == 0) return true;
     const int newWidth = rightmost + 1 - leftmost;
     const int newHeight = height - topRows - bottomRows;
-    if (newWidth < 1 || newHeight < 1) return;
+    if (newWidth < 1 || newHeight < 1) return true;
 
     auto cropped = AllocateBytes(ImageBytes(static_cast<std::uint16_t>(newWidth), static_cast<std::uint16_t>(newHeight), 4));
-    if (!cropped) return;
+    if (!cropped) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(newWidth) * 4;
     for (int y = 0; y < newHeight; ++y) {
         const std::size_t from = (static_cast<std::size_t>(y + topRows) * width + static_cast<std::size_t>(leftmost)) * 4;
@@ -251,33 +263,37 @@ void TgaImage::CropToOpaque(int& left, int& top) {
     height = static_cast<std::uint16_t>(newHeight);
     left = leftmost;
     top = topRows;
+    return true;
 }
 
-void TgaImage::FlipToTopDown() {
-    if (!pixels) return;
+bool TgaImage::FlipToTopDown() {
+    if (!pixels) return false;
     const std::size_t rowBytes = ImageBytes(width, 1, bitsPerPixel / 8u);
     for (std::size_t row = 0; row < height / 2u; ++row) {
         std::uint8_t* upper = pixels.get() + row * rowBytes;
         std::swap_ranges(upper, upper + rowBytes, pixels.get() + (height - 1u - row) * rowBytes);
     }
     descriptor = static_cast<std::uint8_t>((descriptor & ~kRightToLeft) | kTopToBottom);
+    return true;
 }
 
-void TgaImage::ExpandTo32Bits() {
-    if (!pixels || bitsPerPixel != 24) return;
+bool TgaImage::ExpandTo32Bits() {
+    if (!pixels) return false;
+    if (bitsPerPixel != 24) return true;
     const std::size_t pixelCount = ImageBytes(width, height, 1);
     auto expanded = AllocateBytes(pixelCount * 4);
-    if (!expanded) return;
+    if (!expanded) return false;
     for (std::size_t i = 0; i < pixelCount; ++i) {
         std::memcpy(expanded.get() + i * 4, pixels.get() + i * 3, 3);
         expanded[i * 4 + 3] = kOpaque;
     }
     pixels = std::move(expanded);
     bitsPerPixel = 32;
+    return true;
 }
 
-void TgaImage::DecodeFiveBitPixels() {
-    if (!pixels || bitsPerPixel != 32) return;
+bool TgaImage::DecodeFiveBitPixels() {
+    if (!pixels || bitsPerPixel != 32) return false;
     const auto level = [](std::uint8_t c) { return static_cast<std::uint8_t>(c * 255 / 31); };
     const auto alpha = [](std::uint8_t t) {
         return t == 0 || t > 32 ? kOpaque : static_cast<std::uint8_t>((32 - t) * 255 / 32);
@@ -294,6 +310,7 @@ void TgaImage::DecodeFiveBitPixels() {
         p[2] = level(red);
         p[3] = alpha(transparency);
     }
+    return true;
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,27 @@
 
 namespace tarnwick {
 
+// What became of reading a TGA file.
+enum class TgaLoadStatus {
+    Loaded,
+    CannotOpen,        // the file can't be opened; the result's systemError says why
+    NoHeader,          // the file is shorter than the 18-byte header
+    UnsupportedDepth,  // not 16, 24 or 32 bits per pixel
+    NoPixels,          // the image has no pixel, or the file holds no pixel byte
+    TooLarge,          // the header claims far more pixels than the file can hold
+    OutOfMemory,
+};
+
+struct TgaLoadResult {
+    TgaLoadStatus status = TgaLoadStatus::Loaded;
+    // The file's image type is neither uncompressed nor run-length true colour; its bytes
+    // were read as if they were uncompressed pixels.
+    bool notTrueColour = false;
+    std::uint32_t systemError = 0;  // of a failed open
+
+    explicit operator bool() const { return status == TgaLoadStatus::Loaded; }
+};
+
 // An image as the 18-byte header of a true-colour TGA file, field for field as in the file,
 // followed by its owned pixel buffer, rows top to bottom. Every image the program unpacks
 // from a game file, or packs back into one, passes through it.
@@ -45,21 +66,31 @@ struct TgaImage {
                           const std::uint8_t* sourcePixels, std::uint8_t newBitsPerPixel);
     // Reads a TGA file of 16, 24 or 32 bits per pixel, uncompressed or run-length encoded;
     // afterwards the pixels are uncompressed (imageType 2), rows are top to bottom and 24-bit
-    // pixels are 32-bit. Other image types are read as if uncompressed, after a warning box.
-    // A file that ends early leaves the missing pixels zero; one without any pixel byte, with
-    // another bit depth or with a short header fails and leaves the image as it was.
-    bool Load(const std::wstring& path);
+    // pixels are 32-bit. Other image types are read as if uncompressed. A file that ends
+    // early leaves the missing pixels zero; any failure leaves the image as it was. Shows
+    // nothing.
+    TgaLoadResult Read(const std::wstring& path);
+    // Read, after which a file that is not true colour gets the warning box "Non-true color
+    // TGA '%s' will not import properly!". The formats load the TGA files of a rebuild with it.
+    TgaLoadResult Load(const std::wstring& path);
     // Writes the header as held and the pixels; false when there are no pixels or the file
     // can't be created. Write errors throw FileError.
     bool Save(const std::wstring& path);
+    // The conversions below return false, leaving the image as it was, when they could not do
+    // their work: no pixels, a depth they don't apply to, or no memory for the new pixels.
+    //
     // Shrinks a 32-bit image to the rectangle of its opaque pixels; `left` and `top` receive
-    // the columns and rows removed on the left and at the top.
-    void CropToOpaque(int& left, int& top);
-    void FlipToTopDown();
-    void ExpandTo32Bits();
-    // Turns pixels of red, green, blue 0..31 and a transparency level 0..32 into blue, green,
-    // red, alpha.
-    void DecodeFiveBitPixels();
+    // the columns and rows removed on the left and at the top. An image with nothing to remove
+    // (no transparent margin, no opaque pixel at all, or fewer than 32 bits) stays as it is
+    // with both 0, and that is a success.
+    bool CropToOpaque(int& left, int& top);
+    // Puts bottom-up rows top to bottom and marks the descriptor so.
+    bool FlipToTopDown();
+    // Makes 24-bit pixels 32-bit with alpha 255; other depths stay as they are.
+    bool ExpandTo32Bits();
+    // Turns 32-bit pixels of red, green, blue 0..31 and a transparency level 0..32 into blue,
+    // green, red, alpha.
+    bool DecodeFiveBitPixels();
 };
 
 }  // namespace tarnwick

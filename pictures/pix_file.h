@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/checked_reader.h"
 #include "imaging/tga_image.h"
-#include "platform/binary_file.h"
 
 // PIX picture banks: a header, a directory of named pictures and their raw pixels. The module
 // holds the directory of one bank and unpacks it into one TGA file per picture, named after
@@ -14,7 +14,7 @@ namespace tarnwick {
 
 struct PixHeader {
     std::uint32_t leadValue = 0;  // not interpreted; a rebuild writes back the loaded one
-    std::uint32_t formatWord = 0;  // a rebuild always writes 2
+    std::uint32_t formatWord = 0;  // ignored on load; a rebuild always writes 2
     std::uint32_t numImages = 0;
 };
 static_assert(sizeof(PixHeader) == 12);
@@ -31,10 +31,10 @@ struct PixEntry {
 static_assert(sizeof(PixEntry) == 48);
 
 struct PictureBank {
-    PixHeader header;
-    std::vector<PixEntry> entries;
-    std::wstring pixFileName;
-    std::wstring pixManifestName;
+    std::uint32_t leadValue = 0;  // of the bank loaded, carried into a rebuilt one
+    std::vector<PixEntry> entries;  // the directory, in picture order
+    std::wstring packedFilePath;  // the PIX file loaded or last rebuilt
+    std::wstring manifestPath;  // "PIXDATA.TXT" beside it
 };
 
 // The picture bank of the program, and a fresh start for it.
@@ -47,14 +47,14 @@ std::string PictureName(const PixEntry& entry);
 enum class PictureReadResult {
     Ok,
     TooLarge,     // wider or higher than a TGA file can be
-    OutsideBank,  // the pixels reach past the end of the bank
-    TooFewBytes,  // fewer pixel bytes than width × height pixels need
-    NoPixels,     // no pixels at all, or they could not be read
+    OutsideBank,  // the pixels lie outside the PIX file
+    TooFewBytes,  // fewer pixel bytes than width × height × 2
+    NoPixels,     // an empty picture, or no memory for it
 };
 
-// Reads the pixels of `entry` from the bank open in `bank`, `bankLength` bytes long, into a
-// top-down image: 32-bit when the entry holds 4 bytes a pixel, else 16-bit.
-PictureReadResult ReadPicture(BinaryFile& bank, std::uint64_t bankLength, const PixEntry& entry, TgaImage& image);
+// Reads the pixels of a picture of the bank open in `bank` into `image`, 32-bit when the
+// entry holds 4 bytes a pixel and 16-bit otherwise, rows top to bottom.
+PictureReadResult ReadPicture(CheckedReader& bank, const PixEntry& entry, TgaImage& image);
 
 // Reads the header and directory of the bank at `path`; no messages.
 bool LoadPixFile(const std::wstring& path);

@@ -1,5 +1,6 @@
 #include "pictures/pix_preview.h"
 
+#include "formats/checked_reader.h"
 #include "imaging/preview_drawing.h"
 #include "imaging/tga_image.h"
 #include "pictures/pix_file.h"
@@ -15,16 +16,15 @@ namespace {
 constexpr int kAreaLeft = 240;
 constexpr int kCaptionTop = 48;
 constexpr int kImageTop = 80;
-// The cleared area takes the window's face colour, so it looks like the empty window.
-constexpr std::uint32_t kWindowFace = 0xF0F0F0;
 
 bool ReadPictureAt(std::size_t index, TgaImage& image) {
     const PictureBank& bank = ThePictureBank();
     if (index >= bank.entries.size()) return false;
     BinaryFile file;
-    if (!file.OpenForReading(bank.pixFileName, ShareMode::DenyNone)) return false;
+    if (!file.OpenForReading(bank.packedFilePath, ShareMode::DenyNone)) return false;
     try {
-        return ReadPicture(file, file.Length(), bank.entries[index], image) == PictureReadResult::Ok;
+        CheckedReader reader(file);
+        return ReadPicture(reader, bank.entries[index], image) == PictureReadResult::Ok;
     } catch (const FileError&) {
         // A preview says nothing; the bank's faults show when it is extracted.
         return false;
@@ -38,10 +38,12 @@ bool ShowPicture(Canvas* canvas, std::size_t index) {
     TgaImage image;
     if (!ReadPictureAt(index, image)) return false;
     const Rect& client = canvas->ClientRect();
-    canvas->FillRect({kAreaLeft, kCaptionTop, kAreaLeft + client.Width(), kCaptionTop + client.Height()}, kWindowFace);
-    canvas->DrawText(canvas->WindowRect().Width() / 3, kCaptionTop,
-                     Format(L"%d x %d, %d bit", {static_cast<long long>(image.width), static_cast<long long>(image.height),
-                                                 static_cast<long long>(image.bitsPerPixel)}));
+    canvas->FillRect({kAreaLeft, kCaptionTop, kAreaLeft + client.Width(), kCaptionTop + client.Height()},
+                      canvas->BackgroundColor());
+    const std::wstring caption = Format(L"%d x %d, %d bit", {static_cast<long long>(image.width),
+                                                              static_cast<long long>(image.height),
+                                                              static_cast<long long>(image.bitsPerPixel)});
+    canvas->DrawText(canvas->WindowRect().Width() / 3, kCaptionTop, caption);
     if (image.bitsPerPixel == 32) return DrawOverGrey(image, canvas, kAreaLeft, kImageTop);
     return Draw(image, canvas, kAreaLeft, kImageTop) != 0;
 }

@@ -16,6 +16,7 @@ struct Sample {
 
 constexpr Sample kSamples[] = {
     {"fx", "Effects.azp", tarnwick::samples::MakeFxSample},
+    {"tanks", "Vehicles.azp", tarnwick::samples::MakeVehicleSample},
     {"gadget", "ScrnGadg.gdg", tarnwick::samples::MakeGdgSample},
     {"pix", "KRImages.pix", tarnwick::samples::MakePixSample},
     {"sfx", "music.sfx", tarnwick::samples::MakeSfxSample},

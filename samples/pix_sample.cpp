@@ -125,7 +125,7 @@ bool MakePixSample(const std::filesystem::path& target) {
     WriteText("PIXDATA.TXT", manifest);
     ResetPictureBank();
     SetPixFilePath(target.wstring());
-    ThePictureBank().pixManifestName = L"PIXDATA.TXT";
+    ThePictureBank().manifestPath = L"PIXDATA.TXT";
     return RebuildPixFile();
 }
 

@@ -103,7 +103,7 @@ bool MakeSfxSample(const std::filesystem::path& target) {
     WriteText("SFXDATA.TXT", manifest);
     ResetSoundBank();
     SetSfxFilePath(target.wstring());
-    TheSoundBank().sfxManifestName = L"SFXDATA.TXT";
+    TheSoundBank().manifestPath = L"SFXDATA.TXT";
     return RebuildSfxFile();
 }
 

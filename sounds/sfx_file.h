@@ -34,10 +34,11 @@ struct SoundEntry {
 static_assert(sizeof(SoundEntry) == 28);
 
 struct SoundBank {
-    SfxHeader header;
-    std::vector<SoundEntry> entries;
-    std::wstring sfxFileName;
-    std::wstring sfxManifestName;
+    // Of the bank loaded, carried into a rebuilt one; 1, 0, 0 until a bank is loaded.
+    std::uint32_t headerWords[3] = {1, 0, 0};
+    std::vector<SoundEntry> entries;  // the directory, in sound order
+    std::wstring packedFilePath;  // the SFX file loaded or last rebuilt
+    std::wstring manifestPath;  // "SFXDATA.TXT" beside it
 };
 
 // The sound bank of the program, and a fresh start for it.
@@ -47,8 +48,6 @@ void ResetSoundBank();
 // The name of the WAV file that holds sound `index` after an extract.
 std::wstring SoundFileName(int index);
 
-// Whether the sound's samples lie within a bank of `bankLength` bytes.
-bool SamplesLieInBank(const SoundEntry& entry, std::uint64_t bankLength);
 // Reads the sample bytes of sound `index` of the bank held from its file; false when there is
 // no such sound, it holds no samples or they can't be read. Read errors throw FileError.
 bool ReadSoundSamples(std::size_t index, std::vector<std::uint8_t>& samples);

@@ -65,6 +65,8 @@ protected:
         if (!enter.isAccepted()) return false;
         QDropEvent drop(QPointF(400, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(dialog.get(), &drop);
+        // The window opens the file once the drop is over.
+        QApplication::processEvents();
         return true;
     }
 

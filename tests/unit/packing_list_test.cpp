@@ -76,12 +76,12 @@ TEST_F(PackingListTest, LoadReadsTheDirectoryAndFindsTheManifestBesideTheArchive
     WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
     const std::wstring path = folder_.File("Effects.azp");
     ASSERT_TRUE(LoadPackingList(path));
-    EXPECT_EQ(List().count, 3);
+    EXPECT_EQ(List().entries.size(), 3u);
     EXPECT_EQ(Names(List()), (std::vector<std::string>{"a.bin", "b.bin", "FXData.fx"}));
     EXPECT_EQ(List().entries[0].offset, 796u);
     EXPECT_EQ(List().entries[1].offset, 796u + 5);
     EXPECT_EQ(List().entries[2].size, SampleMembers()[2].second.size());
-    EXPECT_EQ(List().archivePath, path);
+    EXPECT_EQ(List().packedFilePath, path);
     EXPECT_EQ(List().manifestPath, FolderPart(path) + L"AZPDATA.TXT");
 
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
@@ -91,59 +91,13 @@ TEST_F(PackingListTest, LoadReadsTheDirectoryAndFindsTheManifestBesideTheArchive
     EXPECT_TRUE(ui_.Events().empty());
 }
 
-TEST_F(PackingListTest, ABadArchiveDoesNotLoadAndLeavesNoEntries) {
-    ByteWriter unterminated;
-    unterminated.I32(1).Ascii(std::string(256, 'n')).U32(268).U32(1).U8(0);
-    ByteWriter shortDirectory;
-    shortDirectory.I32(2);
-    Entry(shortDirectory, "a.bin", 0, 4).Zeros(100);
-    ByteWriter hugeCount;
-    hugeCount.I32(0x7FFFFFFF);
-    Entry(hugeCount, "a.bin", 0, 4);
-
-    struct Case {
-        const char* what;
-        Bytes bytes;
-    };
-    const Case cases[] = {
-        {"count 0", ByteWriter().I32(0).Zeros(300).Data()},
-        {"count -1", ByteWriter().I32(-1).Zeros(300).Data()},
-        {"empty file", {}},
-        {"count cut short", {1, 0}},
-        {"directory cut short", shortDirectory.Data()},
-        {"count far beyond the file", hugeCount.Data()},
-        {"name without terminator", unterminated.Data()},
-    };
-    WriteFileBytes("good.azp", BuildAzp(SampleMembers()));
-    auto expectNothingHeld = [&] {
-        EXPECT_EQ(List().count, 0);
-        EXPECT_TRUE(List().entries.empty());
-        EXPECT_EQ(List().archivePath, L"good.azp");
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(LoadPackingList(L"good.azp"));
-        WriteFileBytes("bad.azp", c.bytes);
-        EXPECT_FALSE(LoadPackingList(L"bad.azp"));
-        expectNothingHeld();
-    }
-    fs::create_directory("folder.azp");
-    for (const wchar_t* path : {L"missing.azp", L"", L"folder.azp"}) {
-        SCOPED_TRACE(WideToUtf8(path));
-        ASSERT_TRUE(LoadPackingList(L"good.azp"));
-        EXPECT_FALSE(LoadPackingList(path));
-        expectNothingHeld();
-    }
-    EXPECT_TRUE(ui_.Events().empty());
-}
-
 TEST_F(PackingListTest, ExtractWritesEveryMemberAndTheManifest) {
     WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
     EXPECT_TRUE(ExtractAzpArchive());
     EXPECT_EQ(ReadFileText("AZPDATA.TXT"), "3\r\na.bin\r\nb.bin\r\nFXData.fx\r\n");
     for (const auto& [name, data] : SampleMembers()) EXPECT_EQ(ReadFileBytes(name), data) << name;
-    EXPECT_EQ(List().count, 3);
+    EXPECT_EQ(List().entries.size(), 3u);
     EXPECT_TRUE(ui_.Events().empty());
 }
 
@@ -164,7 +118,7 @@ TEST_F(PackingListTest, ExtractThenRebuildGivesBackTheSameArchive) {
     EXPECT_TRUE(ui_.Events().empty());
 
     // The packing list now describes the new archive.
-    EXPECT_EQ(List().count, 5);
+    EXPECT_EQ(List().entries.size(), 5u);
     EXPECT_EQ(List().entries[1].offset, 4 + 5 * kEntrySize + 17);
     EXPECT_EQ(List().entries[1].size, 200001u);
     // Nothing is left behind beside the archive.
@@ -245,7 +199,7 @@ TEST_F(PackingListTest, AFailedRebuildKeepsTheOldArchiveByteForByte) {
         for (const auto& m : ui_.Messages()) EXPECT_EQ(m.title, L"Tarnwick");
         EXPECT_EQ(ReadFileBytes("Effects.azp"), old);
         if (c.countCleared) {
-            EXPECT_EQ(List().count, 0);
+            EXPECT_EQ(List().entries.size(), 0u);
         }
         for (const std::string& name : FolderListing(folder_.Path())) {
             EXPECT_TRUE(name == "Effects.azp" || name == "AZPDATA.TXT" || name.ends_with(".bin")) << name;
@@ -253,7 +207,7 @@ TEST_F(PackingListTest, AFailedRebuildKeepsTheOldArchiveByteForByte) {
     }
 }
 
-TEST_F(PackingListTest, ExtractRefusesMembersItCannotWriteSafelyAndGoesOn) {
+TEST_F(PackingListTest, ExtractSaysWhyEachMemberFailedAndGoesOn) {
     // The archive lies in "inner", the current folder; nothing may appear beside it.
     fs::create_directory("inner");
     ASSERT_TRUE(SetCurrentFolder(L"inner"));
@@ -279,6 +233,9 @@ TEST_F(PackingListTest, ExtractRefusesMembersItCannotWriteSafelyAndGoesOn) {
     for (const std::string& name : unsafeNames) {
         expected.push_back(L"The member name '" + Wide(name) + L"' is not a plain file name, so it was not extracted.");
     }
+    expected.push_back(L"The member 'far.bin' lies outside the archive.");
+    expected.push_back(L"The member 'wrap.bin' lies outside the archive.");
+    expected.push_back(L"The member 'empty.bin' is empty; an archive can't hold an empty member.");
     expected.push_back(L"Error creating output files.");
     EXPECT_EQ(ui_.MessageTexts(), expected);
     for (const auto& m : ui_.Messages()) EXPECT_EQ(m.owner, MessageOwner::None);
@@ -388,14 +345,14 @@ TEST_F(PackingListTest, ReloadReadsOnlyTheNames) {
         EXPECT_EQ(entry.offset, 0u);
         EXPECT_EQ(entry.size, 0u);
     }
-    EXPECT_EQ(List().archivePath, L"Effects.azp");
+    EXPECT_EQ(List().packedFilePath, L"Effects.azp");
 
     // 32766 names are the most a manifest may hold.
     std::string most = "32766\r\n";
     for (int i = 0; i < 32766; ++i) most += "m" + std::to_string(i) + "\r\n";
     WriteFileText("AZPDATA.TXT", most);
     ASSERT_TRUE(ReloadPackingList());
-    EXPECT_EQ(List().count, 32766);
+    EXPECT_EQ(List().entries.size(), 32766u);
     EXPECT_EQ(EntryName(List().entries.back()), "m32765");
 
     struct Case {

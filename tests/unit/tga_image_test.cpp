@@ -87,7 +87,7 @@ LoadResult LoadFile(const Bytes& file) {
     WriteFileBytes(folder.Path() / "image.tga", file);
     ScopedRecordingUi ui;
     LoadResult result;
-    result.loaded = result.image.Load(folder.File("image.tga"));
+    result.loaded = static_cast<bool>(result.image.Load(folder.File("image.tga")));
     result.messages = ui.Messages();
     return result;
 }
@@ -313,6 +313,11 @@ TEST(TgaImageTest, LoadWarnsAboutOtherImageTypesAndReadsThemAsUncompressed) {
     ScopedRecordingUi ui;
     TgaImage image;
 
+    const TgaLoadResult read = image.Read(folder.File("mapped.tga"));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read.notTrueColour);
+    EXPECT_TRUE(ui.Events().empty()) << "reading alone shows nothing";
+
     ASSERT_TRUE(image.Load(folder.File("mapped.tga")));
     EXPECT_EQ(PixelBytes(image), pixels);
     const std::vector<RecordingUi::Message> messages = ui.Messages();
@@ -336,38 +341,46 @@ TEST(TgaImageTest, FileEndingInsideThePixelsLoadsWithTheRestZero) {
     EXPECT_TRUE(std::all_of(pixels.begin() + 100, pixels.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
-TEST(TgaImageTest, LoadFailureLeavesTheImageAsItWas) {
+TEST(TgaImageTest, LoadFailureSaysWhyAndLeavesTheImageAsItWas) {
     const Bytes pixels = NumberedPixels(2, 2);
+    using enum TgaLoadStatus;
     struct Case {
         const char* what;
         Bytes file;
+        TgaLoadStatus status;
     };
     const Case cases[] = {
-        {"no pixel bytes", TgaFile({.width = 2, .height = 2}, {})},
-        {"image id reaching past the end", TgaFile({.idLength = 200, .width = 2, .height = 2}, pixels)},
-        {"no pixels in the image", TgaFile({.width = 0, .height = 2}, pixels)},
-        {"short header", Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0}},
-        {"empty file", Bytes{}},
-        {"8 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 8}, pixels)},
-        {"15 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 15}, pixels)},
-        {"0 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 0}, pixels)},
-        {"64 bits per pixel", TgaFile({.width = 1, .height = 2, .bitsPerPixel = 64}, pixels)},
-        {"run-length 8 bits per pixel", TgaFile({.imageType = 10, .width = 2, .height = 2, .bitsPerPixel = 8}, pixels)},
-        {"16 GB of pixels claimed by a tiny file", TgaFile({.width = 65535, .height = 65535}, pixels)},
+        {"no pixel bytes", TgaFile({.width = 2, .height = 2}, {}), NoPixels},
+        {"image id reaching past the end", TgaFile({.idLength = 200, .width = 2, .height = 2}, pixels), NoPixels},
+        {"no pixels in the image", TgaFile({.width = 0, .height = 2}, pixels), NoPixels},
+        {"short header", Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0}, NoHeader},
+        {"empty file", Bytes{}, NoHeader},
+        {"8 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 8}, pixels), UnsupportedDepth},
+        {"15 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 15}, pixels), UnsupportedDepth},
+        {"0 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 0}, pixels), UnsupportedDepth},
+        {"64 bits per pixel", TgaFile({.width = 1, .height = 2, .bitsPerPixel = 64}, pixels), UnsupportedDepth},
+        {"run-length 8 bits per pixel",
+         TgaFile({.imageType = 10, .width = 2, .height = 2, .bitsPerPixel = 8}, pixels), UnsupportedDepth},
+        {"16 GB of pixels claimed by a tiny file", TgaFile({.width = 65535, .height = 65535}, pixels), TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         WriteFileBytes(folder.Path() / "bad.tga", c.file);
         TgaImage image = SampleImage();
-        EXPECT_FALSE(image.Load(folder.File("bad.tga")));
+        const TgaLoadResult result = image.Load(folder.File("bad.tga"));
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.status, c.status);
         ExpectSampleImage(image);
     }
 
     TempFolder folder;
     TgaImage image = SampleImage();
-    EXPECT_FALSE(image.Load(folder.File("missing.tga")));
-    EXPECT_FALSE(image.Load(L""));
+    const TgaLoadResult missing = image.Load(folder.File("missing.tga"));
+    EXPECT_EQ(missing.status, CannotOpen);
+    EXPECT_EQ(missing.systemError, 2u);
+    EXPECT_EQ(image.Load(folder.File("no folder/x.tga")).systemError, 3u);
+    EXPECT_EQ(image.Load(L"").status, CannotOpen);
     ExpectSampleImage(image);
 }
 
@@ -386,22 +399,23 @@ TEST(TgaImageTest, ExpandAndFlipChangeOnlyTheImagesTheyAreFor) {
     const Bytes rgb = {1, 2, 3, 4, 5, 6};
     TgaImage image;
     ASSERT_TRUE(image.CreateFromPixels(0x00, 1, 2, rgb.data(), 24));
-    image.ExpandTo32Bits();
+    EXPECT_TRUE(image.ExpandTo32Bits());
     EXPECT_EQ(image.bitsPerPixel, 32);
     EXPECT_EQ(image.descriptor, 0x00);
     EXPECT_EQ(PixelBytes(image), (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
 
-    image.ExpandTo32Bits();  // already 32 bits
+    EXPECT_TRUE(image.ExpandTo32Bits());  // already 32 bits
     EXPECT_EQ(PixelBytes(image), (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
 
     image.descriptor = 0x18;
-    image.FlipToTopDown();
+    EXPECT_TRUE(image.FlipToTopDown());
     EXPECT_EQ(image.descriptor, 0x28);
     EXPECT_EQ(PixelBytes(image), (Bytes{4, 5, 6, 255, 1, 2, 3, 255}));
 
     TgaImage empty;
-    empty.FlipToTopDown();
-    empty.ExpandTo32Bits();
+    EXPECT_FALSE(empty.FlipToTopDown());
+    EXPECT_FALSE(empty.ExpandTo32Bits());
+    EXPECT_FALSE(empty.DecodeFiveBitPixels());
     EXPECT_EQ(empty.descriptor, 0);
     EXPECT_EQ(empty.pixels, nullptr);
 }
@@ -442,7 +456,7 @@ TEST(TgaImageTest, CropToOpaqueKeepsTheRectangleOfOpaquePixels) {
         TgaImage image = ImageWithOpaquePixels(c.width, c.height, c.opaque);
         int left = -1;
         int top = -1;
-        image.CropToOpaque(left, top);
+        EXPECT_TRUE(image.CropToOpaque(left, top));
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(top, c.top);
         ASSERT_EQ(image.width, c.newWidth);
@@ -481,7 +495,7 @@ TEST(TgaImageTest, CropToOpaqueLeavesImagesWithNothingToRemoveUnchanged) {
         const Bytes before = PixelBytes(c.image);
         int left = -1;
         int top = -1;
-        c.image.CropToOpaque(left, top);
+        EXPECT_EQ(c.image.CropToOpaque(left, top), c.image.pixels != nullptr);
         EXPECT_EQ(left, 0);
         EXPECT_EQ(top, 0);
         EXPECT_EQ(c.image.width, 4);
@@ -512,7 +526,7 @@ TEST(TgaImageTest, DecodeFiveBitPixelsScalesChannelsAndTurnsTransparencyIntoAlph
 
     const auto count = static_cast<std::uint16_t>(input.size() / 4);
     TgaImage image(count, 1, input.data());
-    image.DecodeFiveBitPixels();
+    EXPECT_TRUE(image.DecodeFiveBitPixels());
     EXPECT_EQ(PixelBytes(image), expected);
 }
 
@@ -520,7 +534,7 @@ TEST(TgaImageTest, DecodeFiveBitPixelsLeavesOtherDepthsAlone) {
     const Bytes words = {31, 0, 16, 0};
     TgaImage image;
     ASSERT_TRUE(image.CreateFromPixels(0x20, 2, 1, words.data(), 16));
-    image.DecodeFiveBitPixels();
+    EXPECT_FALSE(image.DecodeFiveBitPixels());
     EXPECT_EQ(PixelBytes(image), words);
 }
 

@@ -1,0 +1,133 @@
+#include "formats/bank_skeleton.h"
+
+#include <cstdint>
+
+#include "platform/folder.h"
+#include "platform/system_error.h"
+
+namespace tarnwick {
+
+namespace {
+
+std::wstring Text(const wchar_t* text) { return std::wstring(text); }
+
+std::wstring CannotCreatePackedFile(const BankSettings& settings) {
+    return Format(L"Could not create new %s file. Is the original open or read-only?", {Text(settings.kind)});
+}
+
+}  // namespace
+
+bool BankExtractor::MayCreate(const std::wstring& fileName, const std::wstring& entryName) const {
+    if (!IsPlainFileName(entryName) || !IsPlainFileName(fileName)) {
+        ShowModuleMessage(Format(L"The %s name '%s' is not a plain file name, so it was not extracted.",
+                                 {Text(settings_.entryNoun), entryName}));
+        return false;
+    }
+    // Nothing here stops a second open of a file in use, so a loose file named like the
+    // packed file or the manifest would overwrite them while they are read and written.
+    if (IsSameFile(fileName, packedFilePath_) || IsSameFile(fileName, manifestPath_)) {
+        ShowModuleMessage(Format(L"The %s name '%s' names the %s or its manifest, so it was not extracted.",
+                                 {Text(settings_.entryNoun), entryName, Text(settings_.packedFileNoun)}));
+        return false;
+    }
+    return true;
+}
+
+bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) {
+    if (loose.OpenForReading(name, ShareMode::DenyWrite)) return true;
+    // The code is taken at once, from the open that failed.
+    ShowOpenError(LastSystemError(), name);
+    return false;
+}
+
+bool BankPacker::PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
+    if (dataPosition_ > UINT32_MAX || size > UINT32_MAX - dataPosition_) {
+        ShowModuleMessage(
+            Format(L"The %s would grow past 4 GB with '%s'.", {Text(settings_.packedFileNoun), shownName}));
+        return false;
+    }
+    offset = static_cast<std::uint32_t>(dataPosition_);
+    dataPosition_ += size;
+    return true;
+}
+
+void BankPacker::WriteAt(std::uint64_t offset, const void* bytes, std::size_t size) {
+    packed_.Seek(static_cast<std::int64_t>(offset));
+    packed_.Write(bytes, size);
+}
+
+bool BankPacker::CopyAt(BinaryFile& from, std::uint64_t offset, std::uint64_t size) {
+    packed_.Seek(static_cast<std::int64_t>(offset));
+    return CopyBytes(from, packed_, size) == size;
+}
+
+void ShowOpenError(std::uint32_t systemError, const std::wstring& name) {
+    ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), name}));
+}
+
+namespace bank_skeleton {
+
+bool FailOnOutOfMemory(const std::function<bool()>& operation) {
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        ShowModuleMessage(L"Out of memory.");
+        return false;
+    }
+}
+
+bool OpenPackedFile(const BankSettings& settings, const std::wstring& path, BinaryFile& packed) {
+    if (packed.OpenForReading(path, ShareMode::DenyNone)) return true;
+    ShowModuleMessage(Format(L"Could not open %s file.", {Text(settings.kind)}));
+    return false;
+}
+
+bool CreateManifest(const BankSettings& settings, const std::wstring& manifestPath,
+                    const std::wstring& packedFilePath, TextFile& manifest) {
+    // Creating the manifest over a packed file of that name would empty the packed file.
+    if (!IsSameFile(manifestPath, packedFilePath) && manifest.Create(manifestPath, ShareMode::Exclusive)) return true;
+    ShowModuleMessage(Format(L"Could not create %s.", {Text(settings.manifestName)}));
+    return false;
+}
+
+bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest) {
+    if (manifest.OpenForReading(manifestPath, ShareMode::DenyNone)) return true;
+    ShowModuleMessage(Format(L"Could not open %s.", {Text(settings.manifestName)}));
+    return false;
+}
+
+bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, ReplacementFile& output) {
+    if (output.Create(path)) return true;
+    ShowModuleMessage(CannotCreatePackedFile(settings));
+    return false;
+}
+
+bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output) {
+    if (output.Commit()) return true;
+    ShowModuleMessage(CannotCreatePackedFile(settings));
+    return false;
+}
+
+void WriteCountLine(TextFile& manifest, std::size_t count) {
+    manifest.Write(FormatAnsi(L"%d\n", {static_cast<long long>(count)}));
+}
+
+void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found) {
+    ShowModuleMessage(Format(L"%s lists %d %s but names only %d.",
+                             {Text(settings.manifestName), static_cast<long long>(count),
+                              Text(settings.entryNounPlural), static_cast<long long>(found)}));
+}
+
+bool ExtractEntryGuarded(const std::function<bool()>& extractEntry) {
+    try {
+        return extractEntry();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void ShowExtractFailed() { ShowModuleMessage(L"Error creating output files."); }
+
+}  // namespace bank_skeleton
+
+}  // namespace tarnwick

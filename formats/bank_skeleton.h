@@ -1,0 +1,268 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "formats/checked_reader.h"
+#include "formats/manifest_fields.h"
+#include "platform/binary_file.h"
+#include "platform/folder.h"
+#include "platform/replacement_file.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "platform/user_interface.h"
+
+// Load, extract and rebuild, written once for every bank format.
+//
+// A bank is a packed file that holds a header, a directory of fixed-size entries and the
+// entries' data. Extract unpacks it into loose files with a manifest beside the packed file:
+// a head (by default the count line), then one line per entry. Rebuild packs the loose files
+// that the manifest names into the packed file again.
+//
+// How a format plugs in:
+//   1. Its module state is a struct with at least these members, plus the values it carries
+//      from a loaded file into a rebuilt one:
+//          std::vector<Entry> entries;   // the directory held; empty when none is
+//          std::wstring packedFilePath;  // the packed file loaded or last rebuilt
+//          std::wstring manifestPath;    // the manifest beside it
+//      It must be default-constructible and movable.
+//   2. It describes itself once in a `BankFormat<State>`: the settings (`BankSettings`: the
+//      words its messages use, the manifest name, the default packed-file name, the header
+//      size, the count limit, whether extract stops at the first failing entry) and its steps
+//      (read the directory, one manifest line, extract one entry, pack one entry, finish the
+//      rebuild; optionally its own manifest head).
+//   3. Its operations are one line each: LoadBank, ExtractBank, RebuildBank and
+//      SetBankPaths with its format and its state.
+//
+// The skeleton does the rest the same way for every format: it opens the packed file through
+// a CheckedReader, creates the manifest beside it, refuses any loose file named like the
+// packed file or the manifest (letter case ignored), writes the new packed file through a
+// ReplacementFile, keeps the packed file within 4 GB, turns running out of memory into
+// "Out of memory." on rebuild (a failed entry on extract, a failed load), and replaces the
+// module's directory only with a whole one: a load or rebuild that fails leaves no directory
+// held, and the old packed file stays as it was.
+namespace tarnwick {
+
+struct BankSettings {
+    const wchar_t* kind;              // "PIX": "Could not open PIX file."
+    const wchar_t* packedFileNoun;    // "PIX file": "The PIX file would grow past 4 GB with ..."
+    const wchar_t* entryNoun;         // "picture": "The picture name '...' is not a plain file name, ..."
+    const wchar_t* entryNounPlural;   // "pictures": "PIXDATA.TXT lists 3 pictures but names only 2."
+    const wchar_t* manifestName;      // "PIXDATA.TXT", beside the packed file
+    const wchar_t* defaultFileName;   // the packed file a rebuild writes when none was loaded
+    std::uint64_t headerSize;         // bytes before the directory
+    std::int32_t countLimit;          // a manifest's count must be at least 1 and below this
+    bool extractStopsAtFirstFailure;  // else every entry is tried and the failure reported once
+};
+
+// What an entry's extract step gets: the packed file, and the rule for the loose files.
+class BankExtractor {
+public:
+    BankExtractor(const BankSettings& settings, CheckedReader& packed, const std::wstring& packedFilePath,
+                  const std::wstring& manifestPath)
+        : settings_(settings), packed_(packed), packedFilePath_(packedFilePath), manifestPath_(manifestPath) {}
+
+    CheckedReader& Packed() { return packed_; }
+
+    // Whether `fileName` may become a loose file of the entry named `entryName`: both are
+    // plain file names, and the file is neither the packed file nor its manifest. When not,
+    // says so and returns false.
+    bool MayCreate(const std::wstring& fileName, const std::wstring& entryName) const;
+
+private:
+    const BankSettings& settings_;
+    CheckedReader& packed_;
+    const std::wstring& packedFilePath_;
+    const std::wstring& manifestPath_;
+};
+
+// What an entry's pack step gets: the new packed file and the place of the next data.
+class BankPacker {
+public:
+    BankPacker(const BankSettings& settings, BinaryFile& packed, std::uint64_t dataStart)
+        : settings_(settings), packed_(packed), dataPosition_(dataStart) {}
+
+    BinaryFile& Packed() { return packed_; }
+
+    // Opens the loose file `name` for reading, letting others only read it. False after
+    // "Error %d opening file '...'." with the code of the failed open.
+    bool OpenLooseFile(BinaryFile& loose, const std::wstring& name);
+    // Takes `size` bytes at the end of the data packed so far and gives their offset. False,
+    // after "The PIX file would grow past 4 GB with '...'.", when they would end past 4 GB.
+    bool PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset);
+    // Writes `size` bytes at `offset` of the new packed file.
+    void WriteAt(std::uint64_t offset, const void* bytes, std::size_t size);
+    // Copies `size` bytes from the current position of `from` to `offset`; false when `from`
+    // ends first.
+    bool CopyAt(BinaryFile& from, std::uint64_t offset, std::uint64_t size);
+
+private:
+    const BankSettings& settings_;
+    BinaryFile& packed_;
+    std::uint64_t dataPosition_;
+};
+
+template <typename State>
+struct BankFormat {
+    using Entry = typename decltype(State::entries)::value_type;
+
+    BankSettings settings;
+    // Reads the header and directory into `loaded`, a fresh state. False when the file is
+    // not one of the format's; shows nothing.
+    bool (*readDirectory)(CheckedReader& packed, State& loaded);
+    // The manifest line of entry `index`, without its line end.
+    std::string (*manifestLine)(const State& bank, std::size_t index);
+    // Writes the loose files of entry `index`. False when it could not, after saying why
+    // where there is more to say than "Error creating output files.".
+    bool (*extractEntry)(BankExtractor& extractor, const State& bank, std::size_t index);
+    // Packs the loose files that a manifest line (trimmed) names into `entry`, placing their
+    // data with the packer. False after saying why, if there is anything to say. The
+    // skeleton writes the entry into the directory.
+    bool (*packEntry)(BankPacker& packer, const std::string& line, Entry& entry);
+    // Carries values from the held state into the rebuilt one and writes the header at
+    // offset 0 of the new packed file, once every entry is packed.
+    void (*finishRebuild)(const State& held, State& rebuilt, BinaryFile& packed);
+    // A manifest head other than the count line: written on extract, and read on rebuild
+    // into the rebuilt state, returning the count (0 when it is not usable). Null: the
+    // count line.
+    void (*writeManifestHead)(TextFile& manifest, const State& bank) = nullptr;
+    std::int32_t (*readManifestHead)(TextFile& manifest, State& rebuilt) = nullptr;
+};
+
+// The parts of the skeleton that don't depend on the format's types.
+namespace bank_skeleton {
+// Runs `operation`; running out of memory shows "Out of memory." and fails it.
+bool FailOnOutOfMemory(const std::function<bool()>& operation);
+bool OpenPackedFile(const BankSettings& settings, const std::wstring& path, BinaryFile& packed);
+bool CreateManifest(const BankSettings& settings, const std::wstring& manifestPath,
+                    const std::wstring& packedFilePath, TextFile& manifest);
+bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
+bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, ReplacementFile& output);
+bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output);
+void WriteCountLine(TextFile& manifest, std::size_t count);
+void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found);
+bool ExtractEntryGuarded(const std::function<bool()>& extractEntry);
+void ShowExtractFailed();
+}  // namespace bank_skeleton
+
+// "Error %d opening file '...'.": a loose file named in the manifest can't be opened.
+void ShowOpenError(std::uint32_t systemError, const std::wstring& name);
+
+// Points the state at the packed file `path` and the manifest beside it, as a load of it
+// does; a rebuild then writes `path`.
+template <typename State>
+void SetBankPaths(const BankSettings& settings, State& bank, const std::wstring& path) {
+    bank.packedFilePath = path;
+    bank.manifestPath = FolderPart(path) + settings.manifestName;
+}
+
+// Reads the header and directory of the packed file at `path`; no messages.
+template <typename State>
+bool LoadBank(const BankFormat<State>& format, State& held, const std::wstring& path) {
+    held.entries.clear();
+    if (path.empty()) return false;
+    try {
+        BinaryFile file;
+        if (!file.OpenForReading(path, ShareMode::DenyNone)) return false;
+        CheckedReader reader(file);
+        State loaded;
+        if (!format.readDirectory(reader, loaded) || loaded.entries.empty()) return false;
+        SetBankPaths(format.settings, loaded, path);
+        held = std::move(loaded);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Writes the manifest and every entry's loose files in the current folder.
+template <typename State>
+bool ExtractBank(const BankFormat<State>& format, const State& held) {
+    const BankSettings& settings = format.settings;
+    if (held.entries.empty()) return false;
+    BinaryFile packedFile;
+    if (!bank_skeleton::OpenPackedFile(settings, held.packedFilePath, packedFile)) return false;
+    TextFile manifest;
+    if (!bank_skeleton::CreateManifest(settings, held.manifestPath, held.packedFilePath, manifest)) return false;
+    if (format.writeManifestHead != nullptr) {
+        format.writeManifestHead(manifest, held);
+    } else {
+        bank_skeleton::WriteCountLine(manifest, held.entries.size());
+    }
+    CheckedReader reader(packedFile);
+    BankExtractor extractor(settings, reader, held.packedFilePath, held.manifestPath);
+    const int count = static_cast<int>(held.entries.size());
+    bool failed = false;
+    for (std::size_t i = 0; i < held.entries.size(); ++i) {
+        manifest.Write(format.manifestLine(held, i) + "\n");
+        if (!bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, i); })) {
+            failed = true;
+            if (settings.extractStopsAtFirstFailure) break;
+        }
+        Ui().Progress(L"Extracting", static_cast<int>(i + 1), count);
+    }
+    if (failed) bank_skeleton::ShowExtractFailed();
+    manifest.Close();
+    return !failed;
+}
+
+// Packs the loose files that the manifest names into the packed file again.
+template <typename State>
+bool RebuildBank(const BankFormat<State>& format, State& held) {
+    using Entry = typename BankFormat<State>::Entry;
+    const BankSettings& settings = format.settings;
+    if (held.manifestPath.empty()) held.manifestPath = settings.manifestName;
+    if (held.packedFilePath.empty()) held.packedFilePath = settings.defaultFileName;
+    held.entries.clear();
+    return bank_skeleton::FailOnOutOfMemory([&] {
+        TextFile manifest;
+        if (!bank_skeleton::OpenManifest(settings, held.manifestPath, manifest)) return false;
+        ReplacementFile output;
+        if (!bank_skeleton::CreatePackedFile(settings, held.packedFilePath, output)) return false;
+        State rebuilt;
+        rebuilt.packedFilePath = held.packedFilePath;
+        rebuilt.manifestPath = held.manifestPath;
+        const std::int32_t count = format.readManifestHead != nullptr
+                                       ? format.readManifestHead(manifest, rebuilt)
+                                       : ReadManifestCount(manifest, settings.countLimit);
+        if (count <= 0) return false;
+        const std::uint64_t directoryStart = settings.headerSize;
+        BankPacker packer(settings, output.File(),
+                          directoryStart + sizeof(Entry) * static_cast<std::uint64_t>(count));
+        // The directory grows with the lines actually read, so a count that the manifest
+        // doesn't back takes no memory.
+        std::string line;
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (!manifest.ReadLine(line)) {
+                bank_skeleton::ShowMissingLines(settings, count, i);
+                return false;
+            }
+            Entry entry{};
+            if (!format.packEntry(packer, Trim(line), entry)) return false;
+            packer.WriteAt(directoryStart + sizeof(Entry) * static_cast<std::uint64_t>(i), &entry, sizeof entry);
+            rebuilt.entries.push_back(entry);
+            Ui().Progress(L"Packing", i + 1, count);
+        }
+        format.finishRebuild(held, rebuilt, output.File());
+        if (!bank_skeleton::CommitPackedFile(settings, output)) return false;
+        held = std::move(rebuilt);
+        return true;
+    });
+}
+
+// Stores a name from a manifest in an entry's fixed name field. False, after "The picture
+// name '...' in PIXDATA.TXT is longer than 31 characters.", when it doesn't fit.
+template <std::size_t N>
+bool SetEntryNameField(const BankSettings& settings, char (&field)[N], const std::string& name) {
+    if (SetNameField(field, name)) return true;
+    ShowModuleMessage(Format(L"The %s name '%hs' in %s is longer than %d characters.",
+                             {std::wstring(settings.entryNoun), name, std::wstring(settings.manifestName),
+                              static_cast<long long>(N - 1)}));
+    return false;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,115 @@
+#include "tests/support/bank_families.h"
+
+#include "archive/packing_list.h"
+#include "pictures/pix_file.h"
+#include "sounds/sfx_file.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/bank_fixtures.h"
+
+namespace tarnwick::test {
+
+namespace {
+
+Bytes Prefix(const Bytes& bytes, std::size_t size) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size)); }
+
+BankFamily Archive() {
+    const Bytes bank = BuildAzp({{"a.bin", {1, 2, 3, 4, 5}}, {"b.bin", {0xFF, 0x00, 0x80}}, {"c.txt", {'c'}}});
+    ByteWriter unterminated;
+    unterminated.I32(1).Ascii(std::string(256, 'n')).U32(268).U32(1).U8(0);
+    ByteWriter hugeCount;
+    hugeCount.I32(0x7FFFFFFF).Append(bank);
+    return {.name = "archive",
+            .familyKey = nullptr,  // the FX File menu also unpacks the effects
+            .fileName = "Effects.azp",
+            .manifestName = "AZPDATA.TXT",
+            .kind = L"AZP",
+            .load = LoadPackingList,
+            .extract = ExtractAzpArchive,
+            .rebuild = RebuildAzpArchive,
+            .reset = ResetPackingList,
+            .heldEntries = [] { return ThePackingList().entries.size(); },
+            .bank = bank,
+            .items = {"a.bin", "b.bin", "c.txt"},
+            .directoryEnd = 4 + 3 * 264,
+            .firstLooseFile = "a.bin",
+            .lastLooseFile = "c.txt",
+            .refusals = {{"count 0", ByteWriter().I32(0).Zeros(300).Data()},
+                         {"count -1", ByteWriter().I32(-1).Zeros(300).Data()},
+                         {"count far beyond the file", hugeCount.Data()},
+                         {"count cut short", Prefix(bank, 2)},
+                         {"directory cut short", Prefix(bank, 4 + 264 + 100)},
+                         {"name without terminator", unterminated.Data()}}};
+}
+
+BankFamily Pictures() {
+    const std::vector<PictureFixture> pictures = {
+        {"Title", 2, 2, RampBytes(16, 1)},
+        {"Map Key", 3, 1, RampBytes(6, 2)},
+    };
+    const Bytes bank = PixBankBytes(pictures, 77, 2);
+    return {.name = "pictures",
+            .familyKey = "pix",
+            .fileName = "KRImages.pix",
+            .manifestName = "PIXDATA.TXT",
+            .kind = L"PIX",
+            .load = LoadPixFile,
+            .extract = ExtractPixFile,
+            .rebuild = RebuildPixFile,
+            .reset = ResetPictureBank,
+            .heldEntries = [] { return ThePictureBank().entries.size(); },
+            .bank = bank,
+            .items = {"Title", "Map Key"},
+            .directoryEnd = 12 + 2 * 48,
+            .firstLooseFile = "Title.tga",
+            .lastLooseFile = "Map Key.tga",
+            .refusals = {{"no pictures", ByteWriter().U32(0).U32(2).U32(0).Data()},
+                         {"count far beyond the file", ByteWriter().U32(0).U32(2).U32(0xFFFFFFFF).Append(bank).Data()},
+                         {"header cut short", Prefix(bank, 8)},
+                         {"directory cut short", Prefix(bank, 12 + 48 + 10)}}};
+}
+
+BankFamily Sounds() {
+    const std::vector<SoundFixture> sounds = {
+        {.channels = 1, .samplesPerSecond = 11025, .bitsPerSample = 8, .samples = RampBytes(20, 1)},
+        {.channels = 2, .samplesPerSecond = 22050, .bitsPerSample = 16, .samples = RampBytes(32, 2)},
+    };
+    const Bytes bank = SoundBankBytes(sounds, 9, 8, 7);
+    return {.name = "sounds",
+            .familyKey = "sfx",
+            .fileName = "music.sfx",
+            .manifestName = "SFXDATA.TXT",
+            .kind = L"SFX",
+            .load = LoadSfxFile,
+            .extract = ExtractSfxFile,
+            .rebuild = RebuildSfxFile,
+            .reset = ResetSoundBank,
+            .heldEntries = [] { return TheSoundBank().entries.size(); },
+            .bank = bank,
+            .items = {"sound_000.wav", "sound_001.wav"},
+            .directoryEnd = 16 + 2 * 28,
+            .firstLooseFile = "sound_000.wav",
+            .lastLooseFile = "sound_001.wav",
+            .refusals = {{"no sounds", ByteWriter().I32(0).U32(1).U32(0).U32(0).Data()},
+                         {"negative count", ByteWriter().I32(-3).U32(1).U32(0).U32(0).Append(bank).Data()},
+                         {"count far beyond the file",
+                          ByteWriter().I32(0x7FFFFFFF).U32(1).U32(0).U32(0).Append(bank).Data()},
+                         {"header cut short", Prefix(bank, 10)},
+                         {"directory cut short", Prefix(bank, 16 + 28)}}};
+}
+
+}  // namespace
+
+const std::vector<BankFamily>& BankFamilies() {
+    static const std::vector<BankFamily> families = {Archive(), Pictures(), Sounds()};
+    return families;
+}
+
+std::vector<BankFamily> BankMenuFamilies() {
+    std::vector<BankFamily> families;
+    for (const BankFamily& family : BankFamilies()) {
+        if (family.familyKey != nullptr) families.push_back(family);
+    }
+    return families;
+}
+
+}  // namespace tarnwick::test

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+// The bank families as the shared bank tests see them: one descriptor each. A new bank
+// family joins every shared suite (tests/unit/bank_family_test.cpp, the command-line and the
+// dialog suites) with one more descriptor in BankFamilies().
+namespace tarnwick::test {
+
+struct BankFamily {
+    const char* name;  // names the test cases: "archive", "pictures", ...
+    // The key of the family whose menu commands are exactly this bank's load, extract and
+    // rebuild, for the command-line and dialog suites; null when the family does more.
+    const char* familyKey;
+    std::string fileName;  // the packed file's default name
+    std::string manifestName;
+    const wchar_t* kind;  // as in "Could not open PIX file."
+
+    // The module's operations and state.
+    bool (*load)(const std::wstring& path);
+    bool (*extract)();
+    bool (*rebuild)();
+    void (*reset)();
+    std::size_t (*heldEntries)();
+
+    // A valid bank of a few entries, laid out as a rebuild lays it out, so that extracting
+    // and rebuilding it gives it back byte for byte.
+    Bytes bank;
+    std::vector<std::string> items;  // its list items
+    std::uint64_t directoryEnd;  // where its header and directory end
+    std::string firstLooseFile;  // the loose file that extract writes for the first entry
+    std::string lastLooseFile;  // ... and for the last one
+    // Damaged files that the load refuses, one fault each.
+    struct Refusal {
+        const char* what;
+        Bytes bytes;
+    };
+    std::vector<Refusal> refusals;
+};
+
+const std::vector<BankFamily>& BankFamilies();
+// The bank families whose menu commands are exactly their bank's.
+std::vector<BankFamily> BankMenuFamilies();
+
+inline void PrintTo(const BankFamily& family, std::ostream* out) { *out << family.name; }
+
+}  // namespace tarnwick::test

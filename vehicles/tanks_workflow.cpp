@@ -1,0 +1,100 @@
+#include "vehicles/tanks_workflow.h"
+
+#include "archive/packing_list.h"
+#include "platform/folder.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+#include "sprites/sprite_commands.h"
+#include "sprites/sprite_store.h"
+#include "vehicles/tex_file.h"
+
+namespace tarnwick {
+
+VehicleMemberKind KindOfVehicleMember(std::wstring_view name) {
+    if (IsTexMemberName(name)) return VehicleMemberKind::Tex;
+    if (IsSpriteFileName(name)) return VehicleMemberKind::Sprite;
+    return VehicleMemberKind::Other;
+}
+
+bool UnpackVehicleArchive() {
+    DeleteFileByName(kTexManifestName);  // that there is none is no error
+    return ExtractAzpArchive();
+}
+
+bool ConvertVehicleMembers() {
+    const PackingList& list = ThePackingList();
+    const int count = static_cast<int>(list.entries.size());
+    for (int i = 0; i < count; ++i) {
+        const std::wstring name = AnsiToWide(EntryName(list.entries[static_cast<std::size_t>(i)]));
+        switch (KindOfVehicleMember(name)) {
+            case VehicleMemberKind::Tex:
+                if (!ExtractTexFile(name)) {
+                    ShowCommandMessage(L"Error extracting TEX files");
+                    return false;
+                }
+                DeleteFileByName(TheTexFile().currentTexName);
+                break;
+            case VehicleMemberKind::Sprite:
+                if (!ExtractSpriteFile(name)) {
+                    ShowCommandMessage(L"Error extracting SPR files");
+                    return false;
+                }
+                DeleteFileByName(TheSpriteStore().spriteFileName);
+                break;
+            case VehicleMemberKind::Other:
+                break;
+        }
+        Ui().Progress(L"Converting", i + 1, count);
+    }
+    return true;
+}
+
+bool ReloadVehicleMemberNames() {
+    if (!ReloadPackingList()) return false;
+    // Each name becomes the name of a TEX or sprite file written in the folder.
+    for (const PackingListEntry& entry : ThePackingList().entries) {
+        const std::string name = EntryName(entry);
+        if (!IsPlainFileName(AnsiToWide(name))) {
+            ShowModuleMessage(
+                Format(L"The member name '%hs' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.", {name}));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RebuildVehicleMembers() {
+    const PackingList& list = ThePackingList();
+    const int count = static_cast<int>(list.entries.size());
+    for (int i = 0; i < count; ++i) {
+        const std::wstring name = AnsiToWide(EntryName(list.entries[static_cast<std::size_t>(i)]));
+        switch (KindOfVehicleMember(name)) {
+            case VehicleMemberKind::Tex:
+                if (!RebuildTexFile(name)) {
+                    ShowCommandMessage(L"Error rebuilding TEX file " + name);
+                    return false;
+                }
+                break;
+            case VehicleMemberKind::Sprite: {
+                const std::wstring path = JoinPath(CurrentFolder(), name);
+                if (!RebuildSpriteFile(path)) {
+                    ShowCommandMessage(L"Error rebuilding SPR file " + path);
+                    return false;
+                }
+                break;
+            }
+            case VehicleMemberKind::Other:
+                break;
+        }
+        Ui().Progress(L"Converting", i + 1, count);
+    }
+    return true;
+}
+
+void ResetVehicleModules() {
+    ResetPackingList();
+    ResetTexFile();
+    ResetSpriteStore();
+}
+
+}  // namespace tarnwick

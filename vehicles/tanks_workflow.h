@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// The Tanks / Guns / Shadows menu: an AZP archive of vehicle art. Extract unpacks every member
+// into the current folder and turns each TEX member into TGA files with its block in
+// "TEXDATA.TXT", and each sprite member into its description and frame files; the member files
+// themselves go. Rebuild makes the member files again from those, in packing-list order, and
+// packs the archive only when every one of them was made. The steps below are the family's
+// Extract and Rebuild steps; the ones that fail on a member show the command's message naming
+// it themselves.
+namespace tarnwick {
+
+enum class VehicleMemberKind {
+    Tex,     // a TEX file, or a name without extension
+    Sprite,  // an SPR or STM file
+    Other,   // packed again as it lies in the folder
+};
+
+VehicleMemberKind KindOfVehicleMember(std::wstring_view name);
+
+// Extract: deletes "TEXDATA.TXT", so that the TEX members fill it afresh, and unpacks the
+// archive.
+bool UnpackVehicleArchive();
+// Extract: converts the TEX and sprite members in packing-list order and deletes their files.
+// Stops at the first that fails, with "Error extracting TEX files" or "Error extracting SPR
+// files".
+bool ConvertVehicleMembers();
+
+// Rebuild: reads the member names again from "AZPDATA.TXT" and refuses a name that is not a
+// plain file name before anything is written.
+bool ReloadVehicleMemberNames();
+// Rebuild: makes each TEX and sprite member file again from its loose files. Stops at the first
+// that fails, with "Error rebuilding TEX file NAME" or "Error rebuilding SPR file PATH".
+bool RebuildVehicleMembers();
+
+// Empties the packing list, the TEX module and the sprite store, as at program start.
+void ResetVehicleModules();
+
+}  // namespace tarnwick

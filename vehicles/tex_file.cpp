@@ -1,0 +1,294 @@
+#include "vehicles/tex_file.h"
+
+#include <new>
+
+#include "formats/byte_order.h"
+#include "formats/checked_reader.h"
+#include "formats/field_splitter.h"
+#include "platform/binary_file.h"
+#include "platform/replacement_file.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "platform/user_interface.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::uint64_t kHeaderSize = sizeof(TexHeader);
+constexpr std::uint8_t kTopDownRows = 0x20;
+constexpr std::uint32_t kLargestTgaSide = 0xFFFF;
+
+struct TexLoadResult {
+    TexLoadStatus status = TexLoadStatus::Loaded;
+    int image = 0;  // the image the status is about, and its size
+    TexImageSize size{};
+};
+
+std::uint64_t ImageBytes(const TgaImage& image) {
+    return std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8u);
+}
+
+// The bytes of each image as the header gives them: the file size less the header for a
+// one-image file, the distance to the next offset or to the file's end otherwise. False when
+// one of them is below 0.
+bool StoredImageSizes(const TexHeader& header, int count, std::int64_t (&sizes)[kMaxTexImages]) {
+    const std::int64_t pixelBytes = std::int64_t{header.fileSize} - static_cast<std::int64_t>(kHeaderSize);
+    if (count == 1) {
+        sizes[0] = pixelBytes;
+        return sizes[0] >= 0;
+    }
+    for (int i = 0; i < kMaxTexImages; ++i) {
+        const std::int64_t end = i + 1 < kMaxTexImages ? std::int64_t{header.imageOffset[i + 1]} : pixelBytes;
+        sizes[i] = end - std::int64_t{header.imageOffset[i]};
+        if (sizes[i] < 0) return false;
+    }
+    return true;
+}
+
+// An image of the slot's size and depth whose pixels are read straight from the file.
+std::unique_ptr<TgaImage> NewTexImage(std::uint16_t width, std::uint16_t height, std::uint8_t bitsPerPixel) {
+    auto image = std::make_unique<TgaImage>();
+    image->imageType = 2;
+    image->width = width;
+    image->height = height;
+    image->bitsPerPixel = bitsPerPixel;
+    image->descriptor = kTopDownRows;
+    image->pixels.reset(new (std::nothrow) std::uint8_t[ImageBytes(*image)]);
+    if (!image->pixels) return nullptr;
+    return image;
+}
+
+// The images lie one after the other from the end of the header. Every size is checked
+// against the file before anything is allocated, so no image needs more memory than the file
+// has bytes.
+TexLoadResult ReadTex(CheckedReader& reader, TexHeader& header, std::array<std::unique_ptr<TgaImage>, kMaxTexImages>& images) {
+    if (!reader.ReadRecordAt(0, header)) return {TexLoadStatus::NoHeader};
+    const int count = TexImageCount(header);
+    std::int64_t sizes[kMaxTexImages] = {};
+    if (!StoredImageSizes(header, count, sizes)) return {TexLoadStatus::BadLayout};
+    std::uint64_t at = kHeaderSize;
+    for (int i = 0; i < count; ++i) {
+        const TexImageSize& size = header.imageSize[i];
+        if (size.width > kLargestTgaSide || size.height > kLargestTgaSide) {
+            return {TexLoadStatus::ImageTooLarge, i, size};
+        }
+        const std::uint64_t pixelCount = std::uint64_t{size.width} * size.height;
+        const auto stored = static_cast<std::uint64_t>(sizes[i]);
+        if (stored < pixelCount * 2) return {TexLoadStatus::ImageTooSmall, i, size};
+        if (!reader.Contains(at, stored)) return {TexLoadStatus::EndsEarly, i, size};
+        const std::uint8_t bitsPerPixel = stored == pixelCount * 4 ? 32 : 16;
+        std::unique_ptr<TgaImage> image = NewTexImage(static_cast<std::uint16_t>(size.width),
+                                                      static_cast<std::uint16_t>(size.height), bitsPerPixel);
+        if (!image) return {TexLoadStatus::OutOfMemory, i, size};
+        if (!reader.ReadAt(at, ImageBytes(*image), image->pixels.get())) return {TexLoadStatus::EndsEarly, i, size};
+        images[static_cast<std::size_t>(i)] = std::move(image);
+        at += stored;
+    }
+    return {};
+}
+
+void ShowLoadFailure(const std::wstring& name, const TexLoadResult& result) {
+    const long long image = result.image;
+    const long long width = result.size.width;
+    const long long height = result.size.height;
+    switch (result.status) {
+        case TexLoadStatus::Loaded:
+        case TexLoadStatus::CannotOpen:
+            return;
+        case TexLoadStatus::NoHeader:
+            ShowModuleMessage(Format(L"%s is not a TEX file: it is shorter than a TEX header.", {name}));
+            return;
+        case TexLoadStatus::BadLayout:
+            ShowModuleMessage(
+                Format(L"%s is not a TEX file: the image offsets and the file size in its header do not add up.", {name}));
+            return;
+        case TexLoadStatus::ImageTooLarge:
+            ShowModuleMessage(Format(L"%s is not a TEX file: image %d of %u by %u pixels is larger than a TGA file "
+                                     L"can hold.",
+                                     {name, image, width, height}));
+            return;
+        case TexLoadStatus::ImageTooSmall:
+            ShowModuleMessage(Format(L"%s is not a TEX file: image %d holds fewer bytes than its %u by %u pixels need.",
+                                     {name, image, width, height}));
+            return;
+        case TexLoadStatus::EndsEarly:
+            ShowModuleMessage(Format(L"%s is not a whole TEX file: it ends before the pixels of image %d.", {name, image}));
+            return;
+        case TexLoadStatus::OutOfMemory:
+            ShowModuleMessage(L"Out of memory.");
+            return;
+    }
+}
+
+TexLoadResult LoadTex(const std::wstring& name) {
+    TexFile& tex = TheTexFile();
+    tex.images = {};
+    BinaryFile file;
+    if (!file.OpenForReading(name, ShareMode::DenyNone)) return {TexLoadStatus::CannotOpen};
+    CheckedReader reader(file);
+    TexHeader header{};
+    std::array<std::unique_ptr<TgaImage>, kMaxTexImages> images;
+    const TexLoadResult result = ReadTex(reader, header, images);
+    if (result.status != TexLoadStatus::Loaded) return result;
+    tex.header = header;
+    tex.images = std::move(images);
+    tex.currentTexName = name;
+    return result;
+}
+
+// The next line of a manifest block, after one empty line at most; false at the manifest's end.
+bool ReadBlockLine(TextFile& manifest, std::string& line) {
+    if (!manifest.ReadLine(line)) return false;
+    return !line.empty() || manifest.ReadLine(line);
+}
+
+// "pointA x, pointA y, pointB x, pointB y"; a piece that is missing at the end reads as 0.
+void ParsePoints(const std::string& line, TexPoint& a, TexPoint& b) {
+    const std::wstring text = AnsiToWide(line);
+    int position = 0;
+    std::int32_t values[4];
+    for (std::int32_t& value : values) value = ParseDecimal(NextToken(text, L",", position));
+    a = {values[0], values[1]};
+    b = {values[2], values[3]};
+}
+
+// Moves a point by the columns and rows a crop removed, wrapping as the 32-bit fields do.
+void MovePoint(TexPoint& point, int left, int top) {
+    point.x = static_cast<std::int32_t>(static_cast<std::uint32_t>(point.x) - static_cast<std::uint32_t>(left));
+    point.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(point.y) - static_cast<std::uint32_t>(top));
+}
+
+}  // namespace
+
+TexFile& TheTexFile() {
+    static TexFile tex;
+    return tex;
+}
+
+void ResetTexFile() { TheTexFile() = TexFile{}; }
+
+bool IsTexMemberName(std::wstring_view name) {
+    const std::wstring_view tail = name.size() > 4 ? name.substr(name.size() - 4) : name;
+    return EqualsIgnoringAsciiCase(tail, L".tex") || tail.find(L'.') == std::wstring_view::npos;
+}
+
+int TexImageCount(const TexHeader& header) {
+    return header.imageOffset[1] == header.imageOffset[0] ? 1 : kMaxTexImages;
+}
+
+std::wstring TexImageFileName(const std::wstring& texName, int index) {
+    std::wstring base = texName;
+    if (base.size() >= 4 && EqualsIgnoringAsciiCase(std::wstring_view(base).substr(base.size() - 4), L".tex")) {
+        std::wstring folded = base;
+        for (wchar_t& c : folded) {
+            if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        }
+        base.resize(folded.find(L".tex"));
+    }
+    return Format(L"%s_%03d.tga", {base, static_cast<long long>(index)});
+}
+
+TexLoadStatus LoadTexFile(const std::wstring& name) { return LoadTex(name).status; }
+
+bool ExtractTexFile(const std::wstring& name) {
+    TexFile& tex = TheTexFile();
+    tex.currentTexName = name;
+    const TexLoadResult loaded = LoadTex(name);
+    if (loaded.status != TexLoadStatus::Loaded) {
+        ShowLoadFailure(name, loaded);
+        return false;
+    }
+    // The block goes into the manifest only once every image it lists is written.
+    const int count = TexImageCount(tex.header);
+    for (int i = 0; i < count; ++i) {
+        if (!tex.images[static_cast<std::size_t>(i)]->Save(TexImageFileName(name, i))) return false;
+    }
+    TextFile manifest;
+    if (!manifest.OpenForAppend(kTexManifestName, ShareMode::Exclusive)) return false;
+    manifest.Write(FormatAnsi(L"%s\n%d\n%d\n", {name, static_cast<long long>(tex.header.leadValue),
+                                                 static_cast<long long>(count)}));
+    for (int i = 0; i < count; ++i) {
+        const TexPoint& a = tex.header.pointA[i];
+        const TexPoint& b = tex.header.pointB[i];
+        manifest.Write(FormatAnsi(L"%d, %d, %d, %d\n", {static_cast<long long>(a.x), static_cast<long long>(a.y),
+                                                         static_cast<long long>(b.x), static_cast<long long>(b.y)}));
+    }
+    manifest.Close();
+    return true;
+}
+
+bool RebuildTexFile(const std::wstring& name) {
+    TexFile& tex = TheTexFile();
+    tex.currentTexName = name;
+    TextFile manifest;
+    if (!manifest.OpenForReading(kTexManifestName, ShareMode::DenyWrite)) return false;
+    std::string line;
+    do {
+        if (!manifest.ReadLine(line)) return false;
+    } while (!EqualsIgnoringCase(AnsiToWide(line), name));
+    tex.currentTexName = AnsiToWide(line);
+    TexHeader& header = tex.header;
+    header = TexHeader{};
+    if (!ReadBlockLine(manifest, line)) return false;
+    header.leadValue = ParseDecimal(line);
+    if (!ReadBlockLine(manifest, line)) return false;
+    const std::int32_t count = ParseDecimal(line);
+    if (count != 1 && count != kMaxTexImages) {
+        ShowModuleMessage(Format(L"TEXDATA.TXT gives %s %d images, but a TEX file holds 1 or 17.",
+                                 {tex.currentTexName, static_cast<long long>(count)}));
+        return false;
+    }
+    tex.images = {};
+    for (int i = 0; i < count; ++i) {
+        if (!manifest.ReadLine(line)) return false;
+        ParsePoints(line, header.pointA[i], header.pointB[i]);
+        auto image = std::make_unique<TgaImage>();
+        if (!image->Load(TexImageFileName(tex.currentTexName, i))) return false;
+        int left = 0;
+        int top = 0;
+        // It fails only when there is no memory for the cropped pixels.
+        if (!image->CropToOpaque(left, top)) throw std::bad_alloc();
+        MovePoint(header.pointA[i], left, top);
+        MovePoint(header.pointB[i], left, top);
+        header.imageSize[i] = {image->width, image->height};
+        tex.images[static_cast<std::size_t>(i)] = std::move(image);
+    }
+    for (int i = count; i < kMaxTexImages; ++i) {
+        header.pointA[i] = header.pointA[0];
+        header.pointB[i] = header.pointB[0];
+        header.imageSize[i] = header.imageSize[0];
+    }
+    manifest.Close();
+    return SaveTexFile();
+}
+
+bool SaveTexFile() {
+    TexFile& tex = TheTexFile();
+    TexHeader& header = tex.header;
+    std::uint64_t fileSize = kHeaderSize;
+    std::uint64_t offsets[kMaxTexImages] = {};
+    for (int i = 0; i < kMaxTexImages && tex.images[static_cast<std::size_t>(i)]; ++i) {
+        const std::uint64_t size = ImageBytes(*tex.images[static_cast<std::size_t>(i)]);
+        fileSize += size;
+        if (i + 1 < kMaxTexImages && tex.images[static_cast<std::size_t>(i) + 1]) offsets[i + 1] = offsets[i] + size;
+    }
+    if (fileSize > UINT32_MAX) {
+        ShowModuleMessage(Format(L"The TEX file %s would grow past 4 GB.", {tex.currentTexName}));
+        return false;
+    }
+    header.fileSize = static_cast<std::uint32_t>(fileSize);
+    for (int i = 0; i < kMaxTexImages; ++i) header.imageOffset[i] = static_cast<std::uint32_t>(offsets[i]);
+    ReplacementFile output;
+    if (!output.Create(tex.currentTexName)) return false;
+    BinaryFile& file = output.File();
+    file.Write(&header, sizeof header);
+    const int count = TexImageCount(header);
+    for (int i = 0; i < count; ++i) {
+        const TgaImage* image = tex.images[static_cast<std::size_t>(i)].get();
+        if (image != nullptr) file.Write(image->pixels.get(), static_cast<std::size_t>(ImageBytes(*image)));
+    }
+    return output.Commit();
+}
+
+}  // namespace tarnwick

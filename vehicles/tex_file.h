@@ -1,0 +1,96 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "imaging/tga_image.h"
+
+// TEX files: the images of one vehicle texture set, one image or seventeen, each with two
+// reference points, as a 484-byte header followed by the raw pixels. The module converts one
+// TEX file at a time into TGA files "%s_%03d.tga" and a block of lines appended to
+// "TEXDATA.TXT" in the current folder, and builds the TEX file again from them.
+namespace tarnwick {
+
+inline constexpr int kMaxTexImages = 17;
+inline constexpr const wchar_t* kTexManifestName = L"TEXDATA.TXT";
+
+struct TexPoint {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+struct TexImageSize {
+    std::uint32_t width;  // both fit in 16 bits
+    std::uint32_t height;
+};
+
+// The header, the same in the file and in memory. The image count is not stored: a file whose
+// first two offsets are equal holds one image, any other seventeen. The pixel depth is not
+// stored either: an image of width × height × 4 bytes has 32 bits per pixel, any other 16.
+struct TexHeader {
+    std::int32_t leadValue;  // carried to the manifest and back
+    std::uint32_t fileSize;  // 484 plus the bytes of every image
+    TexPoint pointA[kMaxTexImages];
+    TexPoint pointB[kMaxTexImages];
+    TexImageSize imageSize[kMaxTexImages];
+    // Where each image's pixels start, counted from the end of the header; 0 for an unused
+    // slot.
+    std::uint32_t imageOffset[kMaxTexImages];
+};
+static_assert(sizeof(TexHeader) == 484);
+
+struct TexFile {
+    TexHeader header{};
+    // Each slot empty or holding an image of 16 or 32 bits per pixel, rows top to bottom.
+    std::array<std::unique_ptr<TgaImage>, kMaxTexImages> images;
+    // The TEX file last extracted or rebuilt.
+    std::wstring currentTexName;
+};
+
+// The program's TEX file, and a fresh start for it.
+TexFile& TheTexFile();
+void ResetTexFile();
+
+// Members whose last four characters (the whole name when it is shorter) are ".tex" in any
+// letter case or hold no "." at all: names without an extension are TEX members too.
+bool IsTexMemberName(std::wstring_view name);
+
+// 1 when the first two image offsets are equal, 17 otherwise.
+int TexImageCount(const TexHeader& header);
+
+// The TGA file of image `index` of the TEX file `texName`: the name without its ".tex" (up to
+// the first ".tex", letter case ignored), then "_%03d.tga".
+std::wstring TexImageFileName(const std::wstring& texName, int index);
+
+// What became of reading a TEX file.
+enum class TexLoadStatus {
+    Loaded,
+    CannotOpen,
+    NoHeader,        // shorter than the header
+    BadLayout,       // image sizes worked out from the offsets and the file size below 0
+    ImageTooLarge,   // wider or taller than a TGA file can hold
+    ImageTooSmall,   // fewer bytes than width × height × 2
+    EndsEarly,       // the pixels reach beyond the end of the file
+    OutOfMemory,
+};
+
+// Reads the TEX file `name` into the module's state. On failure the slots are empty and the
+// rest of the state is as it was. Shows nothing.
+TexLoadStatus LoadTexFile(const std::wstring& name);
+
+// Reads the TEX file `name` in the current folder, writes its images as TGA files and appends
+// its block to "TEXDATA.TXT". Shows a message naming the file when it is no TEX file.
+bool ExtractTexFile(const std::wstring& name);
+
+// Builds the TEX file `name` from its block in "TEXDATA.TXT" and its TGA files, under the
+// name as the manifest writes it. The file there is replaced only when the new one was written
+// whole.
+bool RebuildTexFile(const std::wstring& name);
+
+// Writes the module's images under the current TEX name, with offsets and file size worked
+// out from them.
+bool SaveTexFile();
+
+}  // namespace tarnwick
