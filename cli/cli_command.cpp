@@ -98,7 +98,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         if (command == "list") {
             succeeded = Open(*family, path, out, true);
         } else if (command == "extract") {
-            succeeded = Open(*family, path, out, false) && RunFamilySteps(family->extractSteps);
+            succeeded = Open(*family, path, out, false) && RunExtractSteps(*family);
         } else {
             succeeded = Rebuild(*family, path, out);
         }

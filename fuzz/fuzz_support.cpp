@@ -2,11 +2,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <set>
 #include <system_error>
 #include <unistd.h>
 
 #include "fuzz/fuzz_target.h"
+#include "platform/file_error.h"
 #include "platform/folder.h"
 #include "platform/user_interface.h"
 
@@ -74,7 +76,14 @@ const Target* FindTarget(const std::string& name) {
 void RunInScratchFolder(const Target& target, Input input) {
     if (scratch == nullptr) MakeScratch(target);
     std::filesystem::current_path(scratch->folder);
-    target.run(input);
+    // What the front ends' handlers catch and report is no failure: the field splitter's
+    // invalid-argument error, a file error, running out of memory. Anything else is.
+    try {
+        target.run(input);
+    } catch (const FileError&) {
+    } catch (const InvalidArgumentError&) {
+    } catch (const std::bad_alloc&) {
+    }
     std::filesystem::current_path(scratch->folder);
     for (const auto& entry : std::filesystem::directory_iterator(scratch->folder)) {
         if (scratch->fixtures.count(entry.path()) == 0) std::filesystem::remove_all(entry.path());

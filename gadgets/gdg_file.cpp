@@ -54,11 +54,11 @@ bool ReadGadgetLine(const std::string& line, GadgetEntry& entry) {
     const std::string name = WideToAnsi(NextToken(text, L"\t", position));
     // A name cut to fit the field would no longer find its images.
     if (!SetNameField(entry.name, name)) {
-        ShowModuleMessage(Format(L"The gadget name '%hs' in GDGDATA.TXT is longer than 31 characters.", {name}));
+        ShowModuleMessage(Format(L"The gadget name '%s' in GDGDATA.TXT is longer than 31 characters.", {ShownName(name)}));
         return false;
     }
     if (!HasPlainImageFileNames(name)) {
-        ShowModuleMessage(Format(L"The gadget name '%hs' in GDGDATA.TXT is not a plain file name.", {name}));
+        ShowModuleMessage(Format(L"The gadget name '%s' in GDGDATA.TXT is not a plain file name.", {ShownName(name)}));
         return false;
     }
     return true;
@@ -71,8 +71,8 @@ bool PackGadget(BinaryFile& file, const GadgetImageIndex& index, GadgetEntry& en
                 std::uint64_t& blockPosition) {
     const std::vector<std::wstring> imageFiles = index.ImagesOf(GadgetName(entry));
     const auto tooLarge = [&entry] {
-        ShowModuleMessage(Format(L"The GDG file would grow past 4 GB with the images of gadget '%hs'.",
-                                 {GadgetName(entry)}));
+        ShowModuleMessage(Format(L"The GDG file would grow past 4 GB with the images of gadget '%s'.",
+                                 {ShownName(GadgetName(entry))}));
         return false;
     };
     std::uint64_t dataPosition = blockPosition + sizeof(GadgetImageRecord) * imageFiles.size();
@@ -199,7 +199,7 @@ bool ExtractGdgFile() {
         const std::string name = GadgetName(entry);
         if (!HasPlainImageFileNames(name)) {
             ShowModuleMessage(
-                Format(L"The gadget name '%hs' is not a plain file name, so its images were not extracted.", {name}));
+                Format(L"The gadget name '%s' is not a plain file name, so its images were not extracted.", {ShownName(name)}));
             ShowModuleMessage(L"Error creating output files.");
             return false;
         }

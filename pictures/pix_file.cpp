@@ -41,13 +41,13 @@ bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size
         case PictureReadResult::Ok:
             return image.Save(TgaFileName(name));
         case PictureReadResult::TooLarge:
-            ShowModuleMessage(Format(L"The picture '%hs' is larger than a TGA file can hold.", {name}));
+            ShowModuleMessage(Format(L"The picture '%s' is larger than a TGA file can hold.", {ShownName(name)}));
             return false;
         case PictureReadResult::OutsideBank:
-            ShowModuleMessage(Format(L"The pixels of picture '%hs' lie outside the PIX file.", {name}));
+            ShowModuleMessage(Format(L"The pixels of picture '%s' lie outside the PIX file.", {ShownName(name)}));
             return false;
         case PictureReadResult::TooFewBytes:
-            ShowModuleMessage(Format(L"The picture '%hs' holds fewer pixel bytes than its size needs.", {name}));
+            ShowModuleMessage(Format(L"The picture '%s' holds fewer pixel bytes than its size needs.", {ShownName(name)}));
             return false;
         case PictureReadResult::NoPixels:
             return false;
@@ -86,6 +86,7 @@ const BankFormat<PictureBank> kPixFormat{
 bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
     if (!SetEntryNameField(kPixFormat.settings, entry.name, line)) return false;
     const std::wstring tgaName = TgaFileName(line);
+    if (!packer.MayRead(tgaName, AnsiToWide(line))) return false;
     TgaImage image;
     const TgaLoadResult loaded = image.Load(tgaName);
     switch (loaded.status) {
@@ -96,11 +97,13 @@ bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
             return false;
         case TgaLoadStatus::OutOfMemory:
             throw std::bad_alloc();
+        case TgaLoadStatus::OverLimit:  // Load has said so
+            return false;
         case TgaLoadStatus::NoHeader:
         case TgaLoadStatus::UnsupportedDepth:
         case TgaLoadStatus::NoPixels:
         case TgaLoadStatus::TooLarge:
-            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {tgaName}));
+            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(tgaName)}));
             return false;
     }
     const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);

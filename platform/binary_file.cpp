@@ -247,6 +247,11 @@ void BinaryFile::Close() {
     }
 }
 
+bool IsOpenForReading(const std::wstring& path) {
+    struct stat entry {};
+    return ::lstat(NativePath(ResolveName(path)).c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && IsBeingRead(entry);
+}
+
 std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
     if (from.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, from.path_, kErrorInvalidHandle);
     if (to.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, to.path_, kErrorInvalidHandle);

@@ -71,6 +71,10 @@ private:
     std::uint64_t readInode_ = 0;
 };
 
+// Whether the program has the file at `path` open for reading (a BinaryFile, or a TextFile
+// over one). Such a file is never an output, and is not deleted either.
+bool IsOpenForReading(const std::wstring& path);
+
 // Copies `size` bytes from the current position of `from` to the current position of `to`,
 // inside the kernel where the system can, otherwise through a buffer of bounded size. Returns
 // the number of bytes copied, fewer when `from` ends first.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <string_view>
 
+#include "platform/binary_file.h"
 #include "platform/folder_index.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
@@ -121,6 +122,10 @@ std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path) {
 
 bool DeleteFileByName(const std::wstring& path) {
     const std::wstring resolved = ResolveName(path);
+    if (IsOpenForReading(resolved)) {
+        SetLastSystemError(kErrorSharingViolation);
+        return false;
+    }
     if (::unlink(NativePath(resolved).c_str()) != 0) {
         SetLastSystemError(SystemErrorForPath(errno, path));
         return false;

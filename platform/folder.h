@@ -50,7 +50,8 @@ bool IsSameFile(const std::wstring& a, const std::wstring& b);
 // folder like a missing file; Windows tells them apart (3 and 2).
 std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path);
 
-// Deletes a file under the letter-case rule; false with the system error set on failure.
+// Deletes a file under the letter-case rule; false with the system error set on failure. A
+// file the program has open for reading is not deleted (sharing violation).
 bool DeleteFileByName(const std::wstring& path);
 
 // Whether `name` matches a pattern of '*' and '?', ignoring letter case.

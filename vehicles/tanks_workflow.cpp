@@ -56,7 +56,7 @@ bool ReloadVehicleMemberNames() {
         const std::string name = EntryName(entry);
         if (!IsPlainFileName(AnsiToWide(name))) {
             ShowModuleMessage(
-                Format(L"The member name '%hs' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.", {name}));
+                Format(L"The member name '%s' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.", {ShownName(name)}));
             return false;
         }
     }

@@ -19,6 +19,7 @@
 #include "tests/support/effects_fixtures.h"
 #include "tests/support/gadget_fixtures.h"
 #include "tests/support/sprite_fixtures.h"
+#include "tests/support/vehicle_fixtures.h"
 
 namespace tarnwick::test {
 namespace {
@@ -42,6 +43,8 @@ struct Family {
     // The loose file a rebuild reads for `name`, and a readable file of that kind.
     std::string (*reached)(const std::string& name);
     Bytes (*looseFile)();
+    // Another file the extract writes, beside the text file and the entry's loose file.
+    const char* alsoWritten = nullptr;
 };
 
 void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
@@ -77,6 +80,15 @@ const Family kFamilies[] = {
      [] { return GadgetImageTgaBytes(SixteenBitImage(2, 2, 4)); }},
     {"SpriteFrames", "sprite", "Soldier.spr", "Soldier.spr.000.1.1.tga", nullptr, Same, "Soldier.spr.txt", Same,
      SmallTga},
+    {"VehicleTextures", "tanks", "Tanks.azp", "tank.tex",
+     [](const std::string& name) {
+         return BuildAzp({{name, TexBytes({.images = {PatternImage(2, 2, 4, 1)}})}, {"notes.txt", {1, 2}}});
+     },
+     [](const std::string& name) {
+         return (name.size() > 4 && name.substr(name.size() - 4) == ".tex" ? name.substr(0, name.size() - 4) : name) +
+                "_000.tga";
+     },
+     "AZPDATA.TXT", Same, [] { return TexBytes({.images = {PatternImage(2, 2, 4, 9)}}); }, "TEXDATA.TXT"},
 };
 
 // The packed file of a family before any case changes it.
@@ -248,6 +260,7 @@ TEST_P(FolderRuleTest, NoOutputIsThePackedFileInAnyLetterCase) {
     if (std::string(family.key) != "sprite") packedNames.push_back(family.textFile);
     // The entry's loose file, for families whose loose file names the packed file can choose.
     if (family.packed != nullptr || std::string(family.key) == "sfx") packedNames.push_back(family.output(family.goodName));
+    if (family.alsoWritten != nullptr) packedNames.push_back(family.alsoWritten);
     for (std::string packedName : packedNames) {
         std::transform(packedName.begin(), packedName.end(), packedName.begin(),
                        [](char c) { return static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c)); });
