@@ -46,7 +46,8 @@ bool ReplacementFile::Create(const std::wstring& target, Temporary temporary) {
         return false;
     }
     const unsigned mode = entry.st_mode & 07777;
-    if (temporary == Temporary::Unnamed) {
+    // An unnamed file is given its name through /proc; without it only a privileged user can.
+    if (temporary == Temporary::Unnamed && ::access("/proc/self/fd", F_OK) == 0) {
         const std::wstring folder = FolderPart(target_);
         const std::string nativeFolder = folder.empty() ? std::string(".") : NativePath(folder);
         const int fd = ::open(nativeFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -102,9 +103,7 @@ bool ReplacementFile::LinkUnnamed() {
         const std::wstring candidate = HiddenName(attempt);
         const std::string native = NativePath(candidate);
         auto registration = std::make_unique<TemporaryName>(native);
-        // Through /proc, any user may name the file; without /proc only a privileged one can.
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-            (errno == EEXIST || ::linkat(file_.fd_, "", AT_FDCWD, native.c_str(), AT_EMPTY_PATH) != 0)) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST) continue;
             SetLastSystemError(SystemErrorForPath(errno, candidate));
             return false;

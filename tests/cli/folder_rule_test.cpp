@@ -192,6 +192,10 @@ TEST_P(FolderRuleTest, RebuildRefusesEveryNameThatIsNotAPlainWindowsFileName) {
     for (const char* windows : {"CON", "nul.tga", "COM1.wav", "LPT1", "a:b", "a|b", "dot.", "space "}) {
         names.push_back(windows);
     }
+    // A NUL would cut the name short in a packed file's name field; a lone carriage return
+    // stays inside the line that a text file reads.
+    names.push_back(std::string("nul\0byte", 8));
+    names.push_back("line\rbreak");
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         WriteFileBytes(work / family.packedName, GoodPackedFile(family));
@@ -206,7 +210,9 @@ TEST_P(FolderRuleTest, RebuildRefusesEveryNameThatIsNotAPlainWindowsFileName) {
                                                                              : work / family.reached(name);
         std::error_code ignored;
         fs::create_directories(reached.parent_path(), ignored);
-        if (fs::is_directory(reached.parent_path())) WriteFileBytes(reached, family.looseFile());
+        if (fs::is_directory(reached.parent_path()) && name.find('\0') == std::string::npos) {
+            WriteFileBytes(reached, family.looseFile());
+        }
         const auto before = Snapshot(folder.Path());
 
         const ProcessResult rebuild = Run("rebuild");
@@ -273,6 +279,30 @@ TEST_P(FolderRuleTest, NoOutputIsThePackedFileInAnyLetterCase) {
         EXPECT_TRUE(ReadFileBytes(work / packedName) == packed) << "the packed file changed";
         fs::remove_all(work);
         fs::create_directory(work);
+    }
+}
+
+// What a terminal shows of names from a file: list items and messages carry every control
+// character as an escape, and a message carries a long name cut short.
+TEST(HostileNames, ReachTheTerminalEscapedAndMessagesCutThem) {
+    TempFolder folder;
+    std::vector<Member> members = SampleMembers();
+    members[0].first = "tab\tred\x1b[31m";
+    members[1].first = "../" + std::string(250, 'x');
+    WriteFileBytes(folder.Path() / "Effects.azp", BuildAzp(members));
+    const ProcessResult list = RunCli({"fx", "list", "Effects.azp"}, folder.Path());
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, "tab\\tred\\x1b[31m\n../" + std::string(250, 'x') + "\nFXData.fx\n");
+
+    const ProcessResult extract = RunCli({"fx", "extract", "Effects.azp"}, folder.Path());
+    EXPECT_EQ(extract.exitCode, 1);
+    EXPECT_EQ(extract.err.find('\x1b'), std::string::npos);
+    EXPECT_NE(extract.err.find("tab\\tred\\x1b[31m"), std::string::npos) << extract.err;
+    EXPECT_NE(extract.err.find("'../" + std::string(30, 'x') + "..." + std::string(12, 'x') + "'"), std::string::npos)
+        << extract.err;
+    for (std::size_t start = 0, end = 0; start < extract.err.size(); start = end + 1) {
+        end = extract.err.find('\n', start);
+        EXPECT_LT(end - start, 160u) << extract.err.substr(start, end - start);
     }
 }
 

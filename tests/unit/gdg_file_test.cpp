@@ -161,18 +161,6 @@ TEST_F(GdgFileTest, RebuildTakesAGadgetsFilesInNameOrderIgnoringCase) {
     EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes({{"icon", 3, images}}));
 }
 
-TEST_F(GdgFileTest, NamesAreMatchedLiterally) {
-    const GadgetImageFixture star = test::SixteenBitImage(1, 1, 1);
-    const GadgetImageFixture plain = test::SixteenBitImage(1, 1, 2);
-    WriteFileBytes("a*_000.tga", test::GadgetImageTgaBytes(star));
-    WriteFileBytes("ab_000.tga", test::GadgetImageTgaBytes(plain));
-    WriteFileBytes("a?_000.tga", test::GadgetImageTgaBytes(star));
-    WriteFileBytes("ac_000.tga", test::GadgetImageTgaBytes(plain));
-    WriteFileText("GDGDATA.TXT", "0\r\n3\r\n0\ta*\r\n0\ta?\r\n0\ta\r\n");
-    ASSERT_TRUE(RebuildGdgFile());
-    EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes({{"a*", 0, {star}}, {"a?", 0, {star}}, {"a", 0, {}}}));
-}
-
 TEST_F(GdgFileTest, RebuildStoresTgaFilesTopDownAnd24BitAs32) {
     const Bytes bottomUp = {1, 2, 3, 4, 5, 6, /* top: */ 7, 8, 9, 10, 11, 12};
     WriteFileBytes("rgb_000.tga", test::TgaBytes(2, 2, 24, 0x00, bottomUp));
@@ -245,14 +233,14 @@ TEST_F(GdgFileTest, NamesFillingTheFieldRoundTripAndLongerOnesFail) {
 
 TEST_F(GdgFileTest, NamesThatAreNoPlainFileNamesAreRefused) {
     const Bytes original = GdgBankBytes(kGadgets);
-    for (const std::string name : {"../up", "sub/dir", "back\\slash", "C:drive", "control\x01"}) {
+    for (const std::string name : {"../up", "sub/dir", "back\\slash", "C:drive", "control\x01", "a*", "a?"}) {
         SCOPED_TRACE(name);
         ui_.Clear();
         // From a bank: nothing of the gadget is written, not even its manifest line.
         LoadBank(GdgBankBytes({kGadgets[1], {name, 0, {test::SixteenBitImage(1, 1, 1)}}}));
         EXPECT_FALSE(ExtractGdgFile());
         EXPECT_EQ(ui_.MessageTexts(),
-                  (Texts{L"The gadget name '" + AnsiToWide(name) +
+                  (Texts{L"The gadget name '" + ShownName(name) +
                              L"' is not a plain file name, so its images were not extracted.",
                          L"Error creating output files."}));
         EXPECT_EQ(ReadFileText("GDGDATA.TXT"), "0\r\n2\r\n-1\tempty\r\n");
@@ -263,7 +251,7 @@ TEST_F(GdgFileTest, NamesThatAreNoPlainFileNamesAreRefused) {
         WriteFileText("GDGDATA.TXT", "0\r\n1\r\n0\t" + name + "\r\n");
         EXPECT_FALSE(RebuildGdgFile());
         EXPECT_EQ(ui_.MessageTexts(),
-                  (Texts{L"The gadget name '" + AnsiToWide(name) + L"' in GDGDATA.TXT is not a plain file name."}));
+                  (Texts{L"The gadget name '" + ShownName(name) + L"' in GDGDATA.TXT is not a plain file name."}));
         EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
     }
     EXPECT_FALSE(fs::exists(folder_.Path().parent_path() / "up_000.tga"));
