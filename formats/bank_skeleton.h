@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct BankSettings {
     std::uint64_t headerSize;         // bytes before the directory
     std::int32_t countLimit;          // a manifest's count must be at least 1 and below this
     bool extractStopsAtFirstFailure;  // else every entry is tried and the failure reported once
+    // The manifest's entry lines reach the pack step as they stand, not trimmed: their last
+    // field is a name whose blanks are part of it.
+    bool linesKeepTheirBlanks = false;
 };
 
 // What an entry's extract step gets: the packed file, and the rule for the loose files.
@@ -103,6 +107,8 @@ public:
     // Copies `size` bytes from the current position of `from` to `offset`; false when `from`
     // ends first.
     bool CopyAt(BinaryFile& from, std::uint64_t offset, std::uint64_t size);
+    // Writes `size` zero bytes at `offset`.
+    void WriteZerosAt(std::uint64_t offset, std::uint64_t size);
 
 private:
     const BankSettings& settings_;
@@ -123,9 +129,9 @@ struct BankFormat {
     // Writes the loose files of entry `index`. False when it could not, after saying why
     // where there is more to say than "Error creating output files.".
     bool (*extractEntry)(BankExtractor& extractor, const State& bank, std::size_t index);
-    // Packs the loose files that a manifest line (trimmed) names into `entry`, placing their
-    // data with the packer. False after saying why, if there is anything to say. The
-    // skeleton writes the entry into the directory.
+    // Packs the loose files that a manifest line (trimmed, unless the settings keep its
+    // blanks) names into `entry`, placing their data with the packer. False after saying
+    // why, if there is anything to say. The skeleton writes the entry into the directory.
     bool (*packEntry)(BankPacker& packer, const std::string& line, Entry& entry);
     // Carries values from the held state into the rebuilt one and writes the header at
     // offset 0 of the new packed file, once every entry is packed.
@@ -218,6 +224,7 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
 template <typename State>
 bool RebuildBank(const BankFormat<State>& format, State& held) {
     using Entry = typename BankFormat<State>::Entry;
+    static_assert(std::is_trivially_copyable_v<Entry>, "the directory is written as it is held");
     const BankSettings& settings = format.settings;
     if (held.manifestPath.empty()) held.manifestPath = settings.manifestName;
     if (held.packedFilePath.empty()) held.packedFilePath = settings.defaultFileName;
@@ -238,7 +245,8 @@ bool RebuildBank(const BankFormat<State>& format, State& held) {
         BankPacker packer(settings, output.File(),
                           directoryStart + sizeof(Entry) * static_cast<std::uint64_t>(count));
         // The directory grows with the lines actually read, so a count that the manifest
-        // doesn't back takes no memory.
+        // doesn't back takes no memory. It is written whole once every entry is packed, so
+        // the data goes to the new file in one forward pass.
         std::string line;
         for (std::int32_t i = 0; i < count; ++i) {
             if (!manifest.ReadLine(line)) {
@@ -246,11 +254,11 @@ bool RebuildBank(const BankFormat<State>& format, State& held) {
                 return false;
             }
             Entry entry{};
-            if (!format.packEntry(packer, Trim(line), entry)) return false;
-            packer.WriteAt(directoryStart + sizeof(Entry) * static_cast<std::uint64_t>(i), &entry, sizeof entry);
+            if (!format.packEntry(packer, settings.linesKeepTheirBlanks ? line : Trim(line), entry)) return false;
             rebuilt.entries.push_back(entry);
             Ui().Progress(L"Packing", i + 1, count);
         }
+        packer.WriteAt(directoryStart, rebuilt.entries.data(), sizeof(Entry) * rebuilt.entries.size());
         format.finishRebuild(held, rebuilt, output.File());
         if (!bank_skeleton::CommitPackedFile(settings, output)) return false;
         held = std::move(rebuilt);

@@ -21,24 +21,18 @@ bool UnpackVehicleArchive() {
     return ExtractAzpArchive();
 }
 
-bool ConvertVehicleMembers() {
+StepResult ConvertVehicleMembers() {
     const PackingList& list = ThePackingList();
     const int count = static_cast<int>(list.entries.size());
     for (int i = 0; i < count; ++i) {
         const std::wstring name = AnsiToWide(EntryName(list.entries[static_cast<std::size_t>(i)]));
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!ExtractTexFile(name)) {
-                    ShowCommandMessage(L"Error extracting TEX files");
-                    return false;
-                }
+                if (!ExtractTexFile(name)) return StepResult::Failure(L"Error extracting TEX files");
                 DeleteFileByName(TheTexFile().currentTexName);
                 break;
             case VehicleMemberKind::Sprite:
-                if (!ExtractSpriteFile(name)) {
-                    ShowCommandMessage(L"Error extracting SPR files");
-                    return false;
-                }
+                if (!ExtractSpriteFile(name)) return StepResult::Failure(L"Error extracting SPR files");
                 DeleteFileByName(TheSpriteStore().spriteFileName);
                 break;
             case VehicleMemberKind::Other:
@@ -46,7 +40,7 @@ bool ConvertVehicleMembers() {
         }
         Ui().Progress(L"Converting", i + 1, count);
     }
-    return true;
+    return StepResult::Success();
 }
 
 bool ReloadVehicleMemberNames() {
@@ -55,32 +49,26 @@ bool ReloadVehicleMemberNames() {
     for (const PackingListEntry& entry : ThePackingList().entries) {
         const std::string name = EntryName(entry);
         if (!IsPlainFileName(AnsiToWide(name))) {
-            ShowModuleMessage(
-                Format(L"The member name '%s' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.", {ShownName(name)}));
+            ShowModuleMessage(Format(L"The member name '%s' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.",
+                                     {ShownName(name)}));
             return false;
         }
     }
     return true;
 }
 
-bool RebuildVehicleMembers() {
+StepResult RebuildVehicleMembers() {
     const PackingList& list = ThePackingList();
     const int count = static_cast<int>(list.entries.size());
     for (int i = 0; i < count; ++i) {
         const std::wstring name = AnsiToWide(EntryName(list.entries[static_cast<std::size_t>(i)]));
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!RebuildTexFile(name)) {
-                    ShowCommandMessage(L"Error rebuilding TEX file " + name);
-                    return false;
-                }
+                if (!RebuildTexFile(name)) return StepResult::Failure(L"Error rebuilding TEX file " + name);
                 break;
             case VehicleMemberKind::Sprite: {
                 const std::wstring path = JoinPath(CurrentFolder(), name);
-                if (!RebuildSpriteFile(path)) {
-                    ShowCommandMessage(L"Error rebuilding SPR file " + path);
-                    return false;
-                }
+                if (!RebuildSpriteFile(path)) return StepResult::Failure(L"Error rebuilding SPR file " + path);
                 break;
             }
             case VehicleMemberKind::Other:
@@ -88,7 +76,7 @@ bool RebuildVehicleMembers() {
         }
         Ui().Progress(L"Converting", i + 1, count);
     }
-    return true;
+    return StepResult::Success();
 }
 
 void ResetVehicleModules() {

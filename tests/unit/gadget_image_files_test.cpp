@@ -15,10 +15,11 @@ TEST(GadgetImageFilesTest, FileNamesGrowPastThreeDigits) {
 }
 
 TEST(GadgetImageFilesTest, PlainNamesOnly) {
-    for (const char* name : {"button", "", "..", "with space", "Caf\xE9", "CON", "dot."}) {
+    for (const char* name : {"button", "with space", "Caf\xE9"}) {
         EXPECT_TRUE(HasPlainImageFileNames(name)) << name;
     }
-    for (const char* name : {"../x", "a/b", "a\\b", "C:x", "tab\there", "line\nbreak", "a*b?", "a|b"}) {
+    for (const char* name : {"", "..", "...", "../x", "a/b", "a\\b", "C:x", "tab\there", "line\nbreak", "a*b?", "a|b",
+                             "CON", "dot."}) {
         EXPECT_FALSE(HasPlainImageFileNames(name)) << name;
     }
 }
