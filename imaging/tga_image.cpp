@@ -172,9 +172,10 @@ TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, T
     const std::size_t pixelBytes = ImageBytes(read.width, read.height, read.bitsPerPixel / 8u);
     if (pixelBytes == 0) return fail(TgaLoadStatus::NoPixels);
     // Whatever the file holds: 24-bit pixels take 32 bits once read.
-    if (!FitsImageLimit(loaded.width, loaded.height, bytesPerPixel == 3 ? 4 : bytesPerPixel)) {
-        result.claimedWidth = loaded.width;
-        result.claimedHeight = loaded.height;
+    const std::size_t bytesPerPixel = read.bitsPerPixel / 8u;
+    if (!FitsImageLimit(read.width, read.height, bytesPerPixel == 3 ? 4 : bytesPerPixel)) {
+        result.claimedWidth = read.width;
+        result.claimedHeight = read.height;
         return fail(TgaLoadStatus::OverLimit);
     }
     // Not even run-length packets hold more than 128 pixels' bytes in one byte of the file: a
