@@ -12,7 +12,6 @@
 #include "platform/folder_index.h"
 #include "platform/system_error.h"
 #include "platform/temporary_names.h"
-#include "platform/text.h"
 
 namespace tarnwick {
 
