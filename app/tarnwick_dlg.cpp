@@ -228,7 +228,7 @@ bool CTarnwickDlg::OnFamilyExtract(const Family& family) {
     BusyCursor busy;
     const std::wstring folder = CurrentFolder();
     const FolderSnapshot before(folder);
-    if (!RunFamilySteps(family.extractSteps)) {
+    if (!RunExtractSteps(family)) {
         SetViewMode(kViewNone);
         return false;
     }

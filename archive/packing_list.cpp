@@ -44,11 +44,11 @@ bool ExtractMember(BankExtractor& extractor, const PackingList& list, std::size_
     BinaryFile loose;
     if (!loose.Create(fileName, ShareMode::Exclusive)) return false;
     if (entry.size == 0) {
-        ShowModuleMessage(Format(L"The member '%hs' is empty; an archive can't hold an empty member.", {name}));
+        ShowModuleMessage(Format(L"The member '%s' is empty; an archive can't hold an empty member.", {ShownName(name)}));
         return false;
     }
     if (!extractor.Packed().Contains(entry.offset, entry.size)) {
-        ShowModuleMessage(Format(L"The member '%hs' lies outside the archive.", {name}));
+        ShowModuleMessage(Format(L"The member '%s' lies outside the archive.", {ShownName(name)}));
         return false;
     }
     return extractor.Packed().CopyRangeTo(entry.offset, entry.size, loose);

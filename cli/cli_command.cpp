@@ -42,10 +42,11 @@ std::wstring AbsolutePath(const std::string& file) {
     return JoinPath(CurrentFolder(), path);
 }
 
-// Writes the list items, one per line; false when standard output can't take them.
+// Writes the list items, one per line whatever a name from the file holds, and nothing a
+// terminal would act on; false when standard output can't take them.
 bool PrintItems(const std::vector<std::wstring>& items, std::FILE* out) {
     for (const std::wstring& item : items) {
-        if (std::fprintf(out, "%s\n", WideToUtf8(item).c_str()) < 0) break;
+        if (std::fprintf(out, "%s\n", WideToUtf8(EscapeControlCharacters(item)).c_str()) < 0) break;
     }
     if (std::fflush(out) == 0 && std::ferror(out) == 0) return true;
     ShowModuleMessage(L"The list could not be written to standard output.");
@@ -92,7 +93,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
             const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(*family, path);
             succeeded = items && PrintItems(*items, out);
         } else if (command == "extract") {
-            succeeded = OpenFamilyFile(*family, path) && RunFamilySteps(family->extractSteps);
+            succeeded = OpenFamilyFile(*family, path) && RunExtractSteps(*family);
         } else {
             succeeded = Rebuild(*family, path);
         }

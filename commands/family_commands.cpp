@@ -1,11 +1,22 @@
 #include "commands/family_commands.h"
 
+#include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/folder_index.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
 namespace tarnwick {
+
+namespace {
+
+// The packed file last opened, with its folder.
+std::wstring& OpenedFile() {
+    static std::wstring path;
+    return path;
+}
+
+}  // namespace
 
 bool EnterFolderOf(const std::wstring& path) {
     const std::wstring folder = FolderPart(path);
@@ -17,13 +28,23 @@ bool EnterFolderOf(const std::wstring& path) {
 
 std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, const std::wstring& path) {
     const FolderIndexScope command;
+    OpenedFile().clear();
     if (!EnterFolderOf(path) || family.load == nullptr || !family.load(path)) {
         ShowCommandMessage(family.loadFailure);
         return std::nullopt;
     }
+    OpenedFile() = JoinPath(CurrentFolder(), FileNamePart(path));
     std::vector<std::wstring> items = family.listItems();
     if (family.afterOpen != nullptr) family.afterOpen();
     return items;
+}
+
+bool RunExtractSteps(const Family& family) {
+    // The packed file is held open for reading while its loose files are written: no output
+    // of the extract, whatever its name, can then write into it or delete it.
+    BinaryFile packed;
+    if (!OpenedFile().empty()) packed.OpenForReading(OpenedFile(), ShareMode::DenyWrite);
+    return RunFamilySteps(family.extractSteps);
 }
 
 bool RunFamilySteps(const std::vector<FamilyStep>& steps) {

@@ -21,4 +21,8 @@ bool EnterFolderOf(const std::wstring& path);
 // Runs the steps in order; at the first failure shows its message and returns false.
 bool RunFamilySteps(const std::vector<FamilyStep>& steps);
 
+// Runs the family's extract steps on the file it opened last, which no output of theirs may
+// write into or delete, whatever its name in any letter case.
+bool RunExtractSteps(const Family& family);
+
 }  // namespace tarnwick

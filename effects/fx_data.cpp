@@ -61,8 +61,8 @@ std::optional<std::wstring> BlockCountProblem(const FxDataBlock& block) {
     for (int i = 0; i < block.sequenceCount; ++i) {
         const FxSequence& sequence = block.sequences[i];
         if (sequence.frameCount < 0 || sequence.frameCount > kMaxFrames) {
-            return Format(L"Sequence '%hs' in FXData.fx counts %d frames; a count from 0 to 64 was expected.",
-                          {SequenceName(sequence), Number(sequence.frameCount)});
+            return Format(L"Sequence '%s' in FXData.fx counts %d frames; a count from 0 to 64 was expected.",
+                          {ShownName(SequenceName(sequence)), Number(sequence.frameCount)});
         }
     }
     return std::nullopt;
@@ -89,14 +89,14 @@ std::string SequenceLine(const FxSequence& s) {
 void ShowFrameFileProblem(FrameFileStatus status, const std::string& name) {
     switch (status) {
         case FrameFileStatus::BadFrameCount:
-            ShowModuleMessage(Format(L"The frame file '%hs' counts more frames than a sequence can hold, so its "
+            ShowModuleMessage(Format(L"The frame file '%s' counts more frames than a sequence can hold, so its "
                                      L"frames were not extracted.",
-                                     {name}));
+                                     {ShownName(name)}));
             break;
         case FrameFileStatus::FramesOutside:
-            ShowModuleMessage(Format(L"The frames of '%hs' reach past the pixels its frame file holds, so they were "
+            ShowModuleMessage(Format(L"The frames of '%s' reach past the pixels its frame file holds, so they were "
                                      L"not extracted.",
-                                     {name}));
+                                     {ShownName(name)}));
             break;
         case FrameFileStatus::OutOfMemory:
             ShowModuleMessage(L"Out of memory.");
@@ -158,7 +158,7 @@ bool ParseSequenceLine(const std::wstring& line, FxSequence& sequence) {
     const std::string name = WideToAnsi(Trim(NextToken(line, kFieldDelimiter, position)));
     if (name.size() > kMaxSequenceNameLength) {
         ShowModuleMessage(
-            Format(L"The sequence name '%hs' in FXDATA.TXT is longer than 12 characters.", {name}));
+            Format(L"The sequence name '%s' in FXDATA.TXT is longer than 12 characters.", {ShownName(name)}));
         return false;
     }
     SetNameField(sequence.name, name);
@@ -226,7 +226,7 @@ std::uint16_t FrameHeight(const FxSequence& sequence, int frame) {
 std::optional<std::wstring> SequenceFileNameProblem(const std::string& name) {
     const std::wstring fileName = AnsiToWide(name);
     if (!IsPlainFileName(fileName)) {
-        return Format(L"The sequence name '%hs' is not a plain file name, so no file is named after it.", {name});
+        return Format(L"The sequence name '%s' is not a plain file name, so no file is named after it.", {ShownName(name)});
     }
     // The current folder is the archive's, so these names would reach the very files the FX
     // commands read, write and delete.
@@ -235,12 +235,18 @@ std::optional<std::wstring> SequenceFileNameProblem(const std::string& name) {
     for (const std::wstring& taken : {archiveName, std::wstring(kArchiveManifestName), std::wstring(kDataFileName),
                                       std::wstring(kTextFileName)}) {
         if (EqualsIgnoringCase(fileName, taken)) {
-            return Format(L"The sequence name '%hs' is the name of the archive or of one of its lists, so no file "
+            return Format(L"The sequence name '%s' is the name of the archive or of one of its lists, so no file "
                           L"is named after it.",
-                          {name});
+                          {ShownName(name)});
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::wstring> ArchiveOutputProblem(const std::wstring& fileName) {
+    const std::wstring& archivePath = ThePackingList().packedFilePath;
+    if (!IsSameFile(fileName, archivePath.empty() ? kDefaultArchiveName : archivePath)) return std::nullopt;
+    return Format(L"The file '%s' would be the archive itself, so it was not written.", {ShownName(fileName)});
 }
 
 void ReadFxDataMember() {
@@ -258,6 +264,10 @@ bool ExtractFx() {
         if (ReadBlock(data, 0, data.Length(), block) == 0) return false;
     }
     if (const auto problem = BlockCountProblem(block)) {
+        ShowModuleMessage(*problem);
+        return false;
+    }
+    if (const auto problem = ArchiveOutputProblem(kTextFileName)) {
         ShowModuleMessage(*problem);
         return false;
     }
@@ -299,6 +309,10 @@ bool RebuildFx() {
 bool WriteFxDataFile() {
     FxDataBlock& block = TheFxModule().block;
     block.version = kFxVersion;
+    if (const auto problem = ArchiveOutputProblem(kDataFileName)) {
+        ShowModuleMessage(*problem);
+        return false;
+    }
     // Like the frame files, the block is only on its way into the archive, which the rebuild
     // replaces whole; it is written in place.
     BinaryFile file;

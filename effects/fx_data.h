@@ -92,6 +92,10 @@ std::uint16_t FrameHeight(const FxSequence& sequence, int frame);
 // block's own files.
 std::optional<std::wstring> SequenceFileNameProblem(const std::string& name);
 
+// The message for a file the FX commands would write that is the archive itself, its name
+// in another letter case: writing it would destroy the archive. Nothing for any other file.
+std::optional<std::wstring> ArchiveOutputProblem(const std::wstring& fileName);
+
 // FX Open: reads the archive's member "FXData.fx" into the block; the block keeps what it
 // held when the archive has no such member.
 void ReadFxDataMember();
@@ -101,7 +105,8 @@ bool ExtractFx();
 // Reads "FXDATA.TXT" and the frame images, writes every sequence's frame file and a new
 // "FXData.fx".
 bool RebuildFx();
-// Writes the block as "FXData.fx"; no message when it can't.
+// Writes the block as "FXData.fx"; no message when it can't, except when the archive itself
+// bears that name.
 bool WriteFxDataFile();
 // Deletes the frame files and "FXData.fx" that RebuildFx wrote, once the archive holds them.
 void DeleteFxMemberFiles();

@@ -101,11 +101,13 @@ bool ReadFrameImage(const std::wstring& fileName, int frame, FxSequence& record,
             return false;
         case TgaLoadStatus::OutOfMemory:
             throw std::bad_alloc();
+        case TgaLoadStatus::OverLimit:  // Load has said so
+            return false;
         case TgaLoadStatus::NoHeader:
         case TgaLoadStatus::UnsupportedDepth:
         case TgaLoadStatus::NoPixels:
         case TgaLoadStatus::TooLarge:
-            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {fileName}));
+            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(fileName)}));
             return false;
     }
     if (image.bitsPerPixel == 16) ExpandSixteenBitPixels(image);
@@ -225,8 +227,12 @@ bool ExportFrameImages(const FxSequenceFrames& frames) {
         if (frames.version != kFxVersion) image.DecodeFiveBitPixels();
         const std::wstring fileName = Format(L"%hs_%d_%d_%d.tga", {name, Number(i), Number(sequence.anchors[i].x),
                                                                    Number(sequence.anchors[i].y)});
+        if (const auto problem = ArchiveOutputProblem(fileName)) {
+            ShowModuleMessage(*problem);
+            return false;
+        }
         if (!image.Save(fileName)) {
-            ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), fileName}));
+            ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(fileName)}));
             return false;
         }
     }
@@ -267,8 +273,8 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const Fra
         return false;
     }
     if (sequence.frameCount < 0) {
-        ShowModuleMessage(Format(L"FXDATA.TXT gives sequence '%hs' a count of %d frames; a count can't be negative.",
-                                 {name, Number(sequence.frameCount)}),
+        ShowModuleMessage(Format(L"FXDATA.TXT gives sequence '%s' a count of %d frames; a count can't be negative.",
+                                 {ShownName(name), Number(sequence.frameCount)}),
                           kLimitTitle);
         return false;
     }
@@ -282,7 +288,7 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const Fra
             const std::optional<std::wstring> fileName = images.Find(name, i);
             if (!fileName) {
                 ShowModuleMessage(Format(L"Error %d finding expected file '%s'.",
-                                         {Number(kErrorFileNotFound), FrameImagePattern(name, i)}));
+                                         {Number(kErrorFileNotFound), ShownName(FrameImagePattern(name, i))}));
                 frames.FreeFrameData();
                 return false;
             }
@@ -293,8 +299,8 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const Fra
             }
             const std::uint64_t bytes = FrameBytes(frames.sequence, i);
             if (dataSize + bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-                ShowModuleMessage(Format(L"The frames of sequence '%hs' hold more pixels than one frame file can.",
-                                         {name}));
+                ShowModuleMessage(Format(L"The frames of sequence '%s' hold more pixels than one frame file can.",
+                                         {ShownName(name)}));
                 frames.FreeFrameData();
                 return false;
             }

@@ -20,20 +20,28 @@ std::wstring CannotCreatePackedFile(const BankSettings& settings) {
 bool BankExtractor::MayCreate(const std::wstring& fileName, const std::wstring& entryName) const {
     if (!IsPlainFileName(entryName) || !IsPlainFileName(fileName)) {
         ShowModuleMessage(Format(L"The %s name '%s' is not a plain file name, so it was not extracted.",
-                                 {Text(settings_.entryNoun), entryName}));
+                                 {Text(settings_.entryNoun), ShownName(entryName)}));
         return false;
     }
     // Nothing here stops a second open of a file in use, so a loose file named like the
     // packed file or the manifest would overwrite them while they are read and written.
     if (IsSameFile(fileName, packedFilePath_) || IsSameFile(fileName, manifestPath_)) {
         ShowModuleMessage(Format(L"The %s name '%s' names the %s or its manifest, so it was not extracted.",
-                                 {Text(settings_.entryNoun), entryName, Text(settings_.packedFileNoun)}));
+                                 {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.packedFileNoun)}));
         return false;
     }
     return true;
 }
 
+bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entryName) const {
+    if (IsPlainFileName(entryName) && IsPlainFileName(fileName)) return true;
+    ShowModuleMessage(Format(L"The %s name '%s' in %s is not a plain file name, so it was not packed.",
+                             {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.manifestName)}));
+    return false;
+}
+
 bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) {
+    if (!MayRead(name, name)) return false;
     if (loose.OpenForReading(name, ShareMode::DenyWrite)) return true;
     // The code is taken at once, from the open that failed.
     ShowOpenError(LastSystemError(), name);
@@ -43,7 +51,7 @@ bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) {
 bool BankPacker::PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
     if (dataPosition_ > UINT32_MAX || size > UINT32_MAX - dataPosition_) {
         ShowModuleMessage(
-            Format(L"The %s would grow past 4 GB with '%s'.", {Text(settings_.packedFileNoun), shownName}));
+            Format(L"The %s would grow past 4 GB with '%s'.", {Text(settings_.packedFileNoun), ShownName(shownName)}));
         return false;
     }
     offset = static_cast<std::uint32_t>(dataPosition_);
@@ -72,7 +80,7 @@ void BankPacker::WriteZerosAt(std::uint64_t offset, std::uint64_t size) {
 }
 
 void ShowOpenError(std::uint32_t systemError, const std::wstring& name) {
-    ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), name}));
+    ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), ShownName(name)}));
 }
 
 namespace bank_skeleton {

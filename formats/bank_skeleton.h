@@ -92,8 +92,12 @@ public:
 
     BinaryFile& Packed() { return packed_; }
 
-    // Opens the loose file `name` for reading, letting others only read it. False after
-    // "Error %d opening file '...'." with the code of the failed open.
+    // Whether `fileName`, the loose file a manifest line names for the entry `entryName`, may
+    // be packed: both must be plain file names, as on extract, so that nothing from outside
+    // the folder gets into the packed file. When not, says so and returns false.
+    bool MayRead(const std::wstring& fileName, const std::wstring& entryName) const;
+    // Opens the loose file `name` for reading, letting others only read it, once MayRead
+    // allows it. False after "Error %d opening file '...'." with the code of the failed open.
     bool OpenLooseFile(BinaryFile& loose, const std::wstring& name);
     // Takes `size` bytes at the end of the data packed so far and gives their offset. False,
     // after "The PIX file would grow past 4 GB with '...'.", when they would end past 4 GB.
@@ -267,8 +271,8 @@ bool RebuildBank(const BankFormat<State>& format, State& held) {
 template <std::size_t N>
 bool SetEntryNameField(const BankSettings& settings, char (&field)[N], const std::string& name) {
     if (SetNameField(field, name)) return true;
-    ShowModuleMessage(Format(L"The %s name '%hs' in %s is longer than %d characters.",
-                             {std::wstring(settings.entryNoun), name, std::wstring(settings.manifestName),
+    ShowModuleMessage(Format(L"The %s name '%s' in %s is longer than %d characters.",
+                             {std::wstring(settings.entryNoun), ShownName(name), std::wstring(settings.manifestName),
                               static_cast<long long>(N - 1)}));
     return false;
 }

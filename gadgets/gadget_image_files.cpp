@@ -32,7 +32,10 @@ std::wstring GadgetImageFileName(std::string_view gadgetName, int imageNumber) {
 }
 
 bool HasPlainImageFileNames(std::string_view gadgetName) {
-    return IsPlainFileName(AnsiToWide(gadgetName)) && IsPlainFileName(GadgetImageFileName(gadgetName, 0));
+    // The name is the start of every file name, and those are what must be plain: a trailing
+    // space is no end of a file name there. Only an empty or dot name is refused on its own.
+    return !gadgetName.empty() && gadgetName != "." && gadgetName != ".." &&
+           IsPlainFileName(GadgetImageFileName(gadgetName, 0));
 }
 
 GadgetImageIndex::GadgetImageIndex(const std::vector<std::wstring>& fileNames) {

@@ -10,9 +10,9 @@ namespace tarnwick {
 
 std::wstring GadgetImageFileName(std::string_view gadgetName, int imageNumber);
 
-// Whether the gadget's name may become the names of its image files: it and they must be
-// plain file names (not empty, no separator, drive or control character), so the files stay
-// in the current folder.
+// Whether the gadget's name may become the names of its image files: they must be plain
+// file names (no separator, drive, control character or anything Windows can't hold), so
+// the files stay in the current folder, and the name must not be empty, "." or "..".
 bool HasPlainImageFileNames(std::string_view gadgetName);
 
 // The image files of every gadget in one listing of a folder, so that a rebuild reads the

@@ -7,6 +7,7 @@
 #include "formats/field_splitter.h"
 #include "formats/manifest_fields.h"
 #include "gadgets/gadget_image_files.h"
+#include "imaging/image_limit.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
@@ -46,6 +47,12 @@ bool ReadImage(const GadgetEntry& entry, int imageNumber, CheckedReader& reader,
     const std::uint8_t bitsPerPixel = record.dataSize == pixelCount * 2 ? 16 : 32;
     const std::uint64_t pixelBytes = pixelCount * (bitsPerPixel / 8);
     if (record.dataSize < pixelBytes) return false;
+    if (!FitsImageLimit(record.width, record.height, bitsPerPixel / 8)) {
+        ShowModuleMessage(ImageTooLargeMessage(
+            Format(L"Image %d of gadget '%s'", {static_cast<long long>(imageNumber), ShownName(GadgetName(entry))}),
+            record.width, record.height));
+        return false;
+    }
 
     // The pixels are read straight into the image's own buffer: a TGA file holds them as the
     // bank does.
@@ -143,7 +150,7 @@ bool PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry)
     // A name cut to fit the field would no longer find its images.
     if (!SetEntryNameField(kGdgFormat.settings, entry.name, name)) return false;
     if (!HasPlainImageFileNames(name)) {
-        ShowModuleMessage(Format(L"The gadget name '%hs' in GDGDATA.TXT is not a plain file name.", {name}));
+        ShowModuleMessage(Format(L"The gadget name '%s' in GDGDATA.TXT is not a plain file name.", {ShownName(name)}));
         return false;
     }
     const std::vector<std::wstring> imageFiles = rebuildImages->ImagesOf(name);

@@ -5,7 +5,9 @@
 #include <new>
 #include <vector>
 
+#include "imaging/image_limit.h"
 #include "platform/binary_file.h"
+#include "platform/folder.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
@@ -169,6 +171,13 @@ TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, T
     const std::uint64_t available = fileLength - dataOffset;
     const std::size_t pixelBytes = ImageBytes(read.width, read.height, read.bitsPerPixel / 8u);
     if (pixelBytes == 0) return fail(TgaLoadStatus::NoPixels);
+    // Whatever the file holds: 24-bit pixels take 32 bits once read.
+    const std::size_t bytesPerPixel = read.bitsPerPixel / 8u;
+    if (!FitsImageLimit(read.width, read.height, bytesPerPixel == 3 ? 4 : bytesPerPixel)) {
+        result.claimedWidth = read.width;
+        result.claimedHeight = read.height;
+        return fail(TgaLoadStatus::OverLimit);
+    }
     // Not even run-length packets hold more than 128 pixels' bytes in one byte of the file: a
     // header that claims more describes no picture the file holds, and is not worth the memory.
     if (pixelBytes / 128 > available) return fail(TgaLoadStatus::TooLarge);
@@ -222,6 +231,10 @@ TgaLoadResult TgaImage::Read(const std::wstring& path) {
 TgaLoadResult TgaImage::Load(const std::wstring& path) {
     const TgaLoadResult result = Read(path);
     if (result.notTrueColour) ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {path}));
+    if (result.status == TgaLoadStatus::OverLimit) {
+        ShowModuleMessage(ImageTooLargeMessage(Format(L"The TGA file '%s'", {ShownName(FileNamePart(path))}),
+                                               result.claimedWidth, result.claimedHeight));
+    }
     return result;
 }
 

@@ -13,6 +13,7 @@ enum class TgaLoadStatus {
     UnsupportedDepth,  // not 16, 24 or 32 bits per pixel
     NoPixels,          // the image has no pixel, or the file holds no pixel byte
     TooLarge,          // the header claims far more pixels than the file can hold
+    OverLimit,         // the pixels would take more than the memory an image may (image_limit.h)
     OutOfMemory,
 };
 
@@ -22,6 +23,9 @@ struct TgaLoadResult {
     // were read as if they were uncompressed pixels.
     bool notTrueColour = false;
     std::uint32_t systemError = 0;  // of a failed open
+    // The size the header claims, for the message of an image over the limit.
+    std::uint16_t claimedWidth = 0;
+    std::uint16_t claimedHeight = 0;
 
     explicit operator bool() const { return status == TgaLoadStatus::Loaded; }
 };
@@ -88,7 +92,8 @@ struct TgaImage {
     // turning. Such pixels can be copied straight from the file.
     bool PixelsReadAsStored() const;
     // Read, after which a file that is not true colour gets the warning box "Non-true color
-    // TGA '%s' will not import properly!". The formats load the TGA files of a rebuild with it.
+    // TGA '%s' will not import properly!", and one whose image is over the limit gets a box
+    // that says so. The formats load the TGA files of a rebuild with it.
     TgaLoadResult Load(const std::wstring& path);
     // Writes the header as held and the pixels; false when there are no pixels or the file
     // can't be created. Write errors throw FileError.

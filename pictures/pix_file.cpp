@@ -60,13 +60,13 @@ bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size
         case PictureReadResult::Ok:
             break;
         case PictureReadResult::TooLarge:
-            ShowModuleMessage(Format(L"The picture '%hs' is larger than a TGA file can hold.", {name}));
+            ShowModuleMessage(Format(L"The picture '%s' is larger than a TGA file can hold.", {ShownName(name)}));
             return false;
         case PictureReadResult::OutsideBank:
-            ShowModuleMessage(Format(L"The pixels of picture '%hs' lie outside the PIX file.", {name}));
+            ShowModuleMessage(Format(L"The pixels of picture '%s' lie outside the PIX file.", {ShownName(name)}));
             return false;
         case PictureReadResult::TooFewBytes:
-            ShowModuleMessage(Format(L"The picture '%hs' holds fewer pixel bytes than its size needs.", {name}));
+            ShowModuleMessage(Format(L"The picture '%s' holds fewer pixel bytes than its size needs.", {ShownName(name)}));
             return false;
         case PictureReadResult::NoPixels:
             return false;
@@ -110,6 +110,7 @@ const BankFormat<PictureBank> kPixFormat{
 bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
     if (!SetEntryNameField(kPixFormat.settings, entry.name, line)) return false;
     const std::wstring tgaName = TgaFileName(line);
+    if (!packer.MayRead(tgaName, AnsiToWide(line))) return false;
     TgaImage image;
     BinaryFile file;
     TgaPixelSpan span;
@@ -127,11 +128,13 @@ bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
             return false;
         case TgaLoadStatus::OutOfMemory:
             throw std::bad_alloc();
+        case TgaLoadStatus::OverLimit:  // Load has said so
+            return false;
         case TgaLoadStatus::NoHeader:
         case TgaLoadStatus::UnsupportedDepth:
         case TgaLoadStatus::NoPixels:
         case TgaLoadStatus::TooLarge:
-            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {tgaName}));
+            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(tgaName)}));
             return false;
     }
     const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);

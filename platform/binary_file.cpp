@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/file_error.h"
@@ -14,9 +16,93 @@
 
 namespace tarnwick {
 
-BinaryFile::~BinaryFile() {
-    if (fd_ >= 0) ::close(fd_);
+BinaryFile::~BinaryFile() { Close(); }
+
+namespace {
+
+bool IsWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
+// The files the program has open for reading, with how many times each. An output never
+// writes into one of them: an extract's loose file or manifest that is, by its name in some
+// letter case, the very packed file being read would destroy it.
+struct FileId {
+    std::uint64_t device;
+    std::uint64_t inode;
+    auto operator<=>(const FileId&) const = default;
+};
+
+std::mutex readingLock;
+
+std::map<FileId, int>& FilesBeingRead() {
+    static std::map<FileId, int> files;
+    return files;
 }
+
+bool IsBeingRead(const struct stat& entry) {
+    const std::lock_guard lock(readingLock);
+    return FilesBeingRead().count(FileId{entry.st_dev, entry.st_ino}) != 0;
+}
+
+// What an output does with the entry already in its place.
+enum class OutputEntry { WriteInto, Replace, Refuse };
+
+OutputEntry ClassifyOutputEntry(const struct stat& entry) {
+    // A link is never followed, and a file with other names may be one outside the folder:
+    // the output gets an entry of its own.
+    if (S_ISLNK(entry.st_mode)) return OutputEntry::Replace;
+    if (S_ISREG(entry.st_mode)) return entry.st_nlink > 1 ? OutputEntry::Replace : OutputEntry::WriteInto;
+    // A device the user names, such as /dev/null, is written; opening a folder fails.
+    if (S_ISCHR(entry.st_mode) || S_ISDIR(entry.st_mode)) return OutputEntry::WriteInto;
+    // A pipe would wait for a reader, a block device is a disk.
+    return OutputEntry::Refuse;
+}
+
+// Opens a file to write without ever writing anywhere but in the entry of that name: a link
+// or a file of several names there is replaced by a new file. Appending refuses such an
+// entry, since replacing it would lose what is there. Returns the descriptor, or -1 with
+// errno set.
+int OpenOutput(const std::string& native, int flags) {
+    const int noFollow = (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC;
+    struct stat entry {};
+    if (::lstat(native.c_str(), &entry) == 0) {
+        const OutputEntry kind = ClassifyOutputEntry(entry);
+        if (kind == OutputEntry::Refuse || (kind == OutputEntry::Replace && (flags & O_APPEND) != 0)) {
+            errno = EACCES;
+            return -1;
+        }
+        if (kind == OutputEntry::Replace) {
+            if (::unlink(native.c_str()) != 0) return -1;
+            return ::open(native.c_str(), noFollow | O_EXCL, 0666);
+        }
+        if (S_ISREG(entry.st_mode) && IsBeingRead(entry)) {
+            errno = EBUSY;
+            return -1;
+        }
+    }
+    // Truncated only once the open file is known to be what the look above saw: another
+    // process may have put a link or a pipe in its place since. Opening a pipe does not wait.
+    const int fd = ::open(native.c_str(), noFollow | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    struct stat opened {};
+    int error = 0;
+    if (::fstat(fd, &opened) != 0) {
+        error = errno;
+    } else if (ClassifyOutputEntry(opened) != OutputEntry::WriteInto) {
+        error = EACCES;
+    } else if ((flags & O_TRUNC) != 0 && S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0) {
+        error = errno;
+    } else if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
 
 bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
     Close();
@@ -25,11 +111,12 @@ bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
         return false;
     }
     const std::wstring resolved = ResolveName(path);
-    if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnlyFile(resolved)) {
+    const std::string native = NativePath(resolved);
+    if (IsWriting(flags) && IsReadOnlyFile(resolved)) {
         SetLastSystemError(kErrorAccessDenied);
         return false;
     }
-    const int fd = ::open(NativePath(resolved).c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = IsWriting(flags) ? OpenOutput(native, flags) : ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetLastSystemError(SystemErrorForPath(errno, resolved));
         return false;
@@ -41,12 +128,24 @@ bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
         return false;
     }
     if ((flags & O_CREAT) != 0) NoteFileCreated(resolved);
+    Adopt(fd, resolved, share);
+    if (!IsWriting(flags)) {
+        reading_ = true;
+        readDevice_ = info.st_dev;
+        readInode_ = info.st_ino;
+        const std::lock_guard lock(readingLock);
+        ++FilesBeingRead()[FileId{readDevice_, readInode_}];
+    }
+    return true;
+}
+
+void BinaryFile::Adopt(int fd, const std::wstring& path, ShareMode share) {
+    Close();
     fd_ = fd;
-    path_ = resolved;
+    path_ = path;
     share_ = share;
     writebackWhileWriting_ = false;
     writtenSinceWriteback_ = 0;
-    return true;
 }
 
 bool BinaryFile::OpenForReading(const std::wstring& path, ShareMode share) {
@@ -139,6 +238,18 @@ void BinaryFile::Close() {
         ::close(fd_);
         fd_ = -1;
     }
+    if (reading_) {
+        reading_ = false;
+        const std::lock_guard lock(readingLock);
+        auto& files = FilesBeingRead();
+        const auto file = files.find(FileId{readDevice_, readInode_});
+        if (file != files.end() && --file->second == 0) files.erase(file);
+    }
+}
+
+bool IsOpenForReading(const std::wstring& path) {
+    struct stat entry {};
+    return ::lstat(NativePath(ResolveName(path)).c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && IsBeingRead(entry);
 }
 
 std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {

@@ -22,9 +22,14 @@ public:
     BinaryFile& operator=(const BinaryFile&) = delete;
 
     bool OpenForReading(const std::wstring& path, ShareMode share = ShareMode::DenyNone);
-    // Creates the file, or truncates the one there.
+    // Creates the file, or truncates the one there. Writing never goes through the entry of
+    // that name to another file: a symbolic link there, or a file that has other names too,
+    // is replaced by a new file; a pipe or a block device there is refused (access denied). A
+    // file the program has open for reading is refused too (sharing violation): an output
+    // named like the file it is made from never destroys that file.
     bool Create(const std::wstring& path, ShareMode share = ShareMode::Exclusive);
-    // Opens for writing at the end, creating the file when there is none.
+    // Opens for writing at the end, creating the file when there is none. Refuses the entries
+    // Create would replace.
     bool OpenForAppend(const std::wstring& path, ShareMode share = ShareMode::Exclusive);
 
     // Reads up to `size` bytes; fewer at the end of the file.
@@ -47,8 +52,11 @@ public:
 
 private:
     friend std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size);
+    friend class ReplacementFile;
 
     bool Open(const std::wstring& path, int flags, ShareMode share);
+    // Takes over an open descriptor; errors will name `path`.
+    void Adopt(int fd, const std::wstring& path, ShareMode share);
     [[noreturn]] void Fail(int errnoValue) const;
     void Wrote(std::uint64_t size);
 
@@ -57,7 +65,15 @@ private:
     ShareMode share_ = ShareMode::DenyNone;
     bool writebackWhileWriting_ = false;
     std::uint64_t writtenSinceWriteback_ = 0;
+    // Open for reading: the file, counted among those an output must not write into.
+    bool reading_ = false;
+    std::uint64_t readDevice_ = 0;
+    std::uint64_t readInode_ = 0;
 };
+
+// Whether the program has the file at `path` open for reading (a BinaryFile, or a TextFile
+// over one). Such a file is never an output, and is not deleted either.
+bool IsOpenForReading(const std::wstring& path);
 
 // Copies `size` bytes from the current position of `from` to the current position of `to`,
 // inside the kernel where the system can, otherwise through a buffer of bounded size. Returns

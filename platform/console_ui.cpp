@@ -18,12 +18,13 @@ void ConsoleUi::EndProgressLine() {
 void ConsoleUi::ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner,
                             MessageIcon) {
     EndProgressLine();
-    std::string line = WideToUtf8(title + L": " + text);
-    // One line per message box, even when a text holds line breaks.
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') c = ' ';
+    std::wstring line = title + L": " + text;
+    // One line per message box, even when a text holds line breaks; any other control
+    // character, which a name from a file may hold, is shown rather than sent to the terminal.
+    for (wchar_t& c : line) {
+        if (c == L'\n' || c == L'\r') c = L' ';
     }
-    std::fprintf(out_, "%s\n", line.c_str());
+    std::fprintf(out_, "%s\n", WideToUtf8(EscapeControlCharacters(line)).c_str());
     std::fflush(out_);
 }
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 
+#include "platform/binary_file.h"
 #include "platform/folder_index.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
@@ -21,6 +23,20 @@ bool Exists(const std::string& nativePath) {
 }
 
 std::size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"/\\"); }
+
+// The device names Windows reserves in every folder, whatever extension follows them:
+// "NUL.txt" and "com1.tga.bak" are the devices too. The digits include the superscripts
+// Windows also takes as digits here.
+bool IsWindowsDeviceName(std::wstring_view name) {
+    std::wstring_view base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+    const auto is = [&base](std::wstring_view device) { return EqualsIgnoringAsciiCase(base, device); };
+    if (is(L"CON") || is(L"PRN") || is(L"AUX") || is(L"NUL")) return true;
+    if (base.size() != 4) return false;
+    const wchar_t digit = base[3];
+    const bool isDigit = (digit >= L'0' && digit <= L'9') || digit == L'\xB9' || digit == L'\xB2' || digit == L'\xB3';
+    return isDigit && (is(std::wstring(L"COM") + digit) || is(std::wstring(L"LPT") + digit));
+}
 
 }  // namespace
 
@@ -83,7 +99,7 @@ bool FileExists(const std::wstring& path) {
 
 bool IsReadOnlyFile(const std::wstring& path) {
     struct stat info {};
-    return ::stat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+    return ::lstat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
@@ -106,6 +122,10 @@ std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path) {
 
 bool DeleteFileByName(const std::wstring& path) {
     const std::wstring resolved = ResolveName(path);
+    if (IsOpenForReading(resolved)) {
+        SetLastSystemError(kErrorSharingViolation);
+        return false;
+    }
     if (::unlink(NativePath(resolved).c_str()) != 0) {
         SetLastSystemError(SystemErrorForPath(errno, path));
         return false;
@@ -148,15 +168,16 @@ std::vector<std::wstring> FindFiles(const std::wstring& pattern) {
 
 bool IsPlainFileName(const std::wstring& name) {
     if (name.empty() || name == L"." || name == L"..") return false;
-    if (name.find_first_of(L"/\\") != std::wstring::npos) return false;
-    // Control characters: no Windows file name holds them, and a line break would split the
-    // name over two lines of the manifest.
+    // Separators and drives could lead out of the folder; the other characters are the ones
+    // no Windows file name holds, so a folder of loose files can go to Windows and back.
+    // Control characters also could split a manifest line or speak to a terminal.
+    if (name.find_first_of(L"/\\:<>\"|?*") != std::wstring::npos) return false;
     for (wchar_t c : name) {
         if (c < 0x20) return false;
     }
-    const bool driveLetter = name.size() >= 2 && name[1] == L':' &&
-                             ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
-    return !driveLetter;
+    // Windows drops a trailing dot or space, so the name would change on the way there.
+    if (name.back() == L'.' || name.back() == L' ') return false;
+    return !IsWindowsDeviceName(name);
 }
 
 }  // namespace tarnwick

@@ -40,6 +40,7 @@ bool FileExists(const std::wstring& path);
 
 // Whether an existing file carries no write permission at all: the read-only attribute of
 // this platform. Such a file is never written, even by a user whose rights would allow it.
+// A symbolic link is not a read-only file: an output replaces it and never writes through it.
 bool IsReadOnlyFile(const std::wstring& path);
 
 // Whether two names reach the same existing file under the letter-case rule.
@@ -49,7 +50,8 @@ bool IsSameFile(const std::wstring& a, const std::wstring& b);
 // folder like a missing file; Windows tells them apart (3 and 2).
 std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path);
 
-// Deletes a file under the letter-case rule; false with the system error set on failure.
+// Deletes a file under the letter-case rule; false with the system error set on failure. A
+// file the program has open for reading is not deleted (sharing violation).
 bool DeleteFileByName(const std::wstring& path);
 
 // Whether `name` matches a pattern of '*' and '?', ignoring letter case.
@@ -59,9 +61,12 @@ bool WildcardMatch(const std::wstring& pattern, const std::wstring& name);
 // sorted by name.
 std::vector<std::wstring> FindFiles(const std::wstring& pattern);
 
-// Whether a name taken from a packed file may be used as a file name in the current folder:
-// not empty, not "." or "..", no '/' or '\', no drive letter, no control character. Such
-// names cannot leave the folder they are written to.
+// Whether a name taken from a packed file, a manifest or a description may be used as a file
+// name in the current folder: not empty, not "." or "..", no '/' or '\', no drive, no
+// control character, and nothing Windows cannot hold as a file name (any of < > : " | ? *,
+// a trailing dot or space, a device name such as CON, NUL, COM1 or LPT1 with or without an
+// extension). Such names cannot leave the folder they are written to, and a folder of them
+// can be copied to Windows and back unchanged.
 bool IsPlainFileName(const std::wstring& name);
 
 }  // namespace tarnwick

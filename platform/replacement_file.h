@@ -1,36 +1,51 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/binary_file.h"
 
 namespace tarnwick {
 
+class TemporaryName;
+
 // Writes a new version of a packed file without risking the old one: the new bytes go to a
-// file of its own in the same folder, which takes the old file's place only on Commit.
+// file of their own in the same folder, which takes the old file's place only on Commit.
 // Until then, and after any failure, the old file is there byte for byte.
+//
+// Nothing is left behind by a rebuild that fails, is interrupted or is killed: the new file
+// has no name until Commit (where the file system can't keep a file without a name, it has a
+// hidden name that Ctrl-C and termination remove, see temporary_names.h). Errors while
+// writing name the target, the file the user knows. An existing link in the target's place is
+// replaced, never followed.
 class ReplacementFile {
 public:
-    ReplacementFile() = default;
+    // Where the new bytes live until Commit. Unnamed is what the program uses; Named is the
+    // way of file systems without unnamed files, there to be tested on any file system.
+    enum class Temporary { Unnamed, Named };
+
+    ReplacementFile();
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // False, with the system error set, when the folder takes no new file or the file to
     // replace is read-only.
-    bool Create(const std::wstring& target);
+    bool Create(const std::wstring& target, Temporary temporary = Temporary::Unnamed);
     BinaryFile& File() { return file_; }
     // Puts the new file in the target's place once it is on the disk (the one sync it
     // costs). False, with the system error set, on failure; the target is then unchanged.
     bool Commit();
-    // The name of the file the new bytes are written to.
-    const std::wstring& TemporaryPath() const { return temporary_; }
 
 private:
+    bool CreateNamed(bool keepMode, unsigned mode);
+    bool LinkUnnamed();
+    std::wstring HiddenName(int attempt) const;
     void Discard();
 
     BinaryFile file_;
     std::wstring target_;
-    std::wstring temporary_;
+    std::wstring temporary_;  // the hidden name the new file has; empty while it has none
+    std::unique_ptr<TemporaryName> registration_;  // of that name
 };
 
 }  // namespace tarnwick

@@ -204,6 +204,40 @@ std::int32_t ParseDecimal(std::wstring_view text) { return ParseDecimalOf(text);
 std::string Trim(std::string_view text) { return TrimOf(text); }
 std::wstring Trim(std::wstring_view text) { return TrimOf(text); }
 
+std::wstring EscapeControlCharacters(std::wstring_view text) {
+    std::wstring shown;
+    shown.reserve(text.size());
+    for (const wchar_t c : text) {
+        if (c >= 0x20 && (c < 0x7F || c > 0x9F)) {
+            shown += c;
+        } else if (c == L'\t') {
+            shown += L"\\t";
+        } else if (c == L'\n') {
+            shown += L"\\n";
+        } else if (c == L'\r') {
+            shown += L"\\r";
+        } else {
+            constexpr wchar_t kDigits[] = L"0123456789abcdef";
+            shown += L"\\x";
+            shown += kDigits[(c >> 4) & 15];
+            shown += kDigits[c & 15];
+        }
+    }
+    return shown;
+}
+
+std::wstring ShownName(std::wstring_view name) {
+    if (name.size() <= kShownNameLength) return EscapeControlCharacters(name);
+    constexpr std::wstring_view kCut = L"...";
+    // The end keeps the extension in view.
+    constexpr std::size_t kEnd = 12;
+    constexpr std::size_t kStart = kShownNameLength - kEnd - kCut.size();
+    return EscapeControlCharacters(name.substr(0, kStart)) + std::wstring(kCut) +
+           EscapeControlCharacters(name.substr(name.size() - kEnd));
+}
+
+std::wstring ShownName(std::string_view ansiName) { return ShownName(AnsiToWide(ansiName)); }
+
 wchar_t FoldCase(wchar_t c) {
     if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 32);
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<wchar_t>(c - 32);

@@ -29,6 +29,19 @@ std::int32_t ParseDecimal(std::wstring_view text);
 std::string Trim(std::string_view text);
 std::wstring Trim(std::wstring_view text);
 
+// Text as a terminal or a list shows it without acting on it: every control character (C0,
+// DEL and C1) becomes an escape a reader can see: "\t", "\n", "\r", otherwise "\x1b" and
+// the like. Other characters stay as they are.
+std::wstring EscapeControlCharacters(std::wstring_view text);
+
+// A name taken from a file, as a message shows it: control characters escaped as above, and a
+// name of more than kShownNameLength characters cut to its start and its end around "...".
+// A message thus never carries a name longer than a line.
+inline constexpr std::size_t kShownNameLength = 48;
+std::wstring ShownName(std::wstring_view name);
+// The same for an 8-bit name in the ANSI code page.
+std::wstring ShownName(std::string_view ansiName);
+
 // Letter case is ignored the way Windows file names ignore it (ASCII and Latin-1 letters).
 wchar_t FoldCase(wchar_t c);
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);

@@ -53,20 +53,20 @@ bool ReadSoundLayout(BinaryFile& wav, const std::wstring& name, WavLayout& layou
         case WavReadResult::Ok:
             break;
         case WavReadResult::Empty:
-            ShowModuleMessage(Format(L"Error %d reading file '%s'.", {static_cast<long long>(kErrorHandleEof), name}));
+            ShowModuleMessage(Format(L"Error %d reading file '%s'.", {static_cast<long long>(kErrorHandleEof), ShownName(name)}));
             return false;
         case WavReadResult::NotWave:
-            ShowModuleMessage(Format(L"The file '%s' is not a WAV file.", {name}));
+            ShowModuleMessage(Format(L"The file '%s' is not a WAV file.", {ShownName(name)}));
             return false;
         case WavReadResult::NoFormat:
-            ShowModuleMessage(Format(L"The WAV file '%s' has no format chunk.", {name}));
+            ShowModuleMessage(Format(L"The WAV file '%s' has no format chunk.", {ShownName(name)}));
             return false;
         case WavReadResult::NoData:
-            ShowModuleMessage(Format(L"The WAV file '%s' has no data chunk.", {name}));
+            ShowModuleMessage(Format(L"The WAV file '%s' has no data chunk.", {ShownName(name)}));
             return false;
     }
     if (layout.dataSize == 0) {
-        ShowModuleMessage(Format(L"The WAV file '%s' holds no samples.", {name}));
+        ShowModuleMessage(Format(L"The WAV file '%s' holds no samples.", {ShownName(name)}));
         return false;
     }
     return true;

@@ -96,12 +96,12 @@ bool ExpandTo32BitFrame(TgaImage& image) {
 bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionName, Sprite& sprite) {
     if (!IsPlainFileName(frameName)) {
         ShowModuleMessage(Format(L"The frame file name '%s' in %s is not a plain file name, so it was not read.",
-                                 {frameName, FileNamePart(descriptionName)}));
+                                 {ShownName(frameName), FileNamePart(descriptionName)}));
         return false;
     }
     auto image = std::make_unique<TgaImage>();
     if (!image->Load(frameName) || !ExpandTo32BitFrame(*image)) {
-        ShowModuleMessage(Format(L"Error loading file %s.", {frameName}));
+        ShowModuleMessage(Format(L"Error loading file %s.", {ShownName(frameName)}));
         return false;
     }
     int left = 0;
@@ -109,7 +109,7 @@ bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionNa
     image->CropToOpaque(left, top);
     const std::uint64_t dataSize = std::uint64_t{image->width} * image->height * 4;
     if (dataSize > UINT32_MAX) {
-        ShowModuleMessage(Format(L"The frame file %s is too large for a sprite file.", {frameName}));
+        ShowModuleMessage(Format(L"The frame file %s is too large for a sprite file.", {ShownName(frameName)}));
         return false;
     }
     const FrameOrigin origin = OriginFromFrameFileName(frameName);

@@ -9,9 +9,11 @@
 
 #include "formats/byte_order.h"
 #include "formats/checked_reader.h"
+#include "imaging/image_limit.h"
 #include "platform/binary_file.h"
 #include "platform/replacement_file.h"
 #include "platform/text.h"
+#include "platform/user_interface.h"
 #include "sprites/sprite_pixels.h"
 
 namespace tarnwick {
@@ -86,8 +88,12 @@ struct SpriteTables {
 std::uint64_t PixelBytes(std::uint16_t width, std::uint16_t height) { return std::uint64_t{width} * height * 4; }
 
 // An empty 32-bit image of the sprite's size, top row first, to read or decode pixels into;
-// null when memory runs out.
+// null when memory runs out, or, after saying so, when the image would be too large to hold.
 std::unique_ptr<TgaImage> NewSpriteImage(std::uint16_t width, std::uint16_t height) {
+    if (!FitsImageLimit(width, height)) {
+        ShowModuleMessage(ImageTooLargeMessage(L"A sprite of the file", width, height));
+        return nullptr;
+    }
     auto image = std::make_unique<TgaImage>();
     image->imageType = 2;
     image->width = width;

@@ -91,11 +91,16 @@ TEST_P(BankCliTest, AListThatCanNotBeWrittenExitsWithOne) {
 }
 
 // The general error report ends the command, as it does in the dialog: the command's own
-// failure message does not follow it.
+// failure message does not follow it. A file size limit of 0 fails the first write the way a
+// full disk does; only the program runs under it, not what collects its messages.
 TEST_P(BankCliTest, AnErrorThatEndsTheCommandExitsWithOne) {
     WriteFileBytes(BankPath(), GetParam().bank);
-    fs::create_symlink("/dev/full", work / GetParam().firstLooseFile);
-    const ProcessResult r = Run("extract");
+    const std::string script =
+        "{ (ulimit -f 0; trap '' XFSZ; exec \"$0\" \"$@\") 2>&1 >/dev/null; echo $? >&3; } 3>status | cat >&2; "
+        "exit $(cat status)";
+    const ProcessResult r = RunProgram(
+        "/bin/sh", {"-c", script, TARNWICK_CLI_PATH, GetParam().familyKey, "extract", "mod/" + GetParam().fileName},
+        folder.Path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Tarnwick: Disk full while accessing " + GetParam().firstLooseFile + ".\n");
     EXPECT_EQ(ReadFileBytes(BankPath()), GetParam().bank);

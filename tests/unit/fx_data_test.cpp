@@ -294,7 +294,7 @@ TEST_F(FxDataTest, SequenceNamesThatAreNoPlainFileNamesNameNoFile) {
         WriteFileBytes(work / "Effects.azp", BuildAzp(members));
         ASSERT_TRUE(OpenFamilyFile(FxFamily(), (work / "Effects.azp").wstring()));
         const std::wstring expected =
-            L"The sequence name '" + AnsiToWide(c.name) + L"' " + c.why + L", so no file is named after it.";
+            L"The sequence name '" + ShownName(c.name) + L"' " + c.why + L", so no file is named after it.";
 
         EXPECT_FALSE(Extract());
         EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{expected, L"Error extracting FX files"}));

@@ -15,10 +15,11 @@ TEST(GadgetImageFilesTest, FileNamesGrowPastThreeDigits) {
 }
 
 TEST(GadgetImageFilesTest, PlainNamesOnly) {
-    for (const char* name : {"button", "...", "a*b?", "with space", "Caf\xE9"}) {
+    // A device name or a trailing dot or space is only the start of the file names.
+    for (const char* name : {"button", "...", "with space", "Caf\xE9", "CON", "dot.", "space "}) {
         EXPECT_TRUE(HasPlainImageFileNames(name)) << name;
     }
-    for (const char* name : {"", "..", "../x", "a/b", "a\\b", "C:x", "tab\there", "line\nbreak"}) {
+    for (const char* name : {"", ".", "..", "../x", "a/b", "a\\b", "C:x", "tab\there", "line\nbreak", "a*b?", "a|b"}) {
         EXPECT_FALSE(HasPlainImageFileNames(name)) << name;
     }
 }

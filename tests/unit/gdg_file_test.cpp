@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/file_error.h"
 #include "platform/text.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/gadget_fixtures.h"
@@ -158,18 +159,6 @@ TEST_F(GdgFileTest, RebuildTakesAGadgetsFilesInNameOrderIgnoringCase) {
     EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes({{"icon", 3, images}}));
 }
 
-TEST_F(GdgFileTest, NamesAreMatchedLiterally) {
-    const GadgetImageFixture star = test::SixteenBitImage(1, 1, 1);
-    const GadgetImageFixture plain = test::SixteenBitImage(1, 1, 2);
-    WriteFileBytes("a*_000.tga", test::GadgetImageTgaBytes(star));
-    WriteFileBytes("ab_000.tga", test::GadgetImageTgaBytes(plain));
-    WriteFileBytes("a?_000.tga", test::GadgetImageTgaBytes(star));
-    WriteFileBytes("ac_000.tga", test::GadgetImageTgaBytes(plain));
-    WriteFileText("GDGDATA.TXT", "0\r\n3\r\n0\ta*\r\n0\ta?\r\n0\ta\r\n");
-    ASSERT_TRUE(RebuildGdgFile());
-    EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes({{"a*", 0, {star}}, {"a?", 0, {star}}, {"a", 0, {}}}));
-}
-
 TEST_F(GdgFileTest, RebuildStoresTgaFilesTopDownAnd24BitAs32) {
     const Bytes bottomUp = {1, 2, 3, 4, 5, 6, /* top: */ 7, 8, 9, 10, 11, 12};
     WriteFileBytes("rgb_000.tga", test::TgaBytes(2, 2, 24, 0x00, bottomUp));
@@ -198,6 +187,16 @@ TEST_F(GdgFileTest, RebuildReadsValueAndNameFromEachLine) {
         EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes({{c.name, c.value, {}}}));
     }
     EXPECT_TRUE(ui_.Events().empty());
+}
+
+TEST_F(GdgFileTest, AnEmptyGadgetLineIsAnInvalidArgument) {
+    const Bytes original = GdgBankBytes(kGadgets);
+    ExtractBank(kGadgets);
+    const std::vector<std::string> extracted = FolderFiles();
+    WriteFileText("GDGDATA.TXT", "0\r\n2\r\n7\tbutton\r\n\r\n");
+    EXPECT_THROW(RebuildGdgFile(), InvalidArgumentError);
+    EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
+    EXPECT_EQ(FolderFiles(), extracted);
 }
 
 TEST_F(GdgFileTest, GadgetCountsOutsideOneTo32766FailWithoutAMessage) {
@@ -241,14 +240,14 @@ TEST_F(GdgFileTest, NamesFillingTheFieldRoundTripAndLongerOnesFail) {
 
 TEST_F(GdgFileTest, NamesThatAreNoPlainFileNamesAreRefused) {
     const Bytes original = GdgBankBytes(kGadgets);
-    for (const std::string name : {"../up", "sub/dir", "back\\slash", "C:drive", "control\x01", "", ".."}) {
+    for (const std::string name : {"../up", "sub/dir", "back\\slash", "C:drive", "control\x01", "", "..", "a*", "a?"}) {
         SCOPED_TRACE(name);
         ui_.Clear();
         // From a bank: none of the gadget's images is written.
         LoadBank(GdgBankBytes({kGadgets[1], {name, 0, {test::SixteenBitImage(1, 1, 1)}}}));
         EXPECT_FALSE(ExtractGdgFile());
         EXPECT_EQ(ui_.MessageTexts(),
-                  (Texts{L"The gadget name '" + AnsiToWide(name) + L"' is not a plain file name, so it was not extracted.",
+                  (Texts{L"The gadget name '" + ShownName(name) + L"' is not a plain file name, so it was not extracted.",
                          L"Error creating output files."}));
         EXPECT_EQ(ReadFileText("GDGDATA.TXT"), "0\r\n2\r\n-1\tempty\r\n0\t" + name + "\r\n");
 
@@ -258,7 +257,7 @@ TEST_F(GdgFileTest, NamesThatAreNoPlainFileNamesAreRefused) {
         WriteFileText("GDGDATA.TXT", "0\r\n1\r\n0\t" + name + "\r\n");
         EXPECT_FALSE(RebuildGdgFile());
         EXPECT_EQ(ui_.MessageTexts(),
-                  (Texts{L"The gadget name '" + AnsiToWide(name) + L"' in GDGDATA.TXT is not a plain file name."}));
+                  (Texts{L"The gadget name '" + ShownName(name) + L"' in GDGDATA.TXT is not a plain file name."}));
         EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
     }
     EXPECT_FALSE(fs::exists(folder_.Path().parent_path() / "up_000.tga"));

@@ -170,9 +170,11 @@ TEST_F(PackingListTest, AFailedRebuildKeepsTheOldArchiveByteForByte) {
         {"fewer names than the count", "3\r\na.bin\r\nb.bin\r\n", {L"AZPDATA.TXT lists 3 members but names only 2."}},
         {"name over 255 bytes",
          "1\r\n" + longName + "\r\n",
-         {L"The member name '" + Wide(longName) + L"' in AZPDATA.TXT is longer than 255 characters."}},
+         {L"The member name '" + ShownName(longName) + L"' in AZPDATA.TXT is longer than 255 characters."}},
         {"missing loose file", "2\r\na.bin\r\nx.bin\r\n", {L"Error 2 opening file 'x.bin'."}},
-        {"loose file in a missing folder", "1\r\nno/x.bin\r\n", {L"Error 3 opening file 'no/x.bin'."}},
+        {"loose file in another folder",
+         "1\r\nno/x.bin\r\n",
+         {L"The member name 'no/x.bin' in AZPDATA.TXT is not a plain file name, so it was not packed."}},
         {"empty loose file", "2\r\na.bin\r\nempty.bin\r\n", {}},
         {"read-only archive",
          "1\r\na.bin\r\n",
@@ -365,7 +367,7 @@ TEST_F(PackingListTest, ReloadReadsOnlyTheNames) {
         {"0\r\n", {}},
         {"32767\r\na.bin\r\n", {}},
         {"1\r\n" + longName + "\r\n",
-         {L"The member name '" + Wide(longName) + L"' in AZPDATA.TXT is longer than 255 characters."}},
+         {L"The member name '" + ShownName(longName) + L"' in AZPDATA.TXT is longer than 255 characters."}},
     };
     for (const Case& c : failures) {
         SCOPED_TRACE(c.manifest.substr(0, 10));

@@ -51,17 +51,25 @@ TEST(FolderPart, EndsAtTheLastSeparatorOfEitherKind) {
     EXPECT_EQ(JoinPath(L"C:\\x\\", L"a"), L"C:\\x\\a");
 }
 
-TEST(IsPlainFileName, RefusesEveryNameThatCouldLeaveTheFolder) {
+TEST(IsPlainFileName, RefusesEveryNameThatCouldLeaveTheFolderOrNotReachWindows) {
     struct Case {
         const wchar_t* name;
         bool plain;
     };
     const Case cases[] = {
-        {L"a.bin", true},     {L"FXData.fx", true},  {L"...", true},        {L"a..b", true},
-        {L"1:x", true},       {L"caf\xE9", true},    {L"", false},          {L".", false},
-        {L"..", false},       {L"../a.bin", false},  {L"sub/a.bin", false}, {L"sub\\a.bin", false},
-        {L"/etc/x", false},   {L"C:", false},        {L"c:x.bin", false},   {L"a/", false},
-        {L"a\r\nb.bin", false}, {L"tab\tname", false},
+        // Names that stay in the folder.
+        {L"a.bin", true}, {L"FXData.fx", true}, {L"a..b", true}, {L".hidden", true}, {L"caf\xE9", true},
+        {L"CONSOLE.tga", true}, {L"com10.wav", true}, {L"LPT.txt", true}, {L"xNUL", true}, {L"a b.tga", true},
+        // Names that could leave it.
+        {L"", false}, {L".", false}, {L"..", false}, {L"../a.bin", false}, {L"sub/a.bin", false},
+        {L"sub\\a.bin", false}, {L"/etc/x", false}, {L"C:", false}, {L"c:x.bin", false}, {L"a/", false},
+        {L"a\r\nb.bin", false}, {L"tab\tname", false}, {L"esc\x1b[31m", false},
+        // Names Windows cannot hold.
+        {L"1:x", false}, {L"a<b", false}, {L"a>b", false}, {L"say\"hi\"", false}, {L"a|b", false},
+        {L"what?.tga", false}, {L"*.tga", false}, {L"...", false}, {L"name.", false}, {L"name ", false},
+        {L"CON", false}, {L"con.tga", false}, {L"Nul.txt", false}, {L"PRN.a.b", false}, {L"aux", false},
+        {L"COM1", false}, {L"com9.wav", false}, {L"LPT1.tga", false}, {L"lpt5", false}, {L"CON .txt", false},
+        {L"COM\xB9.txt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,6 +52,17 @@ TEST(Utf8Text, RoundTripsAndReplacesBrokenSequences) {
     EXPECT_EQ(Utf8ToWide("a\xC3"), L"a\xFFFD");
 }
 
+TEST(ShownName, EscapesEveryControlCharacterAndCutsALongName) {
+    EXPECT_EQ(EscapeControlCharacters(L"a\tb\r\nc\x1b[31m\x7f\x9b\x01 \xE9\\"), L"a\\tb\\r\\nc\\x1b[31m\\x7f\\x9b\\x01 \xE9\\");
+    EXPECT_EQ(ShownName(std::string("BANK\x81\x1b.tga")), L"BANK\\x81\\x1b.tga");
+    EXPECT_EQ(ShownName(L"sound_000.wav"), L"sound_000.wav");
+    const std::wstring exact(kShownNameLength, L'n');
+    EXPECT_EQ(ShownName(exact), exact);
+    // Start and end, the extension in view; the line break shows as two characters.
+    EXPECT_EQ(ShownName(std::wstring(100000, L'x') + L"\n.tga"),
+              std::wstring(33, L'x') + L"..." + std::wstring(7, L'x') + L"\\n.tga");
+}
+
 TEST(ParseDecimal, ReadsTheLeadingNumberOfAField) {
     struct Case {
         const char* text;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <utility>
 
+#include "platform/text.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_support.h"
 
@@ -361,7 +363,8 @@ TEST(TgaImageTest, LoadFailureSaysWhyAndLeavesTheImageAsItWas) {
         {"64 bits per pixel", TgaFile({.width = 1, .height = 2, .bitsPerPixel = 64}, pixels), UnsupportedDepth},
         {"run-length 8 bits per pixel",
          TgaFile({.imageType = 10, .width = 2, .height = 2, .bitsPerPixel = 8}, pixels), UnsupportedDepth},
-        {"16 GB of pixels claimed by a tiny file", TgaFile({.width = 65535, .height = 65535}, pixels), TooLarge},
+        {"16 GB of pixels claimed by a tiny file", TgaFile({.width = 65535, .height = 65535}, pixels), OverLimit},
+        {"64 MB of pixels claimed by a tiny file", TgaFile({.width = 4096, .height = 4096}, pixels), TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -536,6 +539,73 @@ TEST(TgaImageTest, DecodeFiveBitPixelsLeavesOtherDepthsAlone) {
     ASSERT_TRUE(image.CreateFromPixels(0x20, 2, 1, words.data(), 16));
     EXPECT_FALSE(image.DecodeFiveBitPixels());
     EXPECT_EQ(PixelBytes(image), words);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer reports every allocation to a hook; the test records the largest one made
+// while it watches.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+std::atomic<bool> watching{false};
+std::atomic<std::size_t> largestAllocation{0};
+
+void NoteAllocation(const volatile void*, std::size_t size) {
+    if (!watching) return;
+    std::size_t largest = largestAllocation;
+    while (size > largest && !largestAllocation.compare_exchange_weak(largest, size)) {
+    }
+}
+void NoteFree(const volatile void*) {}
+#endif
+
+// A 25 MB run-length file can describe 32768 x 32768 pixels, 4 GB of them: read, it is refused
+// before any memory for its pixels is taken, and Load says why.
+TEST(TgaImageTest, AnImageOverTheLimitIsRefusedWithoutTakingItsMemory) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocations are counted by the sanitizer build";
+#else
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree);
+    ASSERT_NE(installed, 0);
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        TgaHeader header;
+        TgaLoadStatus status;
+    };
+    const Case cases[] = {
+        {"32768 x 32768, 32 bits", {.imageType = 10, .width = 32768, .height = 32768}, TgaLoadStatus::OverLimit},
+        {"16384 x 8193, 16 bits", {.imageType = 10, .width = 16384, .height = 8193, .bitsPerPixel = 16},
+         TgaLoadStatus::OverLimit},
+        {"9000 x 8000, 24 bits: 32 once read", {.imageType = 10, .width = 9000, .height = 8000, .bitsPerPixel = 24},
+         TgaLoadStatus::OverLimit},
+    };
+    // Runs of 128 pixels, 5 bytes each: the file holds all the pixels it claims.
+    Bytes runs;
+    for (int i = 0; i < 5'000'000; ++i) runs.insert(runs.end(), {0xFF, 1, 2, 3, 4});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(folder.Path() / "huge.tga", TgaFile(c.header, runs));
+        ScopedRecordingUi ui;
+        TgaImage image;
+        largestAllocation = 0;
+        watching = true;
+        const TgaLoadResult result = image.Load(folder.File("huge.tga"));
+        watching = false;
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_LT(largestAllocation.load(), std::size_t{1} << 20);
+        EXPECT_EQ(ui.MessageTexts(),
+                  std::vector<std::wstring>{Format(L"The TGA file 'huge.tga' is %d x %d pixels, more than the 256 MB of "
+                                                   L"pixels an image may take.",
+                                                   {static_cast<long long>(c.header.width),
+                                                    static_cast<long long>(c.header.height)})});
+    }
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "platform/temporary_names.h"
+
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kCleanedSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGTERM};
+
+// A fixed table, so that the signal handler needs no allocation and no lock: a slot's path
+// is written while the slot is Claimed and read by the handler only while it is Ready.
+enum SlotState : int { Free, Claimed, Ready };
+
+struct Slot {
+    std::atomic<int> state{Free};
+    char path[PATH_MAX] = {};
+};
+
+constexpr int kSlots = 32;
+Slot slots[kSlots];
+
+void RemoveAndEnd(int signalNumber) {
+    for (Slot& slot : slots) {
+        if (slot.state.load() == Ready) ::unlink(slot.path);
+    }
+    // The handler was installed to run once: the signal now does what it would have done.
+    ::raise(signalNumber);
+}
+
+void InstallHandlers() {
+    for (int signalNumber : kCleanedSignals) {
+        struct sigaction current {};
+        if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+            (current.sa_flags & SA_SIGINFO) != 0) {
+            continue;
+        }
+        struct sigaction cleanup {};
+        cleanup.sa_handler = RemoveAndEnd;
+        sigemptyset(&cleanup.sa_mask);
+        for (int other : kCleanedSignals) sigaddset(&cleanup.sa_mask, other);
+        cleanup.sa_flags = SA_RESETHAND;
+        ::sigaction(signalNumber, &cleanup, nullptr);
+    }
+}
+
+}  // namespace
+
+TemporaryName::TemporaryName(const std::string& nativePath) {
+    static std::once_flag installed;
+    std::call_once(installed, InstallHandlers);
+    if (nativePath.empty() || nativePath.size() >= PATH_MAX) return;
+    for (int i = 0; i < kSlots; ++i) {
+        int expected = Free;
+        if (!slots[i].state.compare_exchange_strong(expected, Claimed)) continue;
+        std::memcpy(slots[i].path, nativePath.c_str(), nativePath.size() + 1);
+        slots[i].state.store(Ready);
+        slot_ = i;
+        return;
+    }
+}
+
+TemporaryName::~TemporaryName() {
+    if (slot_ >= 0) slots[slot_].state.store(Free);
+}
+
+SignalsHeldOff::SignalsHeldOff() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signalNumber : kCleanedSignals) sigaddset(&held, signalNumber);
+    ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
+}
+
+SignalsHeldOff::~SignalsHeldOff() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
+}  // namespace tarnwick

@@ -1,0 +1,181 @@
+// A rebuild cut short at any point, by a kill, Ctrl-C or termination, or by a full disk,
+// leaves the packed file either as it was or whole and new, and no temporary file anywhere.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/bank_fixtures.h"
+#include "tests/support/cli_runner.h"
+
+extern char** environ;
+
+namespace tarnwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The loose files of a sound bank of `count` sounds of `size` bytes each; `version` changes
+// every sample.
+void WriteSounds(const fs::path& folder, int count, std::size_t size, std::uint8_t version) {
+    std::string manifest = std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "sound_" + std::to_string(1000 + i).substr(1) + ".wav";
+        SoundFixture sound{.channels = 2, .samplesPerSecond = 44100, .bitsPerSample = 16,
+                           .samples = RampBytes(size, static_cast<std::uint8_t>(version + i))};
+        WriteFileBytes(folder / name, CanonicalWavBytes(sound));
+        manifest += name + "\r\n";
+    }
+    WriteFileText(folder / "SFXDATA.TXT", manifest);
+}
+
+// Starts `tarnwick-cli sfx rebuild music.sfx` in `folder`, its output thrown away.
+pid_t StartRebuild(const fs::path& folder) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string packed = (folder / "music.sfx").string();
+    std::vector<char*> argv = {const_cast<char*>(TARNWICK_CLI_PATH), const_cast<char*>("sfx"),
+                               const_cast<char*>("rebuild"), const_cast<char*>(packed.c_str()), nullptr};
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, TARNWICK_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? child : -1;
+}
+
+// Whether two files hold the same bytes, read in large blocks: the packed files here are large.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    if (fs::file_size(a) != fs::file_size(b)) return false;
+    std::ifstream inA(a, std::ios::binary);
+    std::ifstream inB(b, std::ios::binary);
+    std::vector<char> blockA(1 << 20);
+    std::vector<char> blockB(1 << 20);
+    while (inA && inB) {
+        inA.read(blockA.data(), static_cast<std::streamsize>(blockA.size()));
+        inB.read(blockB.data(), static_cast<std::streamsize>(blockB.size()));
+        if (inA.gcount() != inB.gcount() || !std::equal(blockA.begin(), blockA.begin() + inA.gcount(), blockB.begin())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(InterruptedRebuild, LeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
+    constexpr int kSounds = 24;
+    constexpr std::size_t kSoundSize = 1 << 20;
+    TempFolder root;
+    const fs::path expected = root.Path() / "expected";
+    const fs::path work = root.Path() / "work";
+    const fs::path old = root.Path() / "old.sfx";
+    fs::create_directories(expected);
+    fs::create_directories(work);
+
+    // The new file, as a rebuild that runs to its end writes it.
+    WriteSounds(expected, kSounds, kSoundSize, 2);
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, expected).exitCode, 0);
+    // The old file, then the loose files of the new one beside it.
+    WriteSounds(work, kSounds, kSoundSize, 1);
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    fs::copy_file(work / "music.sfx", old);
+    ASSERT_FALSE(SameBytes(old, expected / "music.sfx"));
+    for (const auto& entry : fs::directory_iterator(expected)) {
+        if (entry.path().filename() != "music.sfx") {
+            fs::copy_file(entry.path(), work / entry.path().filename(), fs::copy_options::overwrite_existing);
+        }
+    }
+    const std::vector<std::string> names = Listing(work);
+
+    // How long a whole rebuild takes here, to spread the interruptions over it.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    fs::copy_file(old, work / "music.sfx", fs::copy_options::overwrite_existing);
+
+    constexpr int kPoints = 30;
+    const int signals[] = {SIGKILL, SIGINT, SIGTERM};
+    int kept = 0;
+    int replaced = 0;
+    for (int point = 0; point < kPoints; ++point) {
+        const int signalNumber = signals[point % 3];
+        SCOPED_TRACE("interrupted at " + std::to_string(point) + "/" + std::to_string(kPoints) + " by signal " +
+                     std::to_string(signalNumber));
+        const pid_t child = StartRebuild(work);
+        ASSERT_GT(child, 0);
+        // From the start to a little past the end of a whole rebuild.
+        std::this_thread::sleep_for(whole * point / (kPoints - 5));
+        ::kill(child, signalNumber);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        EXPECT_EQ(Listing(work), names);
+        if (SameBytes(work / "music.sfx", old)) {
+            ++kept;
+        } else {
+            EXPECT_TRUE(SameBytes(work / "music.sfx", expected / "music.sfx"))
+                << "the packed file is neither the old one nor the new one";
+            ++replaced;
+            fs::copy_file(old, work / "music.sfx", fs::copy_options::overwrite_existing);
+        }
+    }
+    // The first point comes before the new file can be there; how many of the others found it
+    // in place depends on the machine's speed.
+    EXPECT_GT(kept, 0);
+    RecordProperty("kept", kept);
+    RecordProperty("replaced", replaced);
+}
+
+// A disk that fills up while the new file is written: the message names the packed file, and
+// the old file and nothing else is there. The disk is a small file system of memory mounted
+// in a namespace of the test's own, where the system allows one.
+TEST(InterruptedRebuild, AFullDiskNamesThePackedFileAndKeepsTheOldOne) {
+    const std::string unshare = "/usr/bin/unshare";
+    if (!fs::exists(unshare) || std::system((unshare + " -rm true >/dev/null 2>&1").c_str()) != 0) {
+        GTEST_SKIP() << "no user namespace to mount a small disk in";
+    }
+    TempFolder root;
+    fs::create_directories(root.Path() / "disk");
+    fs::create_directories(root.Path() / "old");
+    fs::create_directories(root.Path() / "loose");
+    WriteSounds(root.Path() / "old", 2, 1 << 20, 1);
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, root.Path() / "old").exitCode, 0);
+    // A disk of 6 MB holding the old bank of 2 MB and the loose files of 2.5 MB: the new
+    // bank of 2.5 MB does not fit beside them.
+    WriteSounds(root.Path() / "loose", 4, 640 << 10, 2);
+    const std::string cli = TARNWICK_CLI_PATH;
+    const std::string script =
+        "set -e; mount -t tmpfs -o size=6m none disk; cd disk; cp ../old/music.sfx ../loose/* .; set +e; '" + cli +
+        "' sfx rebuild music.sfx 2>../message; echo $? >../status; ls -A >../listing; "
+        "cmp -s music.sfx ../old/music.sfx && echo same >../kept";
+    const ProcessResult run = RunProgram(unshare, {"-rm", "sh", "-c", script}, root.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileText(root.Path() / "status"), "1\n");
+    const std::string message = ReadFileText(root.Path() / "message");
+    EXPECT_NE(message.find("Disk full while accessing "), std::string::npos) << message;
+    EXPECT_NE(message.find("/disk/music.sfx."), std::string::npos) << message;
+    EXPECT_EQ(ReadFileText(root.Path() / "kept"), "same\n");
+    EXPECT_EQ(ReadFileText(root.Path() / "listing"),
+              "SFXDATA.TXT\nmusic.sfx\nsound_000.wav\nsound_001.wav\nsound_002.wav\nsound_003.wav\n");
+}
+
+}  // namespace
+}  // namespace tarnwick::test
