@@ -42,7 +42,7 @@ bool MakeGdgBench(const std::filesystem::path& target, const BenchSize& size) {
     samples::WriteText("GDGDATA.TXT", manifest);
     ResetGadgetBank();
     SetGdgFilePath(target.wstring());
-    TheGadgetBank().gdgManifestName = L"GDGDATA.TXT";
+    TheGadgetBank().manifestPath = L"GDGDATA.TXT";
     return RebuildGdgFile();
 }
 

@@ -41,6 +41,11 @@ PreviewRequest ShowSelectedGadget(const ListSelection& selection) {
     return {.shown = ShowGadgetImage(&selection.canvas, selection.itemText, selection.repeatCount)};
 }
 
+void ResetGadgetFamily() {
+    ResetGadgetBank();
+    ResetGadgetPreview();
+}
+
 // The FX view plays the selected sequence; a sequence without a positive rate asks for no timer.
 PreviewRequest SelectFxMember(const ListSelection& selection) {
     const std::optional<int> period = SelectFxListItem(selection.canvas, selection.itemText);
@@ -157,7 +162,7 @@ std::vector<Family> MakeFamilies() {
                               .listItems = GadgetListItems,
                               .setPackedFilePath = SetGdgFilePath,
                               .select = ShowSelectedGadget,
-                              .resetState = ResetGadgetBank});
+                              .resetState = ResetGadgetFamily});
 
     families.push_back(Family{.key = "sprite",
                               .menuTitle = L"Sprite",

@@ -57,6 +57,9 @@ struct BankSettings {
     std::uint64_t headerSize;         // bytes before the directory
     std::int32_t countLimit;          // a manifest's count must be at least 1 and below this
     bool extractStopsAtFirstFailure;  // else every entry is tried and the failure reported once
+    // The manifest's entry lines reach the pack step as they stand, not trimmed: their last
+    // field is a name whose blanks are part of it.
+    bool linesKeepTheirBlanks = false;
 };
 
 // What an entry's extract step gets: the packed file, and the rule for the loose files.
@@ -119,9 +122,9 @@ struct BankFormat {
     // Writes the loose files of entry `index`. False when it could not, after saying why
     // where there is more to say than "Error creating output files.".
     bool (*extractEntry)(BankExtractor& extractor, const State& bank, std::size_t index);
-    // Packs the loose files that a manifest line (trimmed) names into `entry`, placing their
-    // data with the packer. False after saying why, if there is anything to say. The
-    // skeleton writes the entry into the directory.
+    // Packs the loose files that a manifest line (trimmed, unless the settings keep its
+    // blanks) names into `entry`, placing their data with the packer. False after saying
+    // why, if there is anything to say. The skeleton writes the entry into the directory.
     bool (*packEntry)(BankPacker& packer, const std::string& line, Entry& entry);
     // Carries values from the held state into the rebuilt one and writes the header at
     // offset 0 of the new packed file, once every entry is packed.
@@ -242,7 +245,7 @@ bool RebuildBank(const BankFormat<State>& format, State& held) {
                 return false;
             }
             Entry entry{};
-            if (!format.packEntry(packer, Trim(line), entry)) return false;
+            if (!format.packEntry(packer, settings.linesKeepTheirBlanks ? line : Trim(line), entry)) return false;
             packer.WriteAt(directoryStart + sizeof(Entry) * static_cast<std::uint64_t>(i), &entry, sizeof entry);
             rebuilt.entries.push_back(entry);
             Ui().Progress(L"Packing", i + 1, count);

@@ -32,7 +32,7 @@ std::wstring GadgetImageFileName(std::string_view gadgetName, int imageNumber) {
 }
 
 bool HasPlainImageFileNames(std::string_view gadgetName) {
-    return IsPlainFileName(GadgetImageFileName(gadgetName, 0));
+    return IsPlainFileName(AnsiToWide(gadgetName)) && IsPlainFileName(GadgetImageFileName(gadgetName, 0));
 }
 
 GadgetImageIndex::GadgetImageIndex(const std::vector<std::wstring>& fileNames) {

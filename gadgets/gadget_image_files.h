@@ -10,8 +10,9 @@ namespace tarnwick {
 
 std::wstring GadgetImageFileName(std::string_view gadgetName, int imageNumber);
 
-// Whether the gadget's image files can be written in the current folder and nowhere else:
-// their names must be plain file names (no separator, drive or control character).
+// Whether the gadget's name may become the names of its image files: it and they must be
+// plain file names (not empty, no separator, drive or control character), so the files stay
+// in the current folder.
 bool HasPlainImageFileNames(std::string_view gadgetName);
 
 // The image files of every gadget in one listing of a folder, so that a rebuild reads the

@@ -8,45 +8,53 @@
 
 namespace tarnwick {
 
+GadgetPreview& TheGadgetPreview() {
+    static GadgetPreview preview;
+    return preview;
+}
+
+void ResetGadgetPreview() { TheGadgetPreview() = GadgetPreview{}; }
+
 bool ShowGadgetImage(Canvas* canvas, const std::wstring& gadgetName, int imageNumber) {
     if (imageNumber < 0) return false;
-    GadgetBank& bank = TheGadgetBank();
+    GadgetPreview& preview = TheGadgetPreview();
     const std::string name = WideToAnsi(gadgetName);
     // A name that is no plain file name has no loose file; only the bank can show it.
     const bool looseFileShown =
-        HasPlainImageFileNames(name) && bank.previewImage.Load(GadgetImageFileName(name, imageNumber));
+        HasPlainImageFileNames(name) && preview.image.Load(GadgetImageFileName(name, imageNumber));
     if (!looseFileShown && !LoadGadgetPreviewImage(gadgetName, imageNumber)) return false;
-    bank.shownImageNumber = imageNumber;
+    preview.shownImageNumber = imageNumber;
     DrawGadgetPreview(canvas);
     return true;
 }
 
 bool LoadGadgetPreviewImage(const std::wstring& gadgetName, int imageNumber) {
-    GadgetBank& bank = TheGadgetBank();
-    if (bank.gdgFileName.empty() || bank.entries.empty()) return false;
-    bank.shownImageNumber = -1;
+    const GadgetBank& bank = TheGadgetBank();
+    GadgetPreview& preview = TheGadgetPreview();
+    if (bank.packedFilePath.empty() || bank.entries.empty()) return false;
+    preview.shownImageNumber = -1;
     for (std::size_t g = 0; g < bank.entries.size(); ++g) {
         const GadgetEntry& entry = bank.entries[g];
         if (!EqualsIgnoringCase(AnsiToWide(GadgetName(entry)), gadgetName)) continue;
         if (imageNumber < 0 || static_cast<std::uint32_t>(imageNumber) >= entry.numImages) return false;
         BinaryFile gdg;
-        if (!gdg.OpenForReading(bank.gdgFileName, ShareMode::DenyNone)) return false;
-        return ReadGadgetImage(static_cast<int>(g), imageNumber, gdg, bank.previewImage);
+        if (!gdg.OpenForReading(bank.packedFilePath, ShareMode::DenyNone)) return false;
+        return ReadGadgetImage(static_cast<int>(g), imageNumber, gdg, preview.image);
     }
     return false;
 }
 
 void DrawGadgetPreview(Canvas* canvas) {
     if (canvas == nullptr) return;
-    const GadgetBank& bank = TheGadgetBank();
+    const GadgetPreview& preview = TheGadgetPreview();
     const Rect& client = canvas->ClientRect();
     canvas->FillRect({kGadgetPreviewLeft, kGadgetPreviewTop, kGadgetPreviewLeft + client.Width(),
                       kGadgetPreviewTop + client.Height()},
                      canvas->BackgroundColor());
-    const TgaImage& image = bank.previewImage;
+    const TgaImage& image = preview.image;
     canvas->DrawText(canvas->WindowRect().Width() / 3, kGadgetPreviewTop,
                      Format(L"IMAGE %0d: %d x %d, %d bit",
-                            {static_cast<long long>(bank.shownImageNumber), static_cast<long long>(image.width),
+                            {static_cast<long long>(preview.shownImageNumber), static_cast<long long>(image.width),
                              static_cast<long long>(image.height), static_cast<long long>(image.bitsPerPixel)}));
     Draw(image, canvas, kGadgetPreviewLeft, kGadgetImageTop);
 }

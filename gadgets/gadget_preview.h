@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "imaging/tga_image.h"
 #include "platform/canvas.h"
 
 // The gadget preview: in the Gadget view, a selection shows one image of the selected gadget
@@ -13,6 +14,18 @@ namespace tarnwick {
 inline constexpr int kGadgetPreviewLeft = 240;
 inline constexpr int kGadgetPreviewTop = 48;
 inline constexpr int kGadgetImageTop = 80;
+
+// What the preview keeps from one selection to the next. Loading, extracting and rebuilding
+// a bank leave it alone.
+struct GadgetPreview {
+    TgaImage image;  // the image shown last
+    // Its number; -1 before any was shown and while a lookup in the bank is under way.
+    int shownImageNumber = -1;
+};
+
+// The preview of the program, and a fresh start for it.
+GadgetPreview& TheGadgetPreview();
+void ResetGadgetPreview();
 
 // Shows image `imageNumber` of the gadget named `gadgetName`; false, drawing nothing, when
 // the gadget has no such image either as a TGA file or in the bank.

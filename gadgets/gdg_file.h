@@ -13,9 +13,9 @@
 namespace tarnwick {
 
 struct GdgHeader {
-    char magic[4] = {};  // "GADG" in every bank we write; not looked at on load
-    std::int32_t bankValue = 0;  // not interpreted; carried through the manifest
-    std::uint32_t numGadgets = 0;
+    char magic[4];  // "GADG" in every bank we write; not looked at on load
+    std::int32_t bankValue;  // not interpreted; carried through the manifest
+    std::uint32_t numGadgets;
 };
 static_assert(sizeof(GdgHeader) == 12);
 
@@ -39,14 +39,10 @@ struct GadgetImageRecord {
 static_assert(sizeof(GadgetImageRecord) == 16);
 
 struct GadgetBank {
-    GdgHeader header;
-    std::vector<GadgetEntry> entries;
-    std::wstring gdgFileName = L"ScrnGadg.gdg";
-    std::wstring gdgManifestName = L"GDGDATA.TXT";
-    // The image the gadget preview shows, and its number; -1 while none is shown or while
-    // a lookup in the bank is under way.
-    TgaImage previewImage;
-    int shownImageNumber = -1;
+    std::int32_t bankValue = 0;  // of the bank loaded, or of the manifest a rebuild read
+    std::vector<GadgetEntry> entries;  // the directory, in gadget order
+    std::wstring packedFilePath;  // the GDG file loaded or last rebuilt
+    std::wstring manifestPath;  // "GDGDATA.TXT" beside it
 };
 
 // The gadget bank of the program, and a fresh start for it.

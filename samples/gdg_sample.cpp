@@ -177,7 +177,7 @@ bool MakeGdgSample(const std::filesystem::path& target) {
     WriteText("GDGDATA.TXT", manifest);
     ResetGadgetBank();
     SetGdgFilePath(target.wstring());
-    TheGadgetBank().gdgManifestName = L"GDGDATA.TXT";
+    TheGadgetBank().manifestPath = L"GDGDATA.TXT";
     return RebuildGdgFile();
 }
 

@@ -11,11 +11,11 @@
 #include "commands/family.h"
 #include "commands/family_commands.h"
 #include "imaging/tga_image.h"
+#include "platform/text.h"
 #include "samples/sample_makers.h"
 #include "samples/sample_support.h"
 #include "sprites/sprite_description.h"
 #include "sprites/sprite_store.h"
-#include "platform/text.h"
 #include "vehicles/tanks_workflow.h"
 #include "vehicles/tex_file.h"
 
@@ -74,7 +74,8 @@ public:
     // 32-bit pixels as bytes blue, green, red, alpha.
     std::vector<std::uint8_t> Bgra() const {
         std::vector<std::uint8_t> bytes;
-        for (const Pixel& p : pixels_) bytes.insert(bytes.end(), {Level(p.b), Level(p.g), Level(p.r), Level(p.a * 255)});
+        for (const Pixel& p : pixels_)
+            bytes.insert(bytes.end(), {Level(p.b), Level(p.g), Level(p.r), Level(p.a * 255)});
         return bytes;
     }
 
@@ -98,7 +99,8 @@ private:
     std::size_t Size() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
 
     void Blend(int x, int y, Colour c, double alpha) {
-        Pixel& p = pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+        Pixel& p =
+            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
         alpha = std::min(alpha, 1.0);
         const double out = alpha + p.a * (1 - alpha);
         p.r = (c.r * alpha + p.r * p.a * (1 - alpha)) / out;
@@ -168,14 +170,17 @@ TexImage Flag() {
 TexImage Shadow() {
     Drawing d(44, 44);
     d.Fill([](double x, double y) { return std::hypot((x - 22) / 18, (y - 24) / 12) * 12 - 12; },
-           [](double, double) { return Colour{0, 0, 0}; }, 0.45);
+           [](double, double) {
+               return Colour{0, 0, 0};
+           },
+           0.45);
     return {44, 44, 32, d.Bgra(), 22, 24, 22, 24};
 }
 
 // Writes the images as the TGA files of the TEX file `name` and returns its block of
 // "TEXDATA.TXT".
-std::string WriteTexture(const std::string& name, std::int32_t leadValue,
-                         const std::vector<TexImage>& images, bool& written) {
+std::string WriteTexture(const std::string& name, std::int32_t leadValue, const std::vector<TexImage>& images,
+                         bool& written) {
     std::string block = name + "\r\n" + std::to_string(leadValue) + "\r\n" + std::to_string(images.size()) + "\r\n";
     for (std::size_t i = 0; i < images.size(); ++i) {
         const TexImage& image = images[i];

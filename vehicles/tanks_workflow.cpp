@@ -55,8 +55,8 @@ bool ReloadVehicleMemberNames() {
     for (const PackingListEntry& entry : ThePackingList().entries) {
         const std::string name = EntryName(entry);
         if (!IsPlainFileName(AnsiToWide(name))) {
-            ShowModuleMessage(
-                Format(L"The member name '%hs' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.", {name}));
+            ShowModuleMessage(Format(
+                L"The member name '%hs' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.", {name}));
             return false;
         }
     }

@@ -62,7 +62,8 @@ std::unique_ptr<TgaImage> NewTexImage(std::uint16_t width, std::uint16_t height,
 // The images lie one after the other from the end of the header. Every size is checked
 // against the file before anything is allocated, so no image needs more memory than the file
 // has bytes.
-TexLoadResult ReadTex(CheckedReader& reader, TexHeader& header, std::array<std::unique_ptr<TgaImage>, kMaxTexImages>& images) {
+TexLoadResult ReadTex(CheckedReader& reader, TexHeader& header,
+                      std::array<std::unique_ptr<TgaImage>, kMaxTexImages>& images) {
     if (!reader.ReadRecordAt(0, header)) return {TexLoadStatus::NoHeader};
     const int count = TexImageCount(header);
     std::int64_t sizes[kMaxTexImages] = {};
@@ -78,8 +79,8 @@ TexLoadResult ReadTex(CheckedReader& reader, TexHeader& header, std::array<std::
         if (stored < pixelCount * 2) return {TexLoadStatus::ImageTooSmall, i, size};
         if (!reader.Contains(at, stored)) return {TexLoadStatus::EndsEarly, i, size};
         const std::uint8_t bitsPerPixel = stored == pixelCount * 4 ? 32 : 16;
-        std::unique_ptr<TgaImage> image = NewTexImage(static_cast<std::uint16_t>(size.width),
-                                                      static_cast<std::uint16_t>(size.height), bitsPerPixel);
+        std::unique_ptr<TgaImage> image =
+            NewTexImage(static_cast<std::uint16_t>(size.width), static_cast<std::uint16_t>(size.height), bitsPerPixel);
         if (!image) return {TexLoadStatus::OutOfMemory, i, size};
         if (!reader.ReadAt(at, ImageBytes(*image), image->pixels.get())) return {TexLoadStatus::EndsEarly, i, size};
         images[static_cast<std::size_t>(i)] = std::move(image);
@@ -100,12 +101,12 @@ void ShowLoadFailure(const std::wstring& name, const TexLoadResult& result) {
             ShowModuleMessage(Format(L"%s is not a TEX file: it is shorter than a TEX header.", {name}));
             return;
         case TexLoadStatus::BadLayout:
-            ShowModuleMessage(
-                Format(L"%s is not a TEX file: the image offsets and the file size in its header do not add up.", {name}));
+            ShowModuleMessage(Format(
+                L"%s is not a TEX file: the image offsets and the file size in its header do not add up.", {name}));
             return;
         case TexLoadStatus::ImageTooLarge:
-            ShowModuleMessage(Format(L"%s is not a TEX file: image %d of %u by %u pixels is larger than a TGA file "
-                                     L"can hold.",
+            ShowModuleMessage(Format(L"%s is not a TEX file: image %d of %u by %u pixels is larger than a TGA "
+                                     L"file can hold.",
                                      {name, image, width, height}));
             return;
         case TexLoadStatus::ImageTooSmall:
@@ -113,7 +114,8 @@ void ShowLoadFailure(const std::wstring& name, const TexLoadResult& result) {
                                      {name, image, width, height}));
             return;
         case TexLoadStatus::EndsEarly:
-            ShowModuleMessage(Format(L"%s is not a whole TEX file: it ends before the pixels of image %d.", {name, image}));
+            ShowModuleMessage(
+                Format(L"%s is not a whole TEX file: it ends before the pixels of image %d.", {name, image}));
             return;
         case TexLoadStatus::OutOfMemory:
             ShowModuleMessage(L"Out of memory.");
@@ -206,13 +208,13 @@ bool ExtractTexFile(const std::wstring& name) {
     }
     TextFile manifest;
     if (!manifest.OpenForAppend(kTexManifestName, ShareMode::Exclusive)) return false;
-    manifest.Write(FormatAnsi(L"%s\n%d\n%d\n", {name, static_cast<long long>(tex.header.leadValue),
-                                                 static_cast<long long>(count)}));
+    manifest.Write(FormatAnsi(L"%s\n%d\n%d\n",
+                              {name, static_cast<long long>(tex.header.leadValue), static_cast<long long>(count)}));
     for (int i = 0; i < count; ++i) {
         const TexPoint& a = tex.header.pointA[i];
         const TexPoint& b = tex.header.pointB[i];
         manifest.Write(FormatAnsi(L"%d, %d, %d, %d\n", {static_cast<long long>(a.x), static_cast<long long>(a.y),
-                                                         static_cast<long long>(b.x), static_cast<long long>(b.y)}));
+                                                        static_cast<long long>(b.x), static_cast<long long>(b.y)}));
     }
     manifest.Close();
     return true;
@@ -244,7 +246,9 @@ bool RebuildTexFile(const std::wstring& name) {
         if (!manifest.ReadLine(line)) return false;
         ParsePoints(line, header.pointA[i], header.pointB[i]);
         auto image = std::make_unique<TgaImage>();
-        if (!image->Load(TexImageFileName(tex.currentTexName, i))) return false;
+        const TgaLoadResult loaded = image->Load(TexImageFileName(tex.currentTexName, i));
+        if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
+        if (!loaded) return false;
         int left = 0;
         int top = 0;
         // It fails only when there is no memory for the cropped pixels.

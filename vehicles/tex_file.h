@@ -68,11 +68,11 @@ std::wstring TexImageFileName(const std::wstring& texName, int index);
 enum class TexLoadStatus {
     Loaded,
     CannotOpen,
-    NoHeader,        // shorter than the header
-    BadLayout,       // image sizes worked out from the offsets and the file size below 0
-    ImageTooLarge,   // wider or taller than a TGA file can hold
-    ImageTooSmall,   // fewer bytes than width × height × 2
-    EndsEarly,       // the pixels reach beyond the end of the file
+    NoHeader,       // shorter than the header
+    BadLayout,      // image sizes worked out from the offsets and the file size below 0
+    ImageTooLarge,  // wider or taller than a TGA file can hold
+    ImageTooSmall,  // fewer bytes than width × height × 2
+    EndsEarly,      // the pixels reach beyond the end of the file
     OutOfMemory,
 };
 

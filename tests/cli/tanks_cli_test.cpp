@@ -17,7 +17,9 @@ class TanksCliTest : public testing::Test {
 protected:
     TanksCliTest() : work(folder.Path() / "mod") { fs::create_directory(work); }
 
-    ProcessResult Run(const std::string& command) { return RunCli({"tanks", command, "mod/Vehicles.azp"}, folder.Path()); }
+    ProcessResult Run(const std::string& command) {
+        return RunCli({"tanks", command, "mod/Vehicles.azp"}, folder.Path());
+    }
 
     TempFolder folder;
     fs::path work;
@@ -70,8 +72,9 @@ TEST_F(TanksCliTest, MessagesComeInTheDialogsOrder) {
     WriteFileBytes(work / "Vehicles.azp", BuildAzp({{"hull", ByteWriter().Ascii("not a texture").Data()}}));
     const ProcessResult extract = Run("extract");
     EXPECT_EQ(extract.exitCode, 1);
-    EXPECT_EQ(extract.err,
-              "Tarnwick: hull is not a TEX file: it is shorter than a TEX header.\nTarnwick: Error extracting TEX files\n");
+    EXPECT_EQ(
+        extract.err,
+        "Tarnwick: hull is not a TEX file: it is shorter than a TEX header.\nTarnwick: Error extracting TEX files\n");
 
     WriteFileBytes(work / "Vehicles.azp", ByteWriter().I32(-1).Data());
     for (const char* command : {"list", "extract"}) {
@@ -90,12 +93,16 @@ TEST(TanksSamples, TheSampleArchiveListsExtractsAndRebuilds) {
     const fs::path tanks = folder.Path() / "samples" / "tanks";
     const std::string archive = (tanks / "Vehicles.azp").string();
     const Bytes original = ReadFileBytes(archive);
-    EXPECT_EQ(RunCli({"tanks", "list", archive}, folder.Path()).out, "Hull.tex\nCannon.spr\nShadow\nFlag.TEX\nReadme.txt\n");
+    EXPECT_EQ(RunCli({"tanks", "list", archive}, folder.Path()).out,
+              "Hull.tex\nCannon.spr\nShadow\nFlag.TEX\nReadme.txt\n");
     const ProcessResult extract = RunCli({"tanks", "extract", archive}, folder.Path());
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     // The texture mixes the two depths; the shadow and the flag hold one image each.
-    for (const auto& [file, depth] : {std::pair<const char*, int>{"Hull_000.tga", 32}, {"Hull_001.tga", 16},
-                                      {"Hull_016.tga", 32}, {"Shadow_000.tga", 32}, {"Flag_000.tga", 16}}) {
+    for (const auto& [file, depth] : {std::pair<const char*, int>{"Hull_000.tga", 32},
+                                      {"Hull_001.tga", 16},
+                                      {"Hull_016.tga", 32},
+                                      {"Shadow_000.tga", 32},
+                                      {"Flag_000.tga", 16}}) {
         const Bytes tga = ReadFileBytes(tanks / file);
         ASSERT_GE(tga.size(), 18u) << file;
         EXPECT_EQ(tga[16], depth) << file;

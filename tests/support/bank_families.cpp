@@ -1,10 +1,12 @@
 #include "tests/support/bank_families.h"
 
 #include "archive/packing_list.h"
+#include "gadgets/gdg_file.h"
 #include "pictures/pix_file.h"
 #include "sounds/sfx_file.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/bank_fixtures.h"
+#include "tests/support/gadget_fixtures.h"
 
 namespace tarnwick::test {
 
@@ -97,10 +99,42 @@ BankFamily Sounds() {
                          {"directory cut short", Prefix(bank, 16 + 28)}}};
 }
 
+BankFamily Gadgets() {
+    const std::vector<GadgetFixture> gadgets = {
+        {"button", 7, {ThirtyTwoBitImage(2, 2, 1), SixteenBitImage(3, 1, 2)}},
+        {"bare", -1, {}},
+        {"knob", 3, {SixteenBitImage(1, 2, 3)}},
+    };
+    const Bytes bank = GdgBankBytes(gadgets, 5);
+    return {.name = "gadgets",
+            .familyKey = "gadget",
+            .fileName = "ScrnGadg.gdg",
+            .manifestName = "GDGDATA.TXT",
+            .kind = L"GDG",
+            .load = LoadGdgFile,
+            .extract = ExtractGdgFile,
+            .rebuild = RebuildGdgFile,
+            .reset = ResetGadgetBank,
+            .heldEntries = [] { return TheGadgetBank().entries.size(); },
+            .bank = bank,
+            .items = {"button", "bare", "knob"},
+            .directoryEnd = 12 + 3 * 44,
+            .firstLooseFile = "button_000.tga",
+            .lastLooseFile = "knob_000.tga",
+            // A gadget's images are the TGA files the folder holds for it; one that is no TGA
+            // image fails the rebuild without a message of the module's own.
+            .lastLooseFileSpoiled = true,
+            .refusals = {{"no gadgets", ByteWriter().Ascii("GADG").U32(0).U32(0).Data()},
+                         {"count far beyond the file",
+                          ByteWriter().Ascii("GADG").U32(0).U32(0xFFFFFFFF).Append(bank).Data()},
+                         {"header cut short", Prefix(bank, 10)},
+                         {"directory cut short", Prefix(bank, 12 + 44 + 20)}}};
+}
+
 }  // namespace
 
 const std::vector<BankFamily>& BankFamilies() {
-    static const std::vector<BankFamily> families = {Archive(), Pictures(), Sounds()};
+    static const std::vector<BankFamily> families = {Archive(), Gadgets(), Pictures(), Sounds()};
     return families;
 }
 

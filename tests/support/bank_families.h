@@ -34,6 +34,12 @@ struct BankFamily {
     std::uint64_t directoryEnd;  // where its header and directory end
     std::string firstLooseFile;  // the loose file that extract writes for the first entry
     std::string lastLooseFile;  // ... and for the last one
+    // A rebuild of the extracted bank is made to fail by removing the last loose file: "Error
+    // 2 opening file 'LAST'.". A family that finds its loose files by listing the folder takes
+    // a removed file for one member fewer, so its last loose file is overwritten with bytes
+    // that are no such file instead, and the rebuild shows these messages of the module's.
+    bool lastLooseFileSpoiled = false;
+    std::vector<std::wstring> spoiledRebuildMessages = {};
     // Damaged files that the load refuses, one fault each.
     struct Refusal {
         const char* what;

@@ -58,8 +58,8 @@ TexFixture SeventeenImageTexture() {
 }
 
 std::string TexManifestBlock(const std::string& name, const TexFixture& tex) {
-    std::string block = name + "\r\n" + std::to_string(tex.leadValue) + "\r\n" + std::to_string(tex.images.size()) +
-                        "\r\n";
+    std::string block =
+        name + "\r\n" + std::to_string(tex.leadValue) + "\r\n" + std::to_string(tex.images.size()) + "\r\n";
     for (const TexImageFixture& i : tex.images) {
         block += std::to_string(i.ax) + ", " + std::to_string(i.ay) + ", " + std::to_string(i.bx) + ", " +
                  std::to_string(i.by) + "\r\n";

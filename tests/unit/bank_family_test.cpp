@@ -113,10 +113,16 @@ TEST_P(BankFamilyTest, ExtractNeverWritesOverThePackedFile) {
 TEST_P(BankFamilyTest, AFailedRebuildKeepsTheOldFileAndLeavesNoTemporary) {
     ASSERT_TRUE(LoadAs(Family().fileName, Family().bank));
     ASSERT_TRUE(Family().extract());
-    fs::remove(Family().lastLooseFile);
+    Texts messages = {L"Error 2 opening file '" + Wide(Family().lastLooseFile) + L"'."};
+    if (Family().lastLooseFileSpoiled) {
+        WriteFileText(Family().lastLooseFile, "spoiled");
+        messages = Family().spoiledRebuildMessages;
+    } else {
+        fs::remove(Family().lastLooseFile);
+    }
     const std::set<std::string> before = FolderListing();
     EXPECT_FALSE(Family().rebuild());
-    EXPECT_EQ(ui_.MessageTexts(), Texts{L"Error 2 opening file '" + Wide(Family().lastLooseFile) + L"'."});
+    EXPECT_EQ(ui_.MessageTexts(), messages);
     EXPECT_EQ(ReadFileBytes(Family().fileName), Family().bank);
     EXPECT_EQ(FolderListing(), before);
     EXPECT_EQ(Family().heldEntries(), 0u);

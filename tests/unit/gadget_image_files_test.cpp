@@ -15,10 +15,10 @@ TEST(GadgetImageFilesTest, FileNamesGrowPastThreeDigits) {
 }
 
 TEST(GadgetImageFilesTest, PlainNamesOnly) {
-    for (const char* name : {"button", "", "..", "a*b?", "with space", "Caf\xE9"}) {
+    for (const char* name : {"button", "...", "a*b?", "with space", "Caf\xE9"}) {
         EXPECT_TRUE(HasPlainImageFileNames(name)) << name;
     }
-    for (const char* name : {"../x", "a/b", "a\\b", "C:x", "tab\there", "line\nbreak"}) {
+    for (const char* name : {"", "..", "../x", "a/b", "a\\b", "C:x", "tab\there", "line\nbreak"}) {
         EXPECT_FALSE(HasPlainImageFileNames(name)) << name;
     }
 }

@@ -44,12 +44,16 @@ class GadgetPreviewTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetGadgetBank();
+        ResetGadgetPreview();
         canvas.SetWindowGeometry(kWindow, kClient);
         canvas.SetBackgroundColor(kBackground);
         test::WriteFileBytes("ScrnGadg.gdg", test::GdgBankBytes(kGadgets));
         ASSERT_TRUE(LoadGdgFile(folder.File("ScrnGadg.gdg")));
     }
-    void TearDown() override { ResetGadgetBank(); }
+    void TearDown() override {
+        ResetGadgetBank();
+        ResetGadgetPreview();
+    }
 
     // The one caption drawn.
     std::wstring Caption() const {
@@ -81,7 +85,7 @@ TEST_F(GadgetPreviewTest, DrawsTheBanksImageUnderItsCaptionInAClearedArea) {
     }
     const std::pair<int, int> outside[] = {{239, 48}, {240, 47}, {240, 48 + 546}, {100, 300}};
     for (const auto& [x, y] : outside) EXPECT_FALSE(canvas.IsPainted(x, y)) << x << "," << y;
-    EXPECT_EQ(TheGadgetBank().shownImageNumber, 0);
+    EXPECT_EQ(TheGadgetPreview().shownImageNumber, 0);
     EXPECT_TRUE(ui.Events().empty());
 }
 
@@ -151,7 +155,7 @@ TEST_F(GadgetPreviewTest, ANameThatIsNoPlainFileNameShowsOnlyTheBanksImage) {
 
 TEST_F(GadgetPreviewTest, WithoutAWindowNothingIsDrawn) {
     EXPECT_TRUE(ShowGadgetImage(nullptr, L"Button", 0));
-    EXPECT_EQ(TheGadgetBank().shownImageNumber, 0);
+    EXPECT_EQ(TheGadgetPreview().shownImageNumber, 0);
 }
 
 }  // namespace

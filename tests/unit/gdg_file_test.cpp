@@ -63,16 +63,15 @@ protected:
 TEST_F(GdgFileTest, LoadReadsHeaderAndDirectoryWhateverTheMagic) {
     LoadBank(GdgBankBytes(kGadgets, -5, "XYZW"));
     const GadgetBank& bank = TheGadgetBank();
-    EXPECT_EQ(bank.header.bankValue, -5);
-    EXPECT_EQ(bank.header.numGadgets, 3u);
+    EXPECT_EQ(bank.bankValue, -5);
     ASSERT_EQ(bank.entries.size(), 3u);
     EXPECT_EQ(GadgetName(bank.entries[2]), "Slider Knob");
     EXPECT_EQ(bank.entries[2].gadgetValue, 0x12345678);
     EXPECT_EQ(bank.entries[0].numImages, 3u);
     EXPECT_EQ(bank.entries[0].tableOffset, 12u + 3 * 44);
     EXPECT_EQ(bank.entries[1].tableOffset, bank.entries[2].tableOffset) << "a gadget without images has no block";
-    EXPECT_EQ(bank.gdgFileName, folder_.File("bank.gdg"));
-    EXPECT_EQ(bank.gdgManifestName, folder_.File("GDGDATA.TXT"));
+    EXPECT_EQ(bank.packedFilePath, folder_.File("bank.gdg"));
+    EXPECT_EQ(bank.manifestPath, folder_.File("GDGDATA.TXT"));
     EXPECT_TRUE(ui_.Events().empty());
 }
 
@@ -129,9 +128,7 @@ TEST_F(GdgFileTest, ExtractThenRebuildGivesBackTheBankWithItsMagic) {
     ASSERT_TRUE(RebuildGdgFile());
     EXPECT_TRUE(ui_.Events().empty());
     EXPECT_EQ(ReadFileBytes("bank.gdg"), original) << "the bytes a load ignores are written as GADG";
-    const GadgetBank& bank = TheGadgetBank();
-    EXPECT_EQ(std::string(bank.header.magic, 4), "GADG");
-    EXPECT_EQ(bank.entries[2].tableOffset, test::GadgetTableOffset(kGadgets, 2));
+    EXPECT_EQ(TheGadgetBank().entries[2].tableOffset, test::GadgetTableOffset(kGadgets, 2));
 }
 
 TEST_F(GdgFileTest, RebuildRenumbersTheImagesLeft) {
@@ -192,7 +189,6 @@ TEST_F(GdgFileTest, RebuildReadsValueAndNameFromEachLine) {
         {"  -12\tname with  spaces ", -12, "name with  spaces "},
         {"x\tnot a number", 0, "not a number"},
         {"5\t\tafter two tabs\tand more", 5, "after two tabs"},
-        {"9", 9, ""},
         {"3\tCaf\xE9", 3, "Caf\xE9"},
     };
     for (const auto& c : cases) {
@@ -215,13 +211,13 @@ TEST_F(GdgFileTest, GadgetCountsOutsideOneTo32766FailWithoutAMessage) {
     EXPECT_FALSE(RebuildGdgFile()) << "no count line";
     EXPECT_TRUE(ui_.Events().empty());
     EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
-    EXPECT_EQ(TheGadgetBank().entries.size(), 3u) << "a failed rebuild keeps the directory held";
+    EXPECT_TRUE(TheGadgetBank().entries.empty()) << "a failed rebuild holds no directory";
 
     std::string manifest = "0\r\n32766\r\n";
     for (int i = 0; i < 32766; ++i) manifest += "0\tg" + std::to_string(i) + "\r\n";
     WriteFileText("GDGDATA.TXT", manifest);
     ASSERT_TRUE(RebuildGdgFile());
-    EXPECT_EQ(TheGadgetBank().header.numGadgets, 32766u);
+    EXPECT_EQ(TheGadgetBank().entries.size(), 32766u);
     EXPECT_EQ(fs::file_size("bank.gdg"), 12u + 44u * 32766);
     EXPECT_EQ(TheGadgetBank().entries[32765].tableOffset, 12u + 44u * 32766);
 }
@@ -245,17 +241,16 @@ TEST_F(GdgFileTest, NamesFillingTheFieldRoundTripAndLongerOnesFail) {
 
 TEST_F(GdgFileTest, NamesThatAreNoPlainFileNamesAreRefused) {
     const Bytes original = GdgBankBytes(kGadgets);
-    for (const std::string name : {"../up", "sub/dir", "back\\slash", "C:drive", "control\x01"}) {
+    for (const std::string name : {"../up", "sub/dir", "back\\slash", "C:drive", "control\x01", "", ".."}) {
         SCOPED_TRACE(name);
         ui_.Clear();
-        // From a bank: nothing of the gadget is written, not even its manifest line.
+        // From a bank: none of the gadget's images is written.
         LoadBank(GdgBankBytes({kGadgets[1], {name, 0, {test::SixteenBitImage(1, 1, 1)}}}));
         EXPECT_FALSE(ExtractGdgFile());
         EXPECT_EQ(ui_.MessageTexts(),
-                  (Texts{L"The gadget name '" + AnsiToWide(name) +
-                             L"' is not a plain file name, so its images were not extracted.",
+                  (Texts{L"The gadget name '" + AnsiToWide(name) + L"' is not a plain file name, so it was not extracted.",
                          L"Error creating output files."}));
-        EXPECT_EQ(ReadFileText("GDGDATA.TXT"), "0\r\n2\r\n-1\tempty\r\n");
+        EXPECT_EQ(ReadFileText("GDGDATA.TXT"), "0\r\n2\r\n-1\tempty\r\n0\t" + name + "\r\n");
 
         // From a manifest: the bank stays as it was.
         ui_.Clear();
@@ -354,7 +349,9 @@ TEST_F(GdgFileTest, FailedRebuildsKeepTheOldBankAndLeaveNoTemporaryFile) {
         Texts messages;
     } cases[] = {
         {"no manifest", [] { fs::remove("GDGDATA.TXT"); }, {L"Could not open GDGDATA.TXT."}},
-        {"manifest ends early", [] { WriteFileText("GDGDATA.TXT", "0\r\n3\r\n7\tbutton\r\n-1\tempty\r\n"); }, {}},
+        {"manifest ends early",
+         [] { WriteFileText("GDGDATA.TXT", "0\r\n3\r\n7\tbutton\r\n-1\tempty\r\n"); },
+         {L"GDGDATA.TXT lists 3 gadgets but names only 2."}},
         {"an image that is no TGA", [] { WriteFileText("button_001.tga", "not an image"); }, {}},
         {"an image without pixels", [] { WriteFileBytes("empty_000.tga", test::TgaBytes(0, 0, 32, 0x20, {})); }, {}},
     };
@@ -381,7 +378,7 @@ TEST_F(GdgFileTest, RebuildWithoutALoadWritesScrnGadg) {
     WriteFileBytes("Slider Knob_000.tga", test::GadgetImageTgaBytes(kGadgets[2].images[0]));
     ASSERT_TRUE(RebuildGdgFile());
     EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes(kGadgets, 3));
-    EXPECT_EQ(TheGadgetBank().gdgFileName, L"ScrnGadg.gdg");
+    EXPECT_EQ(TheGadgetBank().packedFilePath, L"ScrnGadg.gdg");
 }
 
 TEST_F(GdgFileTest, ReadGadgetImageChecksItsNumbers) {

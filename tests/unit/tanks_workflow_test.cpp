@@ -13,8 +13,8 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/recording_ui.h"
-#include "tests/support/vehicle_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/vehicle_fixtures.h"
 #include "vehicles/tex_file.h"
 
 namespace tarnwick {
@@ -65,8 +65,8 @@ protected:
 
 TEST(VehicleMemberKindTest, TexThenSpriteThenEverythingElse) {
     const std::pair<const wchar_t*, VehicleMemberKind> cases[] = {
-        {L"tank.tex", VehicleMemberKind::Tex},      {L"TURRET.TEX", VehicleMemberKind::Tex},
-        {L"shadow", VehicleMemberKind::Tex},        {L"gun.SPR", VehicleMemberKind::Sprite},
+        {L"tank.tex", VehicleMemberKind::Tex},        {L"TURRET.TEX", VehicleMemberKind::Tex},
+        {L"shadow", VehicleMemberKind::Tex},          {L"gun.SPR", VehicleMemberKind::Sprite},
         {L"TerrainA.stm", VehicleMemberKind::Sprite}, {L"notes.txt", VehicleMemberKind::Other},
         {L"a.b", VehicleMemberKind::Other},
     };
@@ -174,9 +174,10 @@ TEST_F(TanksWorkflowTest, RebuildReadsTheMemberNamesAgainFirst) {
     test::WriteFileText("AZPDATA.TXT", "3\r\ntank.tex\r\n../outside.tex\r\nnotes.txt\r\n");
     ui_.Clear();
     EXPECT_FALSE(Rebuild());
-    EXPECT_EQ(ui_.MessageTexts(),
-              (Texts{L"The member name '../outside.tex' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.",
-                     L"Error reloading AZP packing list"}));
+    EXPECT_EQ(
+        ui_.MessageTexts(),
+        (Texts{L"The member name '../outside.tex' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.",
+               L"Error reloading AZP packing list"}));
     EXPECT_FALSE(fs::exists("tank.tex")) << "not even the members before it";
     EXPECT_FALSE(fs::exists(folder_.Path().parent_path() / "outside.tex"));
     EXPECT_EQ(ReadFileBytes("Vehicles.azp"), archive_);

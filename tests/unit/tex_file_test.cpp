@@ -9,8 +9,8 @@
 #include "platform/text.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/recording_ui.h"
-#include "tests/support/vehicle_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/vehicle_fixtures.h"
 
 namespace tarnwick {
 namespace {
@@ -63,7 +63,8 @@ protected:
 };
 
 TEST(TexNamesTest, MemberKindsAndImageFileNames) {
-    for (const wchar_t* name : {L"tank.tex", L"TANK.TEX", L"gun.Tex", L"hull", L"abc", L"ab", L"my.texture", L"hull.texx"}) {
+    for (const wchar_t* name :
+         {L"tank.tex", L"TANK.TEX", L"gun.Tex", L"hull", L"abc", L"ab", L"my.texture", L"hull.texx"}) {
         EXPECT_TRUE(IsTexMemberName(name)) << WideToUtf8(name);
     }
     for (const wchar_t* name : {L"turret.spr", L"a.b", L"notes.txt", L".te", L"x.tga"}) {
@@ -86,9 +87,9 @@ TEST_F(TexFileTest, SeventeenImagesExtractAndRebuildByteForByte) {
         SCOPED_TRACE(i);
         const TexImageFixture& image = tex.images[static_cast<std::size_t>(i)];
         const std::uint8_t depth = image.pixels.size() == image.width * image.height * 4 ? 32 : 16;
-        EXPECT_EQ(ReadFileBytes(ImageName("tank", i)), test::TgaBytes(static_cast<std::uint16_t>(image.width),
-                                                     static_cast<std::uint16_t>(image.height), depth, 0x20,
-                                                     image.pixels));
+        EXPECT_EQ(ReadFileBytes(ImageName("tank", i)),
+                  test::TgaBytes(static_cast<std::uint16_t>(image.width), static_cast<std::uint16_t>(image.height),
+                                 depth, 0x20, image.pixels));
     }
     EXPECT_FALSE(fs::exists("tank_017.tga"));
     EXPECT_EQ(TheTexFile().currentTexName, L"tank.tex");
@@ -214,10 +215,18 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
         {"the manifest ends in the block", "tank.tex\r\n7\r\n", true, {}},
         {"a missing points line", "tank.tex\r\n7\r\n1\r\n", true, {}},
         {"a missing TGA file", block, false, {}},
-        {"a count of 0", "tank.tex\r\n7\r\n0\r\n", true, {L"TEXDATA.TXT gives tank.tex 0 images, but a TEX file holds 1 or 17."}},
-        {"a count of 2", "tank.tex\r\n7\r\n2\r\n0,0,0,0\r\n0,0,0,0\r\n", true,
+        {"a count of 0",
+         "tank.tex\r\n7\r\n0\r\n",
+         true,
+         {L"TEXDATA.TXT gives tank.tex 0 images, but a TEX file holds 1 or 17."}},
+        {"a count of 2",
+         "tank.tex\r\n7\r\n2\r\n0,0,0,0\r\n0,0,0,0\r\n",
+         true,
          {L"TEXDATA.TXT gives tank.tex 2 images, but a TEX file holds 1 or 17."}},
-        {"a count of 18", "TANK.tex\r\n7\r\n18\r\n", true, {L"TEXDATA.TXT gives TANK.tex 18 images, but a TEX file holds 1 or 17."}},
+        {"a count of 18",
+         "TANK.tex\r\n7\r\n18\r\n",
+         true,
+         {L"TEXDATA.TXT gives TANK.tex 18 images, but a TEX file holds 1 or 17."}},
     };
     const Bytes old = ByteWriter().Ascii("the old TEX file").Data();
     for (const Case& c : cases) {
@@ -255,15 +264,18 @@ TEST_F(TexFileTest, ALoadRefusesWhatTheHeaderCannotDescribe) {
     const Bytes valid = test::TexBytes(test::SeventeenImageTexture());
     const auto withWord = [&](std::size_t at, std::uint32_t value) {
         Bytes bytes = valid;
-        for (int b = 0; b < 4; ++b) bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
         return bytes;
     };
     const std::size_t sizes = 280;
     const std::size_t offsets = 416;
     Bytes hugeOneImage = test::TexBytes(OneImageTexture());
     // One image of 40000 × 26000 at 32 bits: four gigabytes claimed by a file of a few bytes.
-    for (const auto& [at, value] : {std::pair<std::size_t, std::uint32_t>{4, 484 + 4160000000u}, {280, 40000}, {284, 26000}}) {
-        for (int b = 0; b < 4; ++b) hugeOneImage[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
+    for (const auto& [at, value] :
+         {std::pair<std::size_t, std::uint32_t>{4, 484 + 4160000000u}, {280, 40000}, {284, 26000}}) {
+        for (int b = 0; b < 4; ++b)
+            hugeOneImage[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
     }
     struct Case {
         const char* what;
@@ -279,12 +291,14 @@ TEST_F(TexFileTest, ALoadRefusesWhatTheHeaderCannotDescribe) {
          L"shadow is not a TEX file: the image offsets and the file size in its header do not add up."},
         {"a file size below the last offset", withWord(4, 484 + 10),
          L"shadow is not a TEX file: the image offsets and the file size in its header do not add up."},
-        {"a one-image file size below the header", [&] {
+        {"a one-image file size below the header",
+         [&] {
              Bytes one = test::TexBytes(OneImageTexture());
              one[4] = 100;
              one[5] = 0;
              return one;
-         }(), L"shadow is not a TEX file: the image offsets and the file size in its header do not add up."},
+         }(),
+         L"shadow is not a TEX file: the image offsets and the file size in its header do not add up."},
         {"an image wider than a TGA file", withWord(sizes + 8 * 3, 65536),
          L"shadow is not a TEX file: image 3 of 65536 by 4 pixels is larger than a TGA file can hold."},
         {"an image with too few bytes", withWord(sizes + 8 * 2 + 4, 300),

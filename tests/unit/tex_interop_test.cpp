@@ -34,14 +34,14 @@ TexFixture MixedTexture() {
         for (std::uint32_t p = 0; p < count; ++p) {
             const auto v = static_cast<std::uint8_t>(s * 13 + p * 29);
             if (s % 2 == 0) {
-                image.pixels.insert(image.pixels.end(), {v, static_cast<std::uint8_t>(255 - v),
-                                                         static_cast<std::uint8_t>(v ^ 0x5A),
-                                                         static_cast<std::uint8_t>(p * 255 / (count - 1))});
+                image.pixels.insert(image.pixels.end(),
+                                    {v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v ^ 0x5A),
+                                     static_cast<std::uint8_t>(p * 255 / (count - 1))});
             } else {
                 const auto word = static_cast<std::uint16_t>((p % 2 ? 0x8000 : 0) | (v % 32) << 10 |
                                                              ((v / 3) % 32) << 5 | ((v / 7) % 32));
-                image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(word & 0xFF),
-                                                         static_cast<std::uint8_t>(word >> 8)});
+                image.pixels.insert(image.pixels.end(),
+                                    {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)});
             }
         }
         tex.images.push_back(image);
@@ -61,9 +61,8 @@ protected:
 
     // The pixels of a TGA file as ImageMagick decodes them, upright, as red, green, blue, alpha.
     Bytes DecodedByImageMagick(const std::string& name) {
-        const test::ProcessResult result =
-            test::RunProgram(convert_, {"tga:" + name, "-auto-orient", "-depth", "8", "rgba:decoded.rgba"},
-                             folder_.Path());
+        const test::ProcessResult result = test::RunProgram(
+            convert_, {"tga:" + name, "-auto-orient", "-depth", "8", "rgba:decoded.rgba"}, folder_.Path());
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return test::ReadFileBytes(folder_.Path() / "decoded.rgba");
     }
