@@ -115,8 +115,8 @@ void CTarnwickDlg::BuildMenu() {
     for (const Family& family : Families()) {
         QMenu* menu = menuBar_->addMenu(QString::fromWCharArray(family.menuTitle));
         addItem(menu, family.openText, family.openCommand, kMenuEnabled);
-        addItem(menu, L"&Extract", family.extractCommand, family.initialExtractState);
-        addItem(menu, L"&Rebuild", family.rebuildCommand, family.initialRebuildState);
+        addItem(menu, family.extractText, family.extractCommand, family.initialExtractState);
+        addItem(menu, family.rebuildText, family.rebuildCommand, family.initialRebuildState);
     }
 }
 
@@ -172,8 +172,8 @@ void CTarnwickDlg::SetViewMode(int viewMode) {
     }
 }
 
-void CTarnwickDlg::FillList(const Family& family) {
-    for (const std::wstring& item : family.listItems()) listBox_->addItem(ToQString(item));
+void CTarnwickDlg::FillList(const std::vector<std::wstring>& items) {
+    for (const std::wstring& item : items) listBox_->addItem(ToQString(item));
 }
 
 bool CTarnwickDlg::OnFamilyOpen(const Family& family) {
@@ -193,12 +193,12 @@ bool CTarnwickDlg::OnFamilyOpen(const Family& family) {
 
 bool CTarnwickDlg::OpenChosenFile(const Family& family, const std::wstring& path) {
     RememberOpenedFile(path);
-    if (!OpenFamilyFile(family, path)) {
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) {
         SetViewMode(kViewNone);
         return false;
     }
-    FillList(family);
-    if (family.afterOpen != nullptr) family.afterOpen();
+    FillList(*items);
     SetViewMode(family.viewMode);
     openedFile_ = path;
     SetStatus(QStringLiteral("Opened %1: %2").arg(ToQString(path), Count(listBox_->count(), "member", "members")));
@@ -246,7 +246,7 @@ bool CTarnwickDlg::OnFamilyRebuild(const Family& family) {
     }
     if (family.relistAfterRebuild) {
         listBox_->clear();
-        FillList(family);
+        FillList(family.listItems());
     }
     SetViewMode(family.viewMode);
     Ui().Beep();

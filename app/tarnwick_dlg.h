@@ -79,7 +79,7 @@ private:
     void EnableMenuItem(int command, unsigned state);
     void RedrawWindow();
     void UpdateCanvasGeometry();
-    void FillList(const Family& family);
+    void FillList(const std::vector<std::wstring>& items);
 
     // The handlers of the family menus; every family's Open, Extract and Rebuild run here.
     // Each returns false when the command failed, and says on the status line what it did.

@@ -20,6 +20,9 @@ std::vector<std::uint8_t> Noise(std::size_t size, std::uint32_t seed);
 std::uint64_t MemberSize(const BenchSize& size, int index);
 
 bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size);
+// An effects archive of `count` sequences of 64 opaque frames each, a frame of `MemberSize`
+// bytes at most (square, 4 bytes per pixel), as a rebuild writes it.
+bool MakeFxSequencesBench(const std::filesystem::path& target, const BenchSize& size);
 // `count` gadgets of kBenchImagesPerGadget square images each, the images' bytes spread from
 // the smallest to the largest size; every third image is 16-bit, the others 32-bit.
 inline constexpr int kBenchImagesPerGadget = 10;

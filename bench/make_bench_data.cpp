@@ -17,6 +17,7 @@ struct Maker {
 
 constexpr Maker kMakers[] = {
     {"fx", tarnwick::bench::MakeAzpBench},
+    {"fx-sequences", tarnwick::bench::MakeFxSequencesBench},
     {"gadget", tarnwick::bench::MakeGdgBench},
     {"pix", tarnwick::bench::MakePixBench},
     {"sfx", tarnwick::bench::MakeSfxBench},

@@ -6,6 +6,7 @@
 #include "platform/error_report.h"
 #include "platform/folder.h"
 #include "platform/text.h"
+#include "platform/user_interface.h"
 
 namespace tarnwick {
 
@@ -41,26 +42,21 @@ std::wstring AbsolutePath(const std::string& file) {
     return JoinPath(CurrentFolder(), path);
 }
 
-bool ListItems(const Family& family, std::FILE* out) {
-    for (const std::wstring& item : family.listItems()) std::fprintf(out, "%s\n", WideToUtf8(item).c_str());
-    std::fflush(out);
-    return true;
+// Writes the list items, one per line; false when standard output can't take them.
+bool PrintItems(const std::vector<std::wstring>& items, std::FILE* out) {
+    for (const std::wstring& item : items) {
+        if (std::fprintf(out, "%s\n", WideToUtf8(item).c_str()) < 0) break;
+    }
+    if (std::fflush(out) == 0 && std::ferror(out) == 0) return true;
+    ShowModuleMessage(L"The list could not be written to standard output.");
+    return false;
 }
 
-// Open as the dialog does it after the file dialog: load, list, then the family's after-open
-// step.
-bool Open(const Family& family, const std::wstring& path, std::FILE* out, bool printItems) {
-    if (!OpenFamilyFile(family, path)) return false;
-    if (printItems) ListItems(family, out);
-    if (family.afterOpen != nullptr) family.afterOpen();
-    return true;
-}
-
-bool Rebuild(const Family& family, const std::wstring& path, std::FILE* out) {
+bool Rebuild(const Family& family, const std::wstring& path) {
     if (FileExists(path)) {
-        if (!Open(family, path, out, false)) return false;
+        if (!OpenFamilyFile(family, path)) return false;
     } else {
-        SetCurrentFolder(FolderPart(path));
+        if (!EnterFolderOf(path)) return false;
         family.setPackedFilePath(path);
     }
     return RunFamilySteps(family.rebuildSteps);
@@ -93,11 +89,12 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     bool succeeded = false;
     const bool ranToEnd = RunHandler([&] {
         if (command == "list") {
-            succeeded = Open(*family, path, out, true);
+            const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(*family, path);
+            succeeded = items && PrintItems(*items, out);
         } else if (command == "extract") {
-            succeeded = Open(*family, path, out, false) && RunFamilySteps(family->extractSteps);
+            succeeded = OpenFamilyFile(*family, path) && RunFamilySteps(family->extractSteps);
         } else {
-            succeeded = Rebuild(*family, path, out);
+            succeeded = Rebuild(*family, path);
         }
     });
     SetUi(nullptr);

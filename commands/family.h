@@ -1,7 +1,10 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "commands/step_result.h"
 
 // The six families of packed files, described once for both front ends: the menu, the file
 // dialog's filter, the view mode, the command numbers, the operations that Open, Extract and
@@ -28,10 +31,24 @@ struct PreviewRequest {
     int timerPeriod = 0;
 };
 
+// What a step runs: a module operation that returns its success, or a step of its own
+// module (one that runs over the packing list, say) that returns a StepResult.
+class StepOperation {
+public:
+    StepOperation(bool (*operation)()) : operation_(operation) {}
+    StepOperation(StepResult (*step)()) : step_(step) {}
+
+    StepResult operator()() const { return step_ != nullptr ? step_() : StepResult{operation_(), {}}; }
+
+private:
+    bool (*operation_)() = nullptr;
+    StepResult (*step_)() = nullptr;
+};
+
 struct FamilyStep {
-    bool (*run)();
-    // Shown, owned by the main window, when the step fails; the steps after it don't run.
-    // Null for a step that shows its own, naming the member it failed on.
+    StepOperation run;
+    // Shown, owned by the main window, when the step fails and gives no message of its own;
+    // null: nothing is shown. The steps after a failed one don't run.
     const wchar_t* failureMessage;
     // A step whose result is ignored: the command goes on and succeeds whatever it returns.
     bool resultIgnored = false;
@@ -48,10 +65,13 @@ struct Family {
     unsigned initialExtractState;  // as in the menu resource
     unsigned initialRebuildState;
     const wchar_t* filter;  // description|pattern| pairs
+    // The same in every menu.
+    const wchar_t* extractText = L"&Extract";
+    const wchar_t* rebuildText = L"&Rebuild";
     const wchar_t* loadFailure;
     // Null while the family's format module is not part of the program.
     bool (*load)(const std::wstring& path) = nullptr;
-    // Runs after a successful load and listing; may be null.
+    // Runs after a successful load, once the list items are taken; may be null.
     void (*afterOpen)() = nullptr;
     std::vector<FamilyStep> extractSteps = {};
     std::vector<FamilyStep> rebuildSteps = {};

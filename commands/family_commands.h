@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/family.h"
 
@@ -7,10 +9,14 @@
 // ends keep their own parts: the file dialog, the list box, the view mode and the beep.
 namespace tarnwick {
 
-// Makes the folder of `path` current and loads the file with the family's load operation.
-// On failure shows the family's load failure message and returns false. The caller lists
-// the items and then runs the family's after-open step.
-bool OpenFamilyFile(const Family& family, const std::wstring& path);
+// Open, once the file is chosen: makes the folder of `path` current, loads the file with the
+// family's load operation, takes the list items and runs the family's after-open step.
+// Returns the list items; on failure shows why and returns nothing.
+std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, const std::wstring& path);
+
+// Makes the folder of `path` current, where the family's loose files are read and written.
+// False, after saying so, when it can't be.
+bool EnterFolderOf(const std::wstring& path);
 
 // Runs the steps in order; at the first failure shows its message and returns false.
 bool RunFamilySteps(const std::vector<FamilyStep>& steps);

@@ -11,7 +11,6 @@
 #include "formats/manifest_fields.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
-#include "platform/replacement_file.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/user_interface.h"
@@ -300,10 +299,13 @@ bool RebuildFx() {
 bool WriteFxDataFile() {
     FxDataBlock& block = TheFxModule().block;
     block.version = kFxVersion;
-    ReplacementFile output;
-    if (!output.Create(kDataFileName)) return false;
-    output.File().Write(&block, sizeof block);
-    return output.Commit();
+    // Like the frame files, the block is only on its way into the archive, which the rebuild
+    // replaces whole; it is written in place.
+    BinaryFile file;
+    if (!file.Create(kDataFileName, ShareMode::DenyWrite)) return false;
+    file.Write(&block, sizeof block);
+    file.Close();
+    return true;
 }
 
 void DeleteFxMemberFiles() {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "formats/bank_skeleton.h"
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
 #include "imaging/tga_image.h"
@@ -91,14 +92,26 @@ bool ShowOutOfMemory() {
 // records; false after saying why.
 bool ReadFrameImage(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
                     TgaImage& image) {
-    if (!image.Load(fileName)) {
-        ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {fileName}));
-        return false;
+    const TgaLoadResult loaded = image.Load(fileName);
+    switch (loaded.status) {
+        case TgaLoadStatus::Loaded:
+            break;
+        case TgaLoadStatus::CannotOpen:
+            ShowOpenError(loaded.systemError, fileName);
+            return false;
+        case TgaLoadStatus::OutOfMemory:
+            throw std::bad_alloc();
+        case TgaLoadStatus::NoHeader:
+        case TgaLoadStatus::UnsupportedDepth:
+        case TgaLoadStatus::NoPixels:
+        case TgaLoadStatus::TooLarge:
+            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {fileName}));
+            return false;
     }
     if (image.bitsPerPixel == 16) ExpandSixteenBitPixels(image);
     int left = 0;
     int top = 0;
-    image.CropToOpaque(left, top);
+    if (!image.CropToOpaque(left, top)) throw std::bad_alloc();
     const FxPoint named = AnchorFromName(fileName);
     const FxSize size{image.width, image.height};
     const FxPoint anchor{MoveBy(named.x, left), MoveBy(named.y, top)};

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/error_report.h"
 #include "samples/sample_makers.h"
 
 namespace {
@@ -36,10 +37,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = std::filesystem::absolute(argv[1]);
     int failures = 0;
     for (const Sample& sample : kSamples) {
-        const std::filesystem::path folder = out / sample.family;
-        std::filesystem::create_directories(folder);
-        const std::filesystem::path target = folder / sample.fileName;
-        if (sample.make(target)) {
+        const std::filesystem::path target = out / sample.family / sample.fileName;
+        // A file error is reported like one in the program's own commands, on standard error.
+        bool made = false;
+        tarnwick::RunHandler([&] {
+            std::filesystem::create_directories(target.parent_path());
+            made = sample.make(target);
+        });
+        if (made) {
             std::printf("%s\n", target.c_str());
         } else {
             std::fprintf(stderr, "tarnwick-samples: could not make %s\n", target.c_str());

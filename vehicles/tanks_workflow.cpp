@@ -21,24 +21,18 @@ bool UnpackVehicleArchive() {
     return ExtractAzpArchive();
 }
 
-bool ConvertVehicleMembers() {
+StepResult ConvertVehicleMembers() {
     const PackingList& list = ThePackingList();
     const int count = static_cast<int>(list.entries.size());
     for (int i = 0; i < count; ++i) {
         const std::wstring name = AnsiToWide(EntryName(list.entries[static_cast<std::size_t>(i)]));
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!ExtractTexFile(name)) {
-                    ShowCommandMessage(L"Error extracting TEX files");
-                    return false;
-                }
+                if (!ExtractTexFile(name)) return StepResult::Failure(L"Error extracting TEX files");
                 DeleteFileByName(TheTexFile().currentTexName);
                 break;
             case VehicleMemberKind::Sprite:
-                if (!ExtractSpriteFile(name)) {
-                    ShowCommandMessage(L"Error extracting SPR files");
-                    return false;
-                }
+                if (!ExtractSpriteFile(name)) return StepResult::Failure(L"Error extracting SPR files");
                 DeleteFileByName(TheSpriteStore().spriteFileName);
                 break;
             case VehicleMemberKind::Other:
@@ -46,7 +40,7 @@ bool ConvertVehicleMembers() {
         }
         Ui().Progress(L"Converting", i + 1, count);
     }
-    return true;
+    return StepResult::Success();
 }
 
 bool ReloadVehicleMemberNames() {
@@ -63,24 +57,18 @@ bool ReloadVehicleMemberNames() {
     return true;
 }
 
-bool RebuildVehicleMembers() {
+StepResult RebuildVehicleMembers() {
     const PackingList& list = ThePackingList();
     const int count = static_cast<int>(list.entries.size());
     for (int i = 0; i < count; ++i) {
         const std::wstring name = AnsiToWide(EntryName(list.entries[static_cast<std::size_t>(i)]));
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!RebuildTexFile(name)) {
-                    ShowCommandMessage(L"Error rebuilding TEX file " + name);
-                    return false;
-                }
+                if (!RebuildTexFile(name)) return StepResult::Failure(L"Error rebuilding TEX file " + name);
                 break;
             case VehicleMemberKind::Sprite: {
                 const std::wstring path = JoinPath(CurrentFolder(), name);
-                if (!RebuildSpriteFile(path)) {
-                    ShowCommandMessage(L"Error rebuilding SPR file " + path);
-                    return false;
-                }
+                if (!RebuildSpriteFile(path)) return StepResult::Failure(L"Error rebuilding SPR file " + path);
                 break;
             }
             case VehicleMemberKind::Other:
@@ -88,7 +76,7 @@ bool RebuildVehicleMembers() {
         }
         Ui().Progress(L"Converting", i + 1, count);
     }
-    return true;
+    return StepResult::Success();
 }
 
 void ResetVehicleModules() {

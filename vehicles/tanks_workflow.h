@@ -2,13 +2,15 @@
 #include <string>
 #include <string_view>
 
+#include "commands/step_result.h"
+
 // The Tanks / Guns / Shadows menu: an AZP archive of vehicle art. Extract unpacks every member
 // into the current folder and turns each TEX member into TGA files with its block in
 // "TEXDATA.TXT", and each sprite member into its description and frame files; the member files
 // themselves go. Rebuild makes the member files again from those, in packing-list order, and
 // packs the archive only when every one of them was made. The steps below are the family's
-// Extract and Rebuild steps; the ones that fail on a member show the command's message naming
-// it themselves.
+// Extract and Rebuild steps; the ones that fail on a member give the command's message naming
+// it.
 namespace tarnwick {
 
 enum class VehicleMemberKind {
@@ -25,14 +27,14 @@ bool UnpackVehicleArchive();
 // Extract: converts the TEX and sprite members in packing-list order and deletes their files.
 // Stops at the first that fails, with "Error extracting TEX files" or "Error extracting SPR
 // files".
-bool ConvertVehicleMembers();
+StepResult ConvertVehicleMembers();
 
 // Rebuild: reads the member names again from "AZPDATA.TXT" and refuses a name that is not a
 // plain file name before anything is written.
 bool ReloadVehicleMemberNames();
 // Rebuild: makes each TEX and sprite member file again from its loose files. Stops at the first
 // that fails, with "Error rebuilding TEX file NAME" or "Error rebuilding SPR file PATH".
-bool RebuildVehicleMembers();
+StepResult RebuildVehicleMembers();
 
 // Empties the packing list, the TEX module and the sprite store, as at program start.
 void ResetVehicleModules();

@@ -21,7 +21,8 @@ BankFamily Archive() {
     ByteWriter hugeCount;
     hugeCount.I32(0x7FFFFFFF).Append(bank);
     return {.name = "archive",
-            .familyKey = nullptr,  // the FX File menu also unpacks the effects
+            .familyKey = "fx",
+            .commandsAreTheBanks = false,
             .fileName = "Effects.azp",
             .manifestName = "AZPDATA.TXT",
             .kind = L"AZP",
@@ -31,6 +32,8 @@ BankFamily Archive() {
             .reset = ResetPackingList,
             .heldEntries = [] { return ThePackingList().entries.size(); },
             .bank = bank,
+            .createdBank = bank,
+            .manifest = "3\r\na.bin\r\nb.bin\r\nc.txt\r\n",
             .items = {"a.bin", "b.bin", "c.txt"},
             .directoryEnd = 4 + 3 * 264,
             .firstLooseFile = "a.bin",
@@ -51,6 +54,7 @@ BankFamily Pictures() {
     const Bytes bank = PixBankBytes(pictures, 77, 2);
     return {.name = "pictures",
             .familyKey = "pix",
+            .commandsAreTheBanks = true,
             .fileName = "KRImages.pix",
             .manifestName = "PIXDATA.TXT",
             .kind = L"PIX",
@@ -60,6 +64,8 @@ BankFamily Pictures() {
             .reset = ResetPictureBank,
             .heldEntries = [] { return ThePictureBank().entries.size(); },
             .bank = bank,
+            .createdBank = PixBankBytes(pictures, 0, 2),
+            .manifest = "2\r\nTitle\r\nMap Key\r\n",
             .items = {"Title", "Map Key"},
             .directoryEnd = 12 + 2 * 48,
             .firstLooseFile = "Title.tga",
@@ -78,6 +84,7 @@ BankFamily Sounds() {
     const Bytes bank = SoundBankBytes(sounds, 9, 8, 7);
     return {.name = "sounds",
             .familyKey = "sfx",
+            .commandsAreTheBanks = true,
             .fileName = "music.sfx",
             .manifestName = "SFXDATA.TXT",
             .kind = L"SFX",
@@ -87,6 +94,8 @@ BankFamily Sounds() {
             .reset = ResetSoundBank,
             .heldEntries = [] { return TheSoundBank().entries.size(); },
             .bank = bank,
+            .createdBank = SoundBankBytes(sounds, 1, 0, 0),
+            .manifest = "2\r\nsound_000.wav\r\nsound_001.wav\r\n",
             .items = {"sound_000.wav", "sound_001.wav"},
             .directoryEnd = 16 + 2 * 28,
             .firstLooseFile = "sound_000.wav",
@@ -108,6 +117,7 @@ BankFamily Gadgets() {
     const Bytes bank = GdgBankBytes(gadgets, 5);
     return {.name = "gadgets",
             .familyKey = "gadget",
+            .commandsAreTheBanks = true,
             .fileName = "ScrnGadg.gdg",
             .manifestName = "GDGDATA.TXT",
             .kind = L"GDG",
@@ -117,6 +127,8 @@ BankFamily Gadgets() {
             .reset = ResetGadgetBank,
             .heldEntries = [] { return TheGadgetBank().entries.size(); },
             .bank = bank,
+            .createdBank = bank,  // the manifest carries every value of the bank
+            .manifest = GdgManifestText(gadgets, 5),
             .items = {"button", "bare", "knob"},
             .directoryEnd = 12 + 3 * 44,
             .firstLooseFile = "button_000.tga",
@@ -141,7 +153,7 @@ const std::vector<BankFamily>& BankFamilies() {
 std::vector<BankFamily> BankMenuFamilies() {
     std::vector<BankFamily> families;
     for (const BankFamily& family : BankFamilies()) {
-        if (family.familyKey != nullptr) families.push_back(family);
+        if (family.commandsAreTheBanks) families.push_back(family);
     }
     return families;
 }

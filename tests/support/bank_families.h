@@ -13,9 +13,11 @@ namespace tarnwick::test {
 
 struct BankFamily {
     const char* name;  // names the test cases: "archive", "pictures", ...
-    // The key of the family whose menu commands are exactly this bank's load, extract and
-    // rebuild, for the command-line and dialog suites; null when the family does more.
+    // The key of the family whose menu commands open this bank, in the family table and on
+    // the command line; and whether they do exactly the bank's load, extract and rebuild
+    // (the FX File menu also unpacks the effects).
     const char* familyKey;
+    bool commandsAreTheBanks;
     std::string fileName;  // the packed file's default name
     std::string manifestName;
     const wchar_t* kind;  // as in "Could not open PIX file."
@@ -30,6 +32,10 @@ struct BankFamily {
     // A valid bank of a few entries, laid out as a rebuild lays it out, so that extracting
     // and rebuilding it gives it back byte for byte.
     Bytes bank;
+    // The bank a rebuild writes from its extracted files when no bank was loaded: the values
+    // carried from a loaded bank stand at their start.
+    Bytes createdBank;
+    std::string manifest;  // the manifest that extract writes for it
     std::vector<std::string> items;  // its list items
     std::uint64_t directoryEnd;  // where its header and directory end
     std::string firstLooseFile;  // the loose file that extract writes for the first entry
@@ -40,7 +46,7 @@ struct BankFamily {
     // that are no such file instead, and the rebuild shows these messages of the module's.
     bool lastLooseFileSpoiled = false;
     std::vector<std::wstring> spoiledRebuildMessages = {};
-    // Damaged files that the load refuses, one fault each.
+    // Damaged files that the load refuses, one fault each; the first counts no entries.
     struct Refusal {
         const char* what;
         Bytes bytes;
@@ -49,7 +55,7 @@ struct BankFamily {
 };
 
 const std::vector<BankFamily>& BankFamilies();
-// The bank families whose menu commands are exactly their bank's.
+// The bank families whose menu commands are exactly their bank's load, extract and rebuild.
 std::vector<BankFamily> BankMenuFamilies();
 
 inline void PrintTo(const BankFamily& family, std::ostream* out) { *out << family.name; }

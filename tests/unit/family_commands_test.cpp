@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "commands/family_commands.h"
+#include "platform/folder.h"
+#include "tests/support/bank_fixtures.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/test_support.h"
 
 namespace tarnwick::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 int calls = 0;
 bool Succeeds() { return ++calls, true; }
@@ -30,6 +37,53 @@ TEST(RunFamilySteps, AStepWhoseResultIsIgnoredNeverFailsTheCommand) {
     EXPECT_TRUE(ui.Events().empty());
 }
 
+// A step over several members, as the Tanks / Guns / Shadows steps are: its failure message
+// names the member it failed on.
+StepResult FailsOnAMember() { return ++calls, StepResult::Failure(L"Error rebuilding TEX file hull.tex"); }
+StepResult SucceedsOverTheMembers() { return ++calls, StepResult::Success(); }
+
+TEST(RunFamilySteps, AStepMayWordItsOwnFailureMessage) {
+    ScopedRecordingUi ui;
+    calls = 0;
+    EXPECT_FALSE(RunFamilySteps({{SucceedsOverTheMembers, nullptr}, {FailsOnAMember, nullptr}, {Succeeds, L"after"}}));
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, L"Error rebuilding TEX file hull.tex");
+    EXPECT_EQ(ui.Messages()[0].owner, MessageOwner::MainWindow);
+
+    // A step without a message of either kind fails the command silently: it showed its own.
+    ui.Clear();
+    EXPECT_FALSE(RunFamilySteps({{Fails, nullptr}}));
+    EXPECT_TRUE(ui.Events().empty());
+}
+
+TEST(OpenFamilyFile, ReturnsTheListItemsOrShowsWhyThereAreNone) {
+    ScopedRecordingUi ui;
+    TempFolder folder;
+    const Family& pix = *FindFamily("pix");
+    pix.resetState();
+    WriteFileBytes(folder.Path() / "KRImages.pix", PixBankBytes({{"Title", 1, 1, RampBytes(4, 1)}}));
+    fs::create_directory(folder.Path() / "elsewhere");
+    ASSERT_TRUE(SetCurrentFolder(folder.File("elsewhere")));
+    const auto items = OpenFamilyFile(pix, folder.File("KRImages.pix"));
+    ASSERT_TRUE(items);
+    EXPECT_EQ(*items, std::vector<std::wstring>{L"Title"});
+    EXPECT_EQ(fs::current_path(), folder.Path()) << "the bank's folder is current";
+    EXPECT_TRUE(ui.Events().empty());
+
+    // A file whose name holds a backslash: its folder part names no folder, and the loose
+    // files would land in whatever folder is current.
+    const std::string odd = "odd\\bank.pix";
+    WriteFileBytes(folder.Path() / odd, PixBankBytes({{"Title", 1, 1, RampBytes(4, 1)}}));
+    ASSERT_TRUE(SetCurrentFolder(folder.File("elsewhere")));
+    EXPECT_FALSE(OpenFamilyFile(pix, folder.File(odd)));
+    EXPECT_EQ(ui.MessageTexts(),
+              (std::vector<std::wstring>{L"The folder '" + folder.File("odd\\") + L"' can't be made the current folder.",
+                                         L"Error loading PIX File"}));
+    EXPECT_EQ(fs::current_path(), folder.Path() / "elsewhere");
+    pix.resetState();
+}
+
 TEST(Families, EveryFamilyHasItsOwnViewModeAndCommands) {
     std::vector<int> seen;
     std::vector<int> viewModes;
@@ -37,6 +91,8 @@ TEST(Families, EveryFamilyHasItsOwnViewModeAndCommands) {
         EXPECT_EQ(FindFamily(family.key), &family);
         EXPECT_EQ(std::count(viewModes.begin(), viewModes.end(), family.viewMode), 0) << family.key;
         viewModes.push_back(family.viewMode);
+        EXPECT_EQ(std::wstring(family.extractText), L"&Extract") << family.key;
+        EXPECT_EQ(std::wstring(family.rebuildText), L"&Rebuild") << family.key;
         for (int command : {family.openCommand, family.extractCommand, family.rebuildCommand}) {
             EXPECT_EQ(std::count(seen.begin(), seen.end(), command), 0) << command;
             seen.push_back(command);

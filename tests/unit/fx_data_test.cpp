@@ -293,7 +293,6 @@ TEST_F(FxDataTest, SequenceNamesThatAreNoPlainFileNamesNameNoFile) {
         members.erase(members.begin() + 2);  // the archive can't hold such a member as a file
         WriteFileBytes(work / "Effects.azp", BuildAzp(members));
         ASSERT_TRUE(OpenFamilyFile(FxFamily(), (work / "Effects.azp").wstring()));
-        FxFamily().afterOpen();
         const std::wstring expected =
             L"The sequence name '" + AnsiToWide(c.name) + L"' " + c.why + L", so no file is named after it.";
 

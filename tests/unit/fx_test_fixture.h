@@ -25,9 +25,7 @@ protected:
     // Writes the archive and opens it as the Open command does after the file dialog.
     bool OpenArchive(const std::vector<Member>& members, const std::string& name = "Effects.azp") {
         WriteFileBytes(folder.Path() / name, BuildAzp(members));
-        if (!OpenFamilyFile(FxFamily(), folder.File(name))) return false;
-        FxFamily().afterOpen();
-        return true;
+        return OpenFamilyFile(FxFamily(), folder.File(name)).has_value();
     }
     bool Extract() { return RunFamilySteps(FxFamily().extractSteps); }
     bool Rebuild() { return RunFamilySteps(FxFamily().rebuildSteps); }

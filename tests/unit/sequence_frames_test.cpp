@@ -201,6 +201,26 @@ TEST_F(SequenceFramesTest, LoadRefusesFrameFilesWhoseFramesReachPastTheirPixels)
     EXPECT_EQ(LoadSequenceFrames(nullptr, file, good.size(), frames), FrameFileStatus::NoSequence);
 }
 
+// Every cut of a whole frame file loads what it still holds or is refused; nothing is read
+// outside it (the sanitizers watch).
+TEST_F(SequenceFramesTest, EveryTruncationOfAFrameFileIsLoadedOrRefused) {
+    const FxSequenceFixture fixture{.name = "BOOM.SEQ", .frames = {OpaqueFrame(2, 2, 0, 0, 1), OpaqueFrame(1, 3, 0, 0, 2)}};
+    const FxSequence record = Record(fixture);
+    const Bytes whole = FrameFileBytes(fixture);
+    for (std::size_t size = 0; size <= whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        WriteFileBytes(folder.Path() / "frames", Bytes(whole.begin(), whole.begin() + static_cast<long>(size)));
+        BinaryFile file;
+        ASSERT_TRUE(file.OpenForReading(L"frames"));
+        FxSequenceFrames frames;
+        const FrameFileStatus status = LoadSequenceFrames(&record, file, file.Length(), frames);
+        EXPECT_EQ(status == FrameFileStatus::Loaded, size == whole.size());
+        if (status == FrameFileStatus::Loaded) {
+            EXPECT_TRUE(ExportFrameImages(frames));
+        }
+    }
+}
+
 TEST_F(SequenceFramesTest, ExtractRefusesADamagedFrameFileAndGoesOn) {
     const EffectsFixture effects{
         .sequences = {{.name = "BAD.SEQ", .frames = {OpaqueFrame(2, 2, 0, 0, 1)}},

@@ -53,7 +53,7 @@ protected:
     bool Open(const std::vector<Member>& members) {
         archive_ = test::BuildAzp(members);
         WriteFileBytes("Vehicles.azp", archive_);
-        return OpenFamilyFile(Tanks(), folder_.File("Vehicles.azp"));
+        return OpenFamilyFile(Tanks(), folder_.File("Vehicles.azp")).has_value();
     }
     bool Extract() { return RunFamilySteps(Tanks().extractSteps); }
     bool Rebuild() { return RunFamilySteps(Tanks().rebuildSteps); }

@@ -2,6 +2,7 @@
 
 #include "commands/view_mode.h"
 #include "tests/dialog/dialog_test_support.h"
+#include "tests/support/bank_families.h"
 #include "tests/support/bank_fixtures.h"
 
 namespace tarnwick::test {
@@ -10,6 +11,8 @@ namespace {
 using Kind = RecordingUi::Event::Kind;
 using Items = std::vector<std::string>;
 using Texts = std::vector<std::wstring>;
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 const std::vector<PictureFixture> kPictures = {
     {"Title", 2, 2, RampBytes(16, 1)},
@@ -22,49 +25,13 @@ const std::vector<SoundFixture> kSounds = {
     {.channels = 1, .samplesPerSecond = 44100, .bitsPerSample = 16, .samples = RampBytes(12, 3)},
 };
 
-// What a family's commands show and list for its bank.
-struct BankCase {
-    const char* key;
-    std::string fileName;
-    Bytes bank;
-    Bytes bankWithoutEntries;
-    Items items;
-    std::wstring filter;
-    int viewMode;
-    std::wstring loadFailure;
-    Texts extractFailure;  // after the bank went missing
-    Texts rebuildFailure;  // without a manifest
-};
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const BankCase& c, std::ostream* out) { *out << c.key; }
-
-const BankCase kPix{"pix",
-                    "KRImages.pix",
-                    PixBankBytes(kPictures, 11, 2),
-                    PixBankBytes({}),
-                    {"Title", "Map Key"},
-                    L"PIX Files (*.pix)|*.pix|",
-                    kViewPix,
-                    L"Error loading PIX File",
-                    {L"Could not open PIX file.", L"Error extracting PIX file"},
-                    {L"Could not open PIXDATA.TXT.", L"Error rebuilding PIX File"}};
-
-const BankCase kSfx{"sfx",
-                    "music.sfx",
-                    SoundBankBytes(kSounds, 3, 2, 1),
-                    SoundBankBytes({}),
-                    {"sound_000.wav", "sound_001.wav", "sound_002.wav"},
-                    L"SFX Files (*.sfx)|*.sfx|",
-                    kViewSfx,
-                    L"Error loading SFX File",
-                    {L"Could not open SFX file.", L"Error unpacking SFX file"},
-                    {L"Could not open SFXDATA.TXT.", L"Error rebuilding SFX files"}};
-
-class BankDialogTest : public DialogTest, public testing::WithParamInterface<BankCase> {
+// The dialog over every bank family whose menu commands are exactly its bank's
+// (tests/support/bank_families.h).
+class BankDialogTest : public DialogTest, public testing::WithParamInterface<BankFamily> {
 protected:
-    const Family& TheFamily() const { return *FindFamily(GetParam().key); }
+    const Family& TheFamily() const { return *FindFamily(GetParam().familyKey); }
     std::filesystem::path BankPath() const { return folder.Path() / GetParam().fileName; }
+    Items ListedItems() const { return GetParam().items; }
 
     void OpenBank() {
         WriteFileBytes(BankPath(), GetParam().bank);
@@ -76,18 +43,18 @@ TEST_P(BankDialogTest, OpenListsTheBankAndEnablesOnlyItsMenu) {
     OpenBank();
     ASSERT_EQ(ui.Events().size(), 1u);
     EXPECT_EQ(ui.Events()[0].kind, Kind::FileDialog);
-    EXPECT_EQ(ui.Events()[0].filter, GetParam().filter);
-    EXPECT_EQ(ListItems(), GetParam().items);
-    EXPECT_EQ(dialog->ViewMode(), GetParam().viewMode);
+    EXPECT_EQ(ui.Events()[0].filter, TheFamily().filter);
+    EXPECT_EQ(ListItems(), ListedItems());
+    EXPECT_EQ(dialog->ViewMode(), TheFamily().viewMode);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(&TheFamily()));
 }
 
 TEST_P(BankDialogTest, FailedOpenShowsTheLoadMessage) {
-    WriteFileBytes(BankPath(), GetParam().bankWithoutEntries);
+    WriteFileBytes(BankPath(), GetParam().refusals.front().bytes);  // counts no entries
     Open(TheFamily(), GetParam().fileName);
     const std::vector<RecordingUi::Message> messages = ui.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, GetParam().loadFailure);
+    EXPECT_EQ(messages[0].text, TheFamily().loadFailure);
     EXPECT_EQ(messages[0].owner, MessageOwner::MainWindow);
     EXPECT_TRUE(ListItems().empty());
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
@@ -107,7 +74,7 @@ TEST_P(BankDialogTest, ExtractBeepsAndChangesNothingThatCanBeSeen) {
     Extract(TheFamily());
     EXPECT_EQ(ui.BeepCount(), 1);
     EXPECT_TRUE(ui.Messages().empty());
-    EXPECT_EQ(ListItems(), GetParam().items);
+    EXPECT_EQ(ListItems(), ListedItems());
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(&TheFamily()));
 }
 
@@ -115,13 +82,14 @@ TEST_P(BankDialogTest, FailedExtractShowsBothMessagesAndKeepsTheList) {
     OpenBank();
     std::filesystem::remove(BankPath());
     Extract(TheFamily());
-    EXPECT_EQ(ui.MessageTexts(), GetParam().extractFailure);
+    EXPECT_EQ(ui.MessageTexts(), (Texts{L"Could not open " + std::wstring(GetParam().kind) + L" file.",
+                                        TheFamily().extractSteps.front().failureMessage}));
     const std::vector<RecordingUi::Message> messages = ui.Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].owner, MessageOwner::None);
     EXPECT_EQ(messages[1].owner, MessageOwner::MainWindow);
     EXPECT_EQ(ui.BeepCount(), 0);
-    EXPECT_EQ(ListItems(), GetParam().items);
+    EXPECT_EQ(ListItems(), ListedItems());
     EXPECT_EQ(dialog->ViewMode(), kViewNone);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
 }
@@ -134,8 +102,8 @@ TEST_P(BankDialogTest, ExtractThenRebuildBeepsAndKeepsTheBank) {
     EXPECT_EQ(ui.BeepCount(), 2);
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_EQ(ReadFileBytes(BankPath()), GetParam().bank);
-    EXPECT_EQ(ListItems(), GetParam().items);
-    EXPECT_EQ(dialog->ViewMode(), GetParam().viewMode);
+    EXPECT_EQ(ListItems(), ListedItems());
+    EXPECT_EQ(dialog->ViewMode(), TheFamily().viewMode);
     EXPECT_EQ(dialog->LastSelection(), -1);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(&TheFamily()));
 }
@@ -143,9 +111,10 @@ TEST_P(BankDialogTest, ExtractThenRebuildBeepsAndKeepsTheBank) {
 TEST_P(BankDialogTest, FailedRebuildKeepsTheBankAndTheList) {
     OpenBank();
     Rebuild(TheFamily());  // nothing was extracted: there is no manifest
-    EXPECT_EQ(ui.MessageTexts(), GetParam().rebuildFailure);
+    EXPECT_EQ(ui.MessageTexts(), (Texts{L"Could not open " + Wide(GetParam().manifestName) + L".",
+                                        TheFamily().rebuildSteps.front().failureMessage}));
     EXPECT_EQ(ReadFileBytes(BankPath()), GetParam().bank);
-    EXPECT_EQ(ListItems(), GetParam().items);
+    EXPECT_EQ(ListItems(), ListedItems());
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
 }
 
@@ -163,12 +132,13 @@ TEST_P(BankDialogTest, SelectionRepaintsAndReportsNothing) {
     EXPECT_EQ(ui.BeepCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Banks, BankDialogTest, testing::Values(kPix, kSfx),
-                         [](const testing::TestParamInfo<BankCase>& info) { return std::string(info.param.key); });
+INSTANTIATE_TEST_SUITE_P(Banks, BankDialogTest, testing::ValuesIn(BankMenuFamilies()),
+                         [](const testing::TestParamInfo<BankFamily>& info) { return std::string(info.param.name); });
 
-class PixSfxDialogTest : public DialogTest {};
+class PixDialogTest : public DialogTest {};
+class SfxDialogTest : public DialogTest {};
 
-TEST_F(PixSfxDialogTest, PixRebuildListsTheNewPictures) {
+TEST_F(PixDialogTest, RebuildListsTheNewPictures) {
     WriteFileBytes(folder.Path() / "KRImages.pix", PixBankBytes(kPictures));
     Open(*FindFamily("pix"), "KRImages.pix");
     Extract(*FindFamily("pix"));
@@ -179,7 +149,7 @@ TEST_F(PixSfxDialogTest, PixRebuildListsTheNewPictures) {
     EXPECT_EQ(ui.BeepCount(), 2);
 }
 
-TEST_F(PixSfxDialogTest, SfxRebuildLeavesTheListAsItWas) {
+TEST_F(SfxDialogTest, RebuildLeavesTheListAsItWas) {
     WriteFileBytes(folder.Path() / "music.sfx", SoundBankBytes(kSounds));
     Open(*FindFamily("sfx"), "music.sfx");
     Extract(*FindFamily("sfx"));
@@ -191,7 +161,7 @@ TEST_F(PixSfxDialogTest, SfxRebuildLeavesTheListAsItWas) {
     EXPECT_EQ(ui.BeepCount(), 2);
 }
 
-TEST_F(PixSfxDialogTest, AModuleMessageComesBeforeTheCommandMessage) {
+TEST_F(PixDialogTest, AModuleMessageComesBeforeTheCommandMessage) {
     WriteFileBytes(folder.Path() / "KRImages.pix", PixBankBytes(kPictures));
     Open(*FindFamily("pix"), "KRImages.pix");
     Extract(*FindFamily("pix"));
