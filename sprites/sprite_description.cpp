@@ -81,18 +81,17 @@ int TakeLastField(std::wstring_view& text) {
 
 // A frame of 16-bit pixels becomes 32 bits, opaque, so that it is cropped and stored like any
 // other.
-bool ExpandTo32BitFrame(TgaImage& image) {
-    if (image.bitsPerPixel != 16) return true;
+void ExpandTo32BitFrame(TgaImage& image) {
+    if (image.bitsPerPixel != 16) return;
     const std::size_t count = std::size_t{image.width} * image.height;
-    std::unique_ptr<std::uint8_t[]> expanded(new (std::nothrow) std::uint8_t[count * 4]);
-    if (!expanded) return false;
+    auto expanded = std::make_unique<std::uint8_t[]>(count * 4);
     ExpandFiveBitWords(image.pixels.get(), count, expanded.get());
     image.pixels = std::move(expanded);
     image.bitsPerPixel = 32;
-    return true;
 }
 
-// Loads, converts and crops the frame file of one sprite; false after saying why.
+// Loads, converts and crops the frame file of one sprite; false after saying why. Running out
+// of memory throws std::bad_alloc, which the command reports.
 bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionName, Sprite& sprite) {
     if (!IsPlainFileName(frameName)) {
         ShowModuleMessage(Format(L"The frame file name '%s' in %s is not a plain file name, so it was not read.",
@@ -100,13 +99,17 @@ bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionNa
         return false;
     }
     auto image = std::make_unique<TgaImage>();
-    if (!image->Load(frameName) || !ExpandTo32BitFrame(*image)) {
+    const TgaLoadResult loaded = image->Load(frameName);
+    if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
+    if (!loaded) {
         ShowModuleMessage(Format(L"Error loading file %s.", {ShownName(frameName)}));
         return false;
     }
+    ExpandTo32BitFrame(*image);
     int left = 0;
     int top = 0;
-    image->CropToOpaque(left, top);
+    // Every frame is 32-bit by now, so only a lack of memory keeps it from being cropped.
+    if (!image->CropToOpaque(left, top)) throw std::bad_alloc();
     const std::uint64_t dataSize = std::uint64_t{image->width} * image->height * 4;
     if (dataSize > UINT32_MAX) {
         ShowModuleMessage(Format(L"The frame file %s is too large for a sprite file.", {ShownName(frameName)}));

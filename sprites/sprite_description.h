@@ -37,7 +37,8 @@ bool WriteSpriteDescription();
 // store, which the caller has emptied. Each frame is cropped to its pixels that are not fully
 // transparent, its reference point kept on the same pixel. Shows "Error loading file %s." for
 // a frame file that can't be loaded, and says what is wrong with a description it refuses
-// for the sake of safety; a missing description or key fails without a message.
+// for the sake of safety; a missing description or key fails without a message. Running out
+// of memory throws std::bad_alloc, which the command reports.
 bool ReadSpriteDescription();
 
 }  // namespace tarnwick
