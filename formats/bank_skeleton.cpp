@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/folder.h"
-#include "platform/system_error.h"
 
 namespace tarnwick {
 
@@ -35,8 +34,7 @@ bool BankExtractor::MayCreate(const std::wstring& fileName, const std::wstring& 
 
 bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) {
     if (loose.OpenForReading(name, ShareMode::DenyWrite)) return true;
-    // The code is taken at once, from the open that failed.
-    ShowOpenError(LastSystemError(), name);
+    ShowOpenError(loose.OpenError(), name);
     return false;
 }
 

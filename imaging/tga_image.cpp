@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/binary_file.h"
-#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
@@ -153,8 +152,8 @@ TgaLoadResult TgaImage::Read(const std::wstring& path) {
         return result;
     };
     BinaryFile file;
-    if (path.empty() || !file.OpenForReading(path, ShareMode::DenyNone)) {
-        result.systemError = path.empty() ? kErrorPathNotFound : LastSystemError();
+    if (!file.OpenForReading(path, ShareMode::DenyNone)) {
+        result.systemError = file.OpenError();
         return fail(TgaLoadStatus::CannotOpen);
     }
     std::uint8_t header[kHeaderSize];
@@ -206,16 +205,21 @@ TgaLoadResult TgaImage::Load(const std::wstring& path) {
     return result;
 }
 
-bool TgaImage::Save(const std::wstring& path) {
-    if (path.empty() || !pixels) return false;
+TgaSaveResult TgaImage::Save(const std::wstring& path) {
+    TgaSaveResult result;
+    if (path.empty() || !pixels) return result;
     BinaryFile file;
-    if (!file.Create(path, ShareMode::DenyWrite)) return false;
+    if (!file.Create(path, ShareMode::DenyWrite)) {
+        result.systemError = file.OpenError();
+        return result;
+    }
     std::uint8_t header[kHeaderSize];
     EncodeHeader(*this, header);
     file.Write(header, sizeof header);
     file.Write(pixels.get(), ImageBytes(width, height, bitsPerPixel / 8u));
     file.Close();
-    return true;
+    result.saved = true;
+    return result;
 }
 
 bool TgaImage::CropToOpaque(int& left, int& top) {

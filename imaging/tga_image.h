@@ -26,6 +26,14 @@ struct TgaLoadResult {
     explicit operator bool() const { return status == TgaLoadStatus::Loaded; }
 };
 
+// What became of writing a TGA file.
+struct TgaSaveResult {
+    bool saved = false;
+    std::uint32_t systemError = 0;  // of a create that failed; 0 when there were no pixels
+
+    explicit operator bool() const { return saved; }
+};
+
 // An image as the 18-byte header of a true-colour TGA file, field for field as in the file,
 // followed by its owned pixel buffer, rows top to bottom. Every image the program unpacks
 // from a game file, or packs back into one, passes through it.
@@ -73,9 +81,9 @@ struct TgaImage {
     // Read, after which a file that is not true colour gets the warning box "Non-true color
     // TGA '%s' will not import properly!". The formats load the TGA files of a rebuild with it.
     TgaLoadResult Load(const std::wstring& path);
-    // Writes the header as held and the pixels; false when there are no pixels or the file
+    // Writes the header as held and the pixels; fails when there are no pixels or the file
     // can't be created. Write errors throw FileError.
-    bool Save(const std::wstring& path);
+    TgaSaveResult Save(const std::wstring& path);
     // The conversions below return false, leaving the image as it was, when they could not do
     // their work: no pixels, a depth they don't apply to, or no memory for the new pixels.
     //

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "formats/bank_skeleton.h"
+#include "formats/loose_image.h"
 #include "formats/manifest_fields.h"
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -39,7 +40,7 @@ bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size
     TgaImage image;
     switch (ReadPicture(extractor.Packed(), entry, image)) {
         case PictureReadResult::Ok:
-            return image.Save(TgaFileName(name));
+            return image.Save(TgaFileName(name)).saved;
         case PictureReadResult::TooLarge:
             ShowModuleMessage(Format(L"The picture '%hs' is larger than a TGA file can hold.", {name}));
             return false;
@@ -87,22 +88,7 @@ bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
     if (!SetEntryNameField(kPixFormat.settings, entry.name, line)) return false;
     const std::wstring tgaName = TgaFileName(line);
     TgaImage image;
-    const TgaLoadResult loaded = image.Load(tgaName);
-    switch (loaded.status) {
-        case TgaLoadStatus::Loaded:
-            break;
-        case TgaLoadStatus::CannotOpen:
-            ShowOpenError(loaded.systemError, tgaName);
-            return false;
-        case TgaLoadStatus::OutOfMemory:
-            throw std::bad_alloc();
-        case TgaLoadStatus::NoHeader:
-        case TgaLoadStatus::UnsupportedDepth:
-        case TgaLoadStatus::NoPixels:
-        case TgaLoadStatus::TooLarge:
-            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {tgaName}));
-            return false;
-    }
+    if (!LoadLooseImage(image, tgaName)) return false;
     const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);
     if (!packer.PlaceData(dataSize, tgaName, entry.dataOffset)) return false;
     entry.width = image.width;

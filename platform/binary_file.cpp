@@ -20,25 +20,21 @@ BinaryFile::~BinaryFile() {
 
 bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
     Close();
-    if (path.empty()) {
-        SetLastSystemError(kErrorPathNotFound);
+    openError_ = kErrorSuccess;
+    const auto fail = [this](std::uint32_t code) {
+        openError_ = code;
+        SetLastSystemError(code);
         return false;
-    }
+    };
+    if (path.empty()) return fail(kErrorPathNotFound);
     const std::wstring resolved = ResolveName(path);
-    if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnlyFile(resolved)) {
-        SetLastSystemError(kErrorAccessDenied);
-        return false;
-    }
+    if ((flags & O_ACCMODE) != O_RDONLY && IsReadOnlyFile(resolved)) return fail(kErrorAccessDenied);
     const int fd = ::open(NativePath(resolved).c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        SetLastSystemError(SystemErrorForPath(errno, resolved));
-        return false;
-    }
+    if (fd < 0) return fail(SystemErrorForPath(errno, resolved));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);
-        SetLastSystemError(kErrorAccessDenied);
-        return false;
+        return fail(kErrorAccessDenied);
     }
     if ((flags & O_CREAT) != 0) NoteFileCreated(resolved);
     fd_ = fd;

@@ -106,7 +106,10 @@ bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionNa
     }
     int left = 0;
     int top = 0;
-    image->CropToOpaque(left, top);
+    if (!image->CropToOpaque(left, top)) {
+        ShowModuleMessage(L"Out of memory.");
+        return false;
+    }
     const std::uint64_t dataSize = std::uint64_t{image->width} * image->height * 4;
     if (dataSize > UINT32_MAX) {
         ShowModuleMessage(Format(L"The frame file %s is too large for a sprite file.", {frameName}));
