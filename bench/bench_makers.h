@@ -19,6 +19,7 @@ std::vector<std::uint8_t> Noise(std::size_t size, std::uint32_t seed);
 // The size of member `index`: the smallest for the first, the largest for the last.
 std::uint64_t MemberSize(const BenchSize& size, int index);
 
+// An effects archive: the members and an empty effect data block.
 bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size);
 // An effects archive of `count` sequences of 64 opaque frames each, a frame of `MemberSize`
 // bytes at most (square, 4 bytes per pixel), as a rebuild writes it.

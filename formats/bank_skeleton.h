@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,8 @@ public:
     // Copies `size` bytes from the current position of `from` to `offset`; false when `from`
     // ends first.
     bool CopyAt(BinaryFile& from, std::uint64_t offset, std::uint64_t size);
+    // Writes `size` zero bytes at `offset`.
+    void WriteZerosAt(std::uint64_t offset, std::uint64_t size);
 
 private:
     const BankSettings& settings_;
@@ -217,6 +220,7 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
 template <typename State>
 bool RebuildBank(const BankFormat<State>& format, State& held) {
     using Entry = typename BankFormat<State>::Entry;
+    static_assert(std::is_trivially_copyable_v<Entry>, "the directory is written as it is held");
     const BankSettings& settings = format.settings;
     if (held.manifestPath.empty()) held.manifestPath = settings.manifestName;
     if (held.packedFilePath.empty()) held.packedFilePath = settings.defaultFileName;
@@ -237,7 +241,8 @@ bool RebuildBank(const BankFormat<State>& format, State& held) {
         BankPacker packer(settings, output.File(),
                           directoryStart + sizeof(Entry) * static_cast<std::uint64_t>(count));
         // The directory grows with the lines actually read, so a count that the manifest
-        // doesn't back takes no memory.
+        // doesn't back takes no memory. It is written whole once every entry is packed, so
+        // the data goes to the new file in one forward pass.
         std::string line;
         for (std::int32_t i = 0; i < count; ++i) {
             if (!manifest.ReadLine(line)) {
@@ -246,10 +251,10 @@ bool RebuildBank(const BankFormat<State>& format, State& held) {
             }
             Entry entry{};
             if (!format.packEntry(packer, settings.linesKeepTheirBlanks ? line : Trim(line), entry)) return false;
-            packer.WriteAt(directoryStart + sizeof(Entry) * static_cast<std::uint64_t>(i), &entry, sizeof entry);
             rebuilt.entries.push_back(entry);
             Ui().Progress(L"Packing", i + 1, count);
         }
+        packer.WriteAt(directoryStart, rebuilt.entries.data(), sizeof(Entry) * rebuilt.entries.size());
         format.finishRebuild(held, rebuilt, output.File());
         if (!bank_skeleton::CommitPackedFile(settings, output)) return false;
         held = std::move(rebuilt);

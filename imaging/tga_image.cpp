@@ -145,48 +145,67 @@ bool TgaImage::CreateFromPixels(std::uint8_t newDescriptor, std::uint16_t newWid
     return true;
 }
 
-TgaLoadResult TgaImage::Read(const std::wstring& path) {
+TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, TgaPixelSpan& span) {
     TgaLoadResult result;
     const auto fail = [&result](TgaLoadStatus status) {
         result.status = status;
         return result;
     };
-    BinaryFile file;
     if (!file.OpenForReading(path, ShareMode::DenyNone)) {
         result.systemError = file.OpenError();
         return fail(TgaLoadStatus::CannotOpen);
     }
     std::uint8_t header[kHeaderSize];
     if (file.Read(header, sizeof header) != sizeof header) return fail(TgaLoadStatus::NoHeader);
-    TgaImage loaded;
-    DecodeHeader(header, loaded);
-    const bool runLength = loaded.imageType == kRunLengthTrueColor;
-    result.notTrueColour = loaded.imageType != kUncompressedTrueColor && !runLength;
-    if (!IsReadableDepth(loaded.bitsPerPixel)) return fail(TgaLoadStatus::UnsupportedDepth);
+    TgaImage read;
+    DecodeHeader(header, read);
+    result.notTrueColour = read.imageType != kUncompressedTrueColor && read.imageType != kRunLengthTrueColor;
+    if (!IsReadableDepth(read.bitsPerPixel)) return fail(TgaLoadStatus::UnsupportedDepth);
 
-    const std::uint64_t dataOffset = kHeaderSize + loaded.idLength + ColorMapBytes(loaded);
+    const std::uint64_t dataOffset = kHeaderSize + read.idLength + ColorMapBytes(read);
     const std::uint64_t fileLength = file.Length();
     if (fileLength <= dataOffset) return fail(TgaLoadStatus::NoPixels);
     const std::uint64_t available = fileLength - dataOffset;
-    const std::size_t bytesPerPixel = loaded.bitsPerPixel / 8u;
-    const std::size_t pixelBytes = ImageBytes(loaded.width, loaded.height, bytesPerPixel);
+    const std::size_t pixelBytes = ImageBytes(read.width, read.height, read.bitsPerPixel / 8u);
     if (pixelBytes == 0) return fail(TgaLoadStatus::NoPixels);
     // Not even run-length packets hold more than 128 pixels' bytes in one byte of the file: a
     // header that claims more describes no picture the file holds, and is not worth the memory.
     if (pixelBytes / 128 > available) return fail(TgaLoadStatus::TooLarge);
+    *this = std::move(read);
+    span = TgaPixelSpan{dataOffset, available, pixelBytes};
+    return result;
+}
+
+bool TgaImage::PixelsReadAsStored() const {
+    return imageType == kUncompressedTrueColor && (bitsPerPixel == 16 || bitsPerPixel == 32) &&
+           (descriptor & (kRightToLeft | kTopToBottom)) != 0;
+}
+
+TgaLoadResult TgaImage::Read(const std::wstring& path) {
+    BinaryFile file;
+    TgaPixelSpan span;
+    TgaImage loaded;
+    TgaLoadResult result = loaded.ReadHeader(path, file, span);
+    if (!result) return result;
+    const auto fail = [&result](TgaLoadStatus status) {
+        result.status = status;
+        return result;
+    };
+    const std::size_t pixelBytes = static_cast<std::size_t>(span.size);
+    const std::size_t bytesPerPixel = loaded.bitsPerPixel / 8u;
     loaded.pixels = AllocateBytes(pixelBytes);
     if (!loaded.pixels) return fail(TgaLoadStatus::OutOfMemory);
-    file.Seek(static_cast<std::int64_t>(dataOffset));
-    if (runLength) {
+    file.Seek(static_cast<std::int64_t>(span.offset));
+    if (loaded.imageType == kRunLengthTrueColor) {
         // At worst every pixel is a packet of its own, one byte longer than the pixel.
         const std::uint64_t encodedLimit = std::uint64_t{pixelBytes} + pixelBytes / bytesPerPixel;
-        std::vector<std::uint8_t> encoded(static_cast<std::size_t>(std::min(available, encodedLimit)));
+        std::vector<std::uint8_t> encoded(static_cast<std::size_t>(std::min(span.available, encodedLimit)));
         encoded.resize(file.Read(encoded.data(), encoded.size()));
         if (encoded.empty()) return fail(TgaLoadStatus::NoPixels);
         DecodeRunLength(encoded, bytesPerPixel, loaded.pixels.get(), pixelBytes);
         loaded.imageType = kUncompressedTrueColor;
     } else {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(available, pixelBytes));
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(span.available, pixelBytes));
         const std::size_t got = file.Read(loaded.pixels.get(), wanted);
         if (got == 0) return fail(TgaLoadStatus::NoPixels);
         std::fill(loaded.pixels.get() + got, loaded.pixels.get() + pixelBytes, 0);
@@ -203,6 +222,19 @@ TgaLoadResult TgaImage::Load(const std::wstring& path) {
     const TgaLoadResult result = Read(path);
     if (result.notTrueColour) ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {path}));
     return result;
+}
+
+void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
+                    std::uint8_t bitsPerPixel) {
+    TgaImage image;
+    image.imageType = kUncompressedTrueColor;
+    image.descriptor = descriptor;
+    image.width = width;
+    image.height = height;
+    image.bitsPerPixel = bitsPerPixel;
+    std::uint8_t header[kHeaderSize];
+    EncodeHeader(image, header);
+    file.Write(header, sizeof header);
 }
 
 TgaSaveResult TgaImage::Save(const std::wstring& path) {

@@ -34,6 +34,15 @@ struct TgaSaveResult {
     explicit operator bool() const { return saved; }
 };
 
+// Where the pixels of a TGA file lie, as its header says.
+struct TgaPixelSpan {
+    std::uint64_t offset = 0;     // of the first pixel byte in the file
+    std::uint64_t available = 0;  // bytes in the file from there to its end
+    std::uint64_t size = 0;       // width × height × bytes per pixel
+};
+
+class BinaryFile;
+
 // An image as the 18-byte header of a true-colour TGA file, field for field as in the file,
 // followed by its owned pixel buffer, rows top to bottom. Every image the program unpacks
 // from a game file, or packs back into one, passes through it.
@@ -78,6 +87,14 @@ struct TgaImage {
     // early leaves the missing pixels zero; any failure leaves the image as it was. Shows
     // nothing.
     TgaLoadResult Read(const std::wstring& path);
+    // The first half of Read: opens the file into `file`, reads its header into this image,
+    // which then holds no pixels, and finds where the pixels lie. Fails as Read fails on the
+    // header, leaving the image as it was; shows nothing.
+    TgaLoadResult ReadHeader(const std::wstring& path, BinaryFile& file, TgaPixelSpan& span);
+    // Whether Read gives the pixel bytes of the file as they stand, the missing ones of a
+    // file that ends early as zero: uncompressed 16- or 32-bit pixels whose rows need no
+    // turning. Such pixels can be copied straight from the file.
+    bool PixelsReadAsStored() const;
     // Read, after which a file that is not true colour gets the warning box "Non-true color
     // TGA '%s' will not import properly!". The formats load the TGA files of a rebuild with it.
     TgaLoadResult Load(const std::wstring& path);
@@ -100,5 +117,10 @@ struct TgaImage {
     // green, red, alpha.
     bool DecodeFiveBitPixels();
 };
+
+// Writes the 18-byte header of an uncompressed true-colour TGA file, for pixels that the
+// caller copies after it straight from where they are kept.
+void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
+                    std::uint8_t bitsPerPixel);
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "pictures/pix_file.h"
 
+#include <algorithm>
 #include <new>
 
 #include "formats/bank_skeleton.h"
@@ -31,16 +32,34 @@ bool ReadDirectory(CheckedReader& file, PictureBank& loaded) {
 
 std::string ManifestLine(const PictureBank& bank, std::size_t index) { return PictureName(bank.entries[index]); }
 
+// How a picture's pixels lie in the bank: 32-bit when the entry holds 4 bytes a pixel and
+// 16-bit otherwise, rows top to bottom.
+struct PictureLayout {
+    std::uint8_t bitsPerPixel = 0;
+    std::uint64_t pixelBytes = 0;
+};
+
+PictureReadResult FindPicture(const CheckedReader& bank, const PixEntry& entry, PictureLayout& layout) {
+    if (entry.width > kLargestTgaSide || entry.height > kLargestTgaSide) return PictureReadResult::TooLarge;
+    if (!bank.Contains(entry.dataOffset, entry.dataSize)) return PictureReadResult::OutsideBank;
+    const std::uint64_t pixelCount = std::uint64_t{entry.width} * entry.height;
+    layout.bitsPerPixel = entry.dataSize == pixelCount * 4 ? 32 : 16;
+    layout.pixelBytes = pixelCount * (layout.bitsPerPixel / 8);
+    if (entry.dataSize < layout.pixelBytes) return PictureReadResult::TooFewBytes;
+    if (layout.pixelBytes == 0) return PictureReadResult::NoPixels;
+    return PictureReadResult::Ok;
+}
+
 // Writes one picture to its TGA file; false when it could not be written, after saying why
 // where the bank itself is at fault.
 bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size_t index) {
     const PixEntry& entry = bank.entries[index];
     const std::string name = PictureName(entry);
     if (!extractor.MayCreate(TgaFileName(name), AnsiToWide(name))) return false;
-    TgaImage image;
-    switch (ReadPicture(extractor.Packed(), entry, image)) {
+    PictureLayout layout;
+    switch (FindPicture(extractor.Packed(), entry, layout)) {
         case PictureReadResult::Ok:
-            return image.Save(TgaFileName(name)).saved;
+            break;
         case PictureReadResult::TooLarge:
             ShowModuleMessage(Format(L"The picture '%hs' is larger than a TGA file can hold.", {name}));
             return false;
@@ -53,7 +72,12 @@ bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size
         case PictureReadResult::NoPixels:
             return false;
     }
-    return false;
+    // The pixels go from the bank to the TGA file as they are, without passing through memory.
+    BinaryFile tga;
+    if (!tga.Create(TgaFileName(name), ShareMode::DenyWrite)) return false;
+    WriteTgaHeader(tga, kTopDownRows, static_cast<std::uint16_t>(entry.width), static_cast<std::uint16_t>(entry.height),
+                   layout.bitsPerPixel);
+    return extractor.Packed().CopyRangeTo(entry.dataOffset, layout.pixelBytes, tga);
 }
 
 bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
@@ -83,18 +107,32 @@ const BankFormat<PictureBank> kPixFormat{
 };
 
 // Packs the TGA file of the picture a manifest line names; images are stored as read, not
-// cropped.
+// cropped. Pixels that need no change are copied straight from the file into the bank.
 bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
     if (!SetEntryNameField(kPixFormat.settings, entry.name, line)) return false;
     const std::wstring tgaName = TgaFileName(line);
     TgaImage image;
-    if (!LoadLooseImage(image, tgaName)) return false;
+    BinaryFile file;
+    TgaPixelSpan span;
+    const bool copied = image.ReadHeader(tgaName, file, span) && image.PixelsReadAsStored();
+    if (!copied) {
+        file.Close();
+        if (!LoadLooseImage(image, tgaName)) return false;
+    }
     const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);
     if (!packer.PlaceData(dataSize, tgaName, entry.dataOffset)) return false;
     entry.width = image.width;
     entry.height = image.height;
     entry.dataSize = static_cast<std::uint32_t>(dataSize);
-    packer.WriteAt(entry.dataOffset, image.pixels.get(), entry.dataSize);
+    if (!copied) {
+        packer.WriteAt(entry.dataOffset, image.pixels.get(), entry.dataSize);
+        return true;
+    }
+    // A file that ends early gives its missing pixels as zero, as a load does.
+    const std::uint64_t stored = std::min(span.available, dataSize);
+    file.Seek(static_cast<std::int64_t>(span.offset));
+    if (!packer.CopyAt(file, entry.dataOffset, stored)) return false;
+    packer.WriteZerosAt(entry.dataOffset + stored, dataSize - stored);
     return true;
 }
 
@@ -110,16 +148,13 @@ void ResetPictureBank() { ThePictureBank() = PictureBank{}; }
 std::string PictureName(const PixEntry& entry) { return NameFieldText(entry.name); }
 
 PictureReadResult ReadPicture(CheckedReader& bank, const PixEntry& entry, TgaImage& image) {
-    if (entry.width > kLargestTgaSide || entry.height > kLargestTgaSide) return PictureReadResult::TooLarge;
-    if (!bank.Contains(entry.dataOffset, entry.dataSize)) return PictureReadResult::OutsideBank;
-    const std::uint64_t pixelCount = std::uint64_t{entry.width} * entry.height;
-    const std::uint8_t bitsPerPixel = entry.dataSize == pixelCount * 4 ? 32 : 16;
-    const std::uint64_t pixelBytes = pixelCount * (bitsPerPixel / 8);
-    if (entry.dataSize < pixelBytes) return PictureReadResult::TooFewBytes;
+    PictureLayout layout;
+    const PictureReadResult found = FindPicture(bank, entry, layout);
+    if (found != PictureReadResult::Ok) return found;
     std::vector<std::uint8_t> pixels;
-    if (pixelBytes == 0 || !bank.ReadBytesAt(entry.dataOffset, pixelBytes, pixels)) return PictureReadResult::NoPixels;
+    if (!bank.ReadBytesAt(entry.dataOffset, layout.pixelBytes, pixels)) return PictureReadResult::NoPixels;
     if (!image.CreateFromPixels(kTopDownRows, static_cast<std::uint16_t>(entry.width),
-                                static_cast<std::uint16_t>(entry.height), pixels.data(), bitsPerPixel)) {
+                                static_cast<std::uint16_t>(entry.height), pixels.data(), layout.bitsPerPixel)) {
         return PictureReadResult::NoPixels;
     }
     return PictureReadResult::Ok;

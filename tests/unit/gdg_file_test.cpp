@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/file_error.h"
 #include "platform/text.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/gadget_fixtures.h"
@@ -198,6 +199,16 @@ TEST_F(GdgFileTest, RebuildReadsValueAndNameFromEachLine) {
         EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes({{c.name, c.value, {}}}));
     }
     EXPECT_TRUE(ui_.Events().empty());
+}
+
+TEST_F(GdgFileTest, AnEmptyGadgetLineIsAnInvalidArgument) {
+    const Bytes original = GdgBankBytes(kGadgets);
+    ExtractBank(kGadgets);
+    const std::vector<std::string> extracted = FolderFiles();
+    WriteFileText("GDGDATA.TXT", "0\r\n2\r\n7\tbutton\r\n\r\n");
+    EXPECT_THROW(RebuildGdgFile(), InvalidArgumentError);
+    EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
+    EXPECT_EQ(FolderFiles(), extracted);
 }
 
 TEST_F(GdgFileTest, GadgetCountsOutsideOneTo32766FailWithoutAMessage) {

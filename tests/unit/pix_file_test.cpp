@@ -117,6 +117,46 @@ TEST_F(PixFileTest, RebuildStoresLoadedTgaFilesTopDownAnd24BitAs32) {
     EXPECT_EQ(test::ReadFileBytes("KRImages.pix"), test::PixBankBytes({stored}, 0, 2));
 }
 
+// Pixels that need no change are copied from the TGA file straight into the bank; the others
+// pass through a load. Either way the bank holds what a load of the file gives.
+TEST_F(PixFileTest, RebuildStoresEveryTgaFileAsALoadGivesIt) {
+    struct Case {
+        const char* what;
+        std::uint8_t imageType;
+        std::uint8_t bitsPerPixel;
+        std::uint8_t descriptor;
+        Bytes idAndColorMap;  // 3 id bytes and a map of two 24-bit entries when not empty
+        Bytes pixels;         // as stored in the file, for 2 × 2 pixels
+    };
+    const Bytes pixels32 = test::RampBytes(16, 1);
+    const Bytes runLength = {0x83, 1, 2, 3, 4};  // one pixel repeated four times
+    const Case cases[] = {
+        {"32-bit top-down", 2, 32, 0x28, {}, pixels32},
+        {"16-bit top-down", 2, 16, 0x20, {}, test::RampBytes(8, 2)},
+        {"right-to-left rows stay as stored", 2, 32, 0x18, {}, pixels32},
+        {"after an image id and a colour map", 2, 32, 0x28, test::RampBytes(9, 3), pixels32},
+        {"a file that ends early", 2, 32, 0x28, {}, Bytes(pixels32.begin(), pixels32.end() - 5)},
+        {"bottom-up rows are turned", 2, 32, 0x08, {}, pixels32},
+        {"24-bit becomes 32-bit", 2, 24, 0x20, {}, test::RampBytes(12, 4)},
+        {"run-length encoded", 10, 32, 0x28, {}, runLength},
+    };
+    test::WriteFileText("PIXDATA.TXT", "1\r\npic\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool mapped = !c.idAndColorMap.empty();
+        ByteWriter tga;
+        tga.U8(mapped ? 3 : 0).U8(mapped ? 1 : 0).U8(c.imageType).U16(0).U16(mapped ? 2 : 0).U8(mapped ? 24 : 0);
+        tga.U16(0).U16(0).U16(2).U16(2).U8(c.bitsPerPixel).U8(c.descriptor).Append(c.idAndColorMap).Append(c.pixels);
+        test::WriteFileBytes("pic.tga", tga.Data());
+        TgaImage loaded;
+        ASSERT_TRUE(loaded.Load(L"pic.tga"));
+        const Bytes loadedPixels(loaded.pixels.get(), loaded.pixels.get() + 2 * 2 * loaded.bitsPerPixel / 8);
+        ResetPictureBank();
+        ASSERT_TRUE(RebuildPixFile());
+        EXPECT_EQ(test::ReadFileBytes("KRImages.pix"), test::PixBankBytes({{"pic", 2, 2, loadedPixels}}, 0, 2));
+    }
+}
+
 TEST_F(PixFileTest, PicturesNotOfFourBytesAPixelAreSixteenBit) {
     const PictureFixture odd{"odd", 3, 1, test::RampBytes(7, 6)};  // 2 bytes a pixel and one spare byte
     LoadBank(test::PixBankBytes({odd}));
