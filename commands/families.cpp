@@ -185,7 +185,7 @@ std::vector<Family> MakeFamilies() {
                               .timerTick = StepSpritePreview,
                               .resetState = ResetSpriteStore});
 
-    // The PIX menu's Open item has two dots in the menu resource.
+    // The PIX menu's Open item has two dots, unlike the others.
     families.push_back(Family{.key = "pix",
                               .menuTitle = L"PIX",
                               .openText = L"&Open..",

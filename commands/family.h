@@ -62,7 +62,7 @@ struct Family {
     int openCommand;
     int extractCommand;
     int rebuildCommand;
-    unsigned initialExtractState;  // as in the menu resource
+    unsigned initialExtractState;  // the items' states when the program starts
     unsigned initialRebuildState;
     const wchar_t* filter;  // description|pattern| pairs
     // The same in every menu.

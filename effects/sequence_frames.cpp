@@ -5,9 +5,9 @@
 #include <limits>
 #include <new>
 
-#include "formats/bank_skeleton.h"
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
+#include "formats/loose_image.h"
 #include "imaging/tga_image.h"
 #include "platform/folder.h"
 #include "platform/system_error.h"
@@ -92,24 +92,7 @@ bool ShowOutOfMemory() {
 // records; false after saying why.
 bool ReadFrameImage(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
                     TgaImage& image) {
-    const TgaLoadResult loaded = image.Load(fileName);
-    switch (loaded.status) {
-        case TgaLoadStatus::Loaded:
-            break;
-        case TgaLoadStatus::CannotOpen:
-            ShowOpenError(loaded.systemError, fileName);
-            return false;
-        case TgaLoadStatus::OutOfMemory:
-            throw std::bad_alloc();
-        case TgaLoadStatus::OverLimit:  // Load has said so
-            return false;
-        case TgaLoadStatus::NoHeader:
-        case TgaLoadStatus::UnsupportedDepth:
-        case TgaLoadStatus::NoPixels:
-        case TgaLoadStatus::TooLarge:
-            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(fileName)}));
-            return false;
-    }
+    if (!LoadLooseImage(image, fileName)) return false;
     if (image.bitsPerPixel == 16) ExpandSixteenBitPixels(image);
     int left = 0;
     int top = 0;
@@ -231,8 +214,8 @@ bool ExportFrameImages(const FxSequenceFrames& frames) {
             ShowModuleMessage(*problem);
             return false;
         }
-        if (!image.Save(fileName)) {
-            ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(fileName)}));
+        if (const TgaSaveResult saved = image.Save(fileName); !saved) {
+            ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(saved.systemError), ShownName(fileName)}));
             return false;
         }
     }

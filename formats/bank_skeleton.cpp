@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/folder.h"
-#include "platform/system_error.h"
 
 namespace tarnwick {
 
@@ -43,8 +42,7 @@ bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entry
 bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) {
     if (!MayRead(name, name)) return false;
     if (loose.OpenForReading(name, ShareMode::DenyWrite)) return true;
-    // The code is taken at once, from the open that failed.
-    ShowOpenError(LastSystemError(), name);
+    ShowOpenError(loose.OpenError(), name);
     return false;
 }
 

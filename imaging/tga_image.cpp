@@ -154,8 +154,8 @@ TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, T
         result.status = status;
         return result;
     };
-    if (path.empty() || !file.OpenForReading(path, ShareMode::DenyNone)) {
-        result.systemError = path.empty() ? kErrorPathNotFound : LastSystemError();
+    if (!file.OpenForReading(path, ShareMode::DenyNone)) {
+        result.systemError = file.OpenError();
         return fail(TgaLoadStatus::CannotOpen);
     }
     std::uint8_t header[kHeaderSize];
@@ -251,16 +251,21 @@ void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t wid
     file.Write(header, sizeof header);
 }
 
-bool TgaImage::Save(const std::wstring& path) {
-    if (path.empty() || !pixels) return false;
+TgaSaveResult TgaImage::Save(const std::wstring& path) {
+    TgaSaveResult result;
+    if (path.empty() || !pixels) return result;
     BinaryFile file;
-    if (!file.Create(path, ShareMode::DenyWrite)) return false;
+    if (!file.Create(path, ShareMode::DenyWrite)) {
+        result.systemError = file.OpenError();
+        return result;
+    }
     std::uint8_t header[kHeaderSize];
     EncodeHeader(*this, header);
     file.Write(header, sizeof header);
     file.Write(pixels.get(), ImageBytes(width, height, bitsPerPixel / 8u));
     file.Close();
-    return true;
+    result.saved = true;
+    return result;
 }
 
 bool TgaImage::CropToOpaque(int& left, int& top) {

@@ -30,6 +30,14 @@ struct TgaLoadResult {
     explicit operator bool() const { return status == TgaLoadStatus::Loaded; }
 };
 
+// What became of writing a TGA file.
+struct TgaSaveResult {
+    bool saved = false;
+    std::uint32_t systemError = 0;  // of a create that failed; 0 when there were no pixels
+
+    explicit operator bool() const { return saved; }
+};
+
 // Where the pixels of a TGA file lie, as its header says.
 struct TgaPixelSpan {
     std::uint64_t offset = 0;     // of the first pixel byte in the file
@@ -95,9 +103,9 @@ struct TgaImage {
     // TGA '%s' will not import properly!", and one whose image is over the limit gets a box
     // that says so. The formats load the TGA files of a rebuild with it.
     TgaLoadResult Load(const std::wstring& path);
-    // Writes the header as held and the pixels; false when there are no pixels or the file
+    // Writes the header as held and the pixels; fails when there are no pixels or the file
     // can't be created. Write errors throw FileError.
-    bool Save(const std::wstring& path);
+    TgaSaveResult Save(const std::wstring& path);
     // The conversions below return false, leaving the image as it was, when they could not do
     // their work: no pixels, a depth they don't apply to, or no memory for the new pixels.
     //

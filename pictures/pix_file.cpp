@@ -4,6 +4,7 @@
 #include <new>
 
 #include "formats/bank_skeleton.h"
+#include "formats/loose_image.h"
 #include "formats/manifest_fields.h"
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -114,28 +115,10 @@ bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
     TgaImage image;
     BinaryFile file;
     TgaPixelSpan span;
-    TgaLoadResult loaded = image.ReadHeader(tgaName, file, span);
-    const bool copied = loaded && image.PixelsReadAsStored();
+    const bool copied = image.ReadHeader(tgaName, file, span) && image.PixelsReadAsStored();
     if (!copied) {
         file.Close();
-        loaded = image.Load(tgaName);
-    }
-    switch (loaded.status) {
-        case TgaLoadStatus::Loaded:
-            break;
-        case TgaLoadStatus::CannotOpen:
-            ShowOpenError(loaded.systemError, tgaName);
-            return false;
-        case TgaLoadStatus::OutOfMemory:
-            throw std::bad_alloc();
-        case TgaLoadStatus::OverLimit:  // Load has said so
-            return false;
-        case TgaLoadStatus::NoHeader:
-        case TgaLoadStatus::UnsupportedDepth:
-        case TgaLoadStatus::NoPixels:
-        case TgaLoadStatus::TooLarge:
-            ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(tgaName)}));
-            return false;
+        if (!LoadLooseImage(image, tgaName)) return false;
     }
     const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);
     if (!packer.PlaceData(dataSize, tgaName, entry.dataOffset)) return false;

@@ -106,26 +106,22 @@ int OpenOutput(const std::string& native, int flags) {
 
 bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
     Close();
-    if (path.empty()) {
-        SetLastSystemError(kErrorPathNotFound);
+    openError_ = kErrorSuccess;
+    const auto fail = [this](std::uint32_t code) {
+        openError_ = code;
+        SetLastSystemError(code);
         return false;
-    }
+    };
+    if (path.empty()) return fail(kErrorPathNotFound);
     const std::wstring resolved = ResolveName(path);
     const std::string native = NativePath(resolved);
-    if (IsWriting(flags) && IsReadOnlyFile(resolved)) {
-        SetLastSystemError(kErrorAccessDenied);
-        return false;
-    }
+    if (IsWriting(flags) && IsReadOnlyFile(resolved)) return fail(kErrorAccessDenied);
     const int fd = IsWriting(flags) ? OpenOutput(native, flags) : ::open(native.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        SetLastSystemError(SystemErrorForPath(errno, resolved));
-        return false;
-    }
+    if (fd < 0) return fail(SystemErrorForPath(errno, resolved));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);
-        SetLastSystemError(kErrorAccessDenied);
-        return false;
+        return fail(kErrorAccessDenied);
     }
     if ((flags & O_CREAT) != 0) NoteFileCreated(resolved);
     Adopt(fd, resolved, share);

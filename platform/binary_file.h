@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-// A binary file with the framework's behaviour: opening reports failure through its result
-// and the system error; once open, a failed read, write or seek throws FileError naming the
+// A binary file. Opening reports failure through its result, OpenError and the system
+// error; once open, a failed read, write or seek throws FileError naming the
 // file. Names follow the letter-case rule of folder.h.
 namespace tarnwick {
 
@@ -47,6 +47,9 @@ public:
     void Close();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The system error code of the last open or create of this object that failed; 0 after
+    // one that succeeded.
+    std::uint32_t OpenError() const { return openError_; }
     const std::wstring& Path() const { return path_; }
     ShareMode Share() const { return share_; }
 
@@ -61,6 +64,7 @@ private:
     void Wrote(std::uint64_t size);
 
     int fd_ = -1;
+    std::uint32_t openError_ = 0;
     std::wstring path_;
     ShareMode share_ = ShareMode::DenyNone;
     bool writebackWhileWriting_ = false;

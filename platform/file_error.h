@@ -5,8 +5,8 @@
 
 namespace tarnwick {
 
-// Raised by an open file when a read, write or seek fails. Like the framework's file
-// exception, its description names the file; the general error report shows it.
+// Raised by an open file when a read, write or seek fails. Its description names the file
+// and the cause; the general error report shows it.
 class FileError : public std::exception {
 public:
     enum class Cause {
@@ -40,7 +40,8 @@ private:
     std::uint32_t systemError_;
 };
 
-// The framework's invalid-argument error, raised by the manifest field splitter.
+// Raised by the manifest field splitter when a line ends before the field asked for; the
+// general error report shows it.
 class InvalidArgumentError : public std::exception {
 public:
     static std::wstring Description() { return L"An invalid argument was encountered."; }

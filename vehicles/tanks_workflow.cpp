@@ -1,6 +1,7 @@
 #include "vehicles/tanks_workflow.h"
 
 #include "archive/packing_list.h"
+#include "commands/member_steps.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
@@ -22,10 +23,7 @@ bool UnpackVehicleArchive() {
 }
 
 StepResult ConvertVehicleMembers() {
-    const PackingList& list = ThePackingList();
-    const int count = static_cast<int>(list.entries.size());
-    for (int i = 0; i < count; ++i) {
-        const std::wstring name = AnsiToWide(EntryName(list.entries[static_cast<std::size_t>(i)]));
+    return ForEachPackedMember(L"Converting", [](const std::wstring& name) {
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
                 if (!ExtractTexFile(name)) return StepResult::Failure(L"Error extracting TEX files");
@@ -38,9 +36,8 @@ StepResult ConvertVehicleMembers() {
             case VehicleMemberKind::Other:
                 break;
         }
-        Ui().Progress(L"Converting", i + 1, count);
-    }
-    return StepResult::Success();
+        return StepResult::Success();
+    });
 }
 
 bool ReloadVehicleMemberNames() {
@@ -58,10 +55,7 @@ bool ReloadVehicleMemberNames() {
 }
 
 StepResult RebuildVehicleMembers() {
-    const PackingList& list = ThePackingList();
-    const int count = static_cast<int>(list.entries.size());
-    for (int i = 0; i < count; ++i) {
-        const std::wstring name = AnsiToWide(EntryName(list.entries[static_cast<std::size_t>(i)]));
+    return ForEachPackedMember(L"Converting", [](const std::wstring& name) {
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
                 if (!RebuildTexFile(name)) return StepResult::Failure(L"Error rebuilding TEX file " + name);
@@ -74,9 +68,8 @@ StepResult RebuildVehicleMembers() {
             case VehicleMemberKind::Other:
                 break;
         }
-        Ui().Progress(L"Converting", i + 1, count);
-    }
-    return StepResult::Success();
+        return StepResult::Success();
+    });
 }
 
 void ResetVehicleModules() {

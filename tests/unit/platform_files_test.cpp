@@ -72,6 +72,9 @@ TEST(BinaryFile, FailedOpensReportWindowsErrorCodes) {
         EXPECT_FALSE(c.open(file));
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(LastSystemError(), c.error);
+        EXPECT_EQ(file.OpenError(), c.error);
+        ASSERT_TRUE(file.OpenForReading(L"locked.bin"));
+        EXPECT_EQ(file.OpenError(), kErrorSuccess);
     }
     EXPECT_EQ(ReadFileText("locked.bin"), "keep");
 }
