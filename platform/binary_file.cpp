@@ -89,7 +89,8 @@ int OpenOutput(const std::string& native, int flags) {
         error = errno;
     } else if (ClassifyOutputEntry(opened) != OutputEntry::WriteInto) {
         error = EACCES;
-    } else if ((flags & O_TRUNC) != 0 && S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0) {
+    } else if ((flags & O_TRUNC) != 0 && S_ISREG(opened.st_mode) && opened.st_size > 0 &&
+               ::ftruncate(fd, 0) != 0) {
         error = errno;
     } else if (::fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
         error = errno;
