@@ -1,8 +1,8 @@
 #include "formats/loose_image.h"
 
+#include <algorithm>
 #include <new>
 
-#include "formats/bank_skeleton.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
@@ -28,6 +28,39 @@ bool LoadLooseImage(TgaImage& image, const std::wstring& fileName) {
     }
     ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(fileName)}));
     return false;
+}
+
+bool PackLooseImage(BankPacker& packer, const std::wstring& fileName, UnreadableImage unreadable,
+                    PackedImage& packed) {
+    TgaImage image;
+    BinaryFile file;
+    TgaPixelSpan span;
+    const bool copied = image.ReadHeader(fileName, file, span) && image.PixelsReadAsStored();
+    if (!copied) {
+        file.Close();
+        if (unreadable == UnreadableImage::SayWhy) {
+            if (!LoadLooseImage(image, fileName)) return false;
+        } else {
+            const TgaLoadResult loaded = image.Load(fileName);
+            if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
+            if (!loaded) return false;
+        }
+    }
+    const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);
+    if (!packer.PlaceData(dataSize, fileName, packed.dataOffset)) return false;
+    packed.width = image.width;
+    packed.height = image.height;
+    packed.dataSize = static_cast<std::uint32_t>(dataSize);
+    if (!copied) {
+        packer.WriteAt(packed.dataOffset, image.pixels.get(), packed.dataSize);
+        return true;
+    }
+    // A file that ends early gives its missing pixels as zero, as a load does.
+    const std::uint64_t stored = std::min(span.available, dataSize);
+    file.Seek(static_cast<std::int64_t>(span.offset));
+    if (!packer.CopyAt(file, packed.dataOffset, stored)) return false;
+    packer.WriteZerosAt(packed.dataOffset + stored, dataSize - stored);
+    return true;
 }
 
 }  // namespace tarnwick

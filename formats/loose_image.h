@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
+#include "formats/bank_skeleton.h"
 #include "imaging/tga_image.h"
 
 namespace tarnwick {
@@ -10,5 +12,24 @@ namespace tarnwick {
 // or "The file '...' is not a 16-, 24- or 32-bit TGA image." for one that holds no picture the
 // program can read; running out of memory throws std::bad_alloc, which the rebuild reports.
 bool LoadLooseImage(TgaImage& image, const std::wstring& fileName);
+
+// Where the pixels of a packed image went, and its size.
+struct PackedImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t dataSize = 0;
+    std::uint32_t dataOffset = 0;
+};
+
+// What a bank says about a loose image it can't read: LoadLooseImage's messages, or only
+// TgaImage::Load's own warnings.
+enum class UnreadableImage { SayWhy, SayNothing };
+
+// Packs the pixels of the TGA file `fileName` as read, not cropped, at the end of the data
+// packed so far. Pixels that need no change are copied straight from the file, so an image
+// is never held in memory only to be written out again. False when the image can't be read
+// or placed.
+bool PackLooseImage(BankPacker& packer, const std::wstring& fileName, UnreadableImage unreadable,
+                    PackedImage& packed);
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 
 #include "formats/bank_skeleton.h"
 #include "formats/field_splitter.h"
+#include "formats/loose_image.h"
 #include "formats/manifest_fields.h"
 #include "gadgets/gadget_image_files.h"
 #include "imaging/image_limit.h"
@@ -161,16 +162,10 @@ bool PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry)
     std::vector<GadgetImageRecord> records;
     records.reserve(imageFiles.size());
     for (const std::wstring& imageFile : imageFiles) {
-        TgaImage image;
-        const TgaLoadResult loaded = image.Load(imageFile);
-        if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
-        // Any other TGA file that can't be read fails the rebuild with no message of its own.
-        if (!loaded) return false;
-        GadgetImageRecord record{image.width, image.height, 0, 0};
-        const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);
-        if (!packer.PlaceData(dataSize, imageFile, record.dataOffset)) return false;
-        record.dataSize = static_cast<std::uint32_t>(dataSize);
-        packer.WriteAt(record.dataOffset, image.pixels.get(), record.dataSize);
+        // A TGA file that can't be read fails the rebuild with no message of its own.
+        PackedImage packed;
+        if (!PackLooseImage(packer, imageFile, UnreadableImage::SayNothing, packed)) return false;
+        const GadgetImageRecord record{packed.width, packed.height, packed.dataSize, packed.dataOffset};
         records.push_back(record);
     }
     if (!records.empty()) {

@@ -1,6 +1,5 @@
 #include "pictures/pix_file.h"
 
-#include <algorithm>
 #include <new>
 
 #include "formats/bank_skeleton.h"
@@ -112,28 +111,12 @@ bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
     if (!SetEntryNameField(kPixFormat.settings, entry.name, line)) return false;
     const std::wstring tgaName = TgaFileName(line);
     if (!packer.MayRead(tgaName, AnsiToWide(line))) return false;
-    TgaImage image;
-    BinaryFile file;
-    TgaPixelSpan span;
-    const bool copied = image.ReadHeader(tgaName, file, span) && image.PixelsReadAsStored();
-    if (!copied) {
-        file.Close();
-        if (!LoadLooseImage(image, tgaName)) return false;
-    }
-    const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);
-    if (!packer.PlaceData(dataSize, tgaName, entry.dataOffset)) return false;
-    entry.width = image.width;
-    entry.height = image.height;
-    entry.dataSize = static_cast<std::uint32_t>(dataSize);
-    if (!copied) {
-        packer.WriteAt(entry.dataOffset, image.pixels.get(), entry.dataSize);
-        return true;
-    }
-    // A file that ends early gives its missing pixels as zero, as a load does.
-    const std::uint64_t stored = std::min(span.available, dataSize);
-    file.Seek(static_cast<std::int64_t>(span.offset));
-    if (!packer.CopyAt(file, entry.dataOffset, stored)) return false;
-    packer.WriteZerosAt(entry.dataOffset + stored, dataSize - stored);
+    PackedImage packed;
+    if (!PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed)) return false;
+    entry.width = packed.width;
+    entry.height = packed.height;
+    entry.dataSize = packed.dataSize;
+    entry.dataOffset = packed.dataOffset;
     return true;
 }
 
