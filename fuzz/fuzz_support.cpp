@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_target.h"
 #include "platform/file_error.h"
 #include "platform/folder.h"
+#include "platform/folder_index.h"
 #include "platform/user_interface.h"
 
 namespace tarnwick::fuzz {
@@ -79,6 +80,9 @@ void RunInScratchFolder(const Target& target, Input input) {
     // What the front ends' handlers catch and report is no failure: the field splitter's
     // invalid-argument error, a file error, running out of memory. Anything else is.
     try {
+        // An input runs as the front ends run a command: every folder is read once, not once
+        // for each name looked up ignoring case.
+        const FolderIndexScope command;
         target.run(input);
     } catch (const FileError&) {
     } catch (const InvalidArgumentError&) {
