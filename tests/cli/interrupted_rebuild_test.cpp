@@ -27,13 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Listing(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The loose files of a sound bank of `count` sounds of `size` bytes each; `version` changes
 // every sample.
 void WriteSounds(const fs::path& folder, int count, std::size_t size, std::uint8_t version) {
@@ -103,7 +96,7 @@ TEST(InterruptedRebuild, LeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
             fs::copy_file(entry.path(), work / entry.path().filename(), fs::copy_options::overwrite_existing);
         }
     }
-    const std::vector<std::string> names = Listing(work);
+    const std::vector<std::string> names = FolderListing(work);
 
     // How long a whole rebuild takes here, to spread the interruptions over it.
     const auto started = std::chrono::steady_clock::now();
@@ -127,7 +120,7 @@ TEST(InterruptedRebuild, LeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
 
-        EXPECT_EQ(Listing(work), names);
+        EXPECT_EQ(FolderListing(work), names);
         if (SameBytes(work / "music.sfx", old)) {
             ++kept;
         } else {

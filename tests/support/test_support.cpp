@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "tests/support/test_support.h"
 
 #include <sys/wait.h>
@@ -35,6 +36,13 @@ Bytes ReadFileBytes(const std::filesystem::path& path) {
 std::string ReadFileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FolderListing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {

@@ -31,6 +31,8 @@ private:
 
 Bytes ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
+// The names of the entries of `folder`, sorted, so that a test can compare them as a whole.
+std::vector<std::string> FolderListing(const std::filesystem::path& folder);
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 void WriteFileText(const std::filesystem::path& path, std::string_view text);
 

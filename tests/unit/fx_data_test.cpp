@@ -31,13 +31,6 @@ EffectsFixture TwoSequences() {
 
 const Member kCredits{"Credits.txt", {'h', 'i'}};
 
-std::vector<std::string> FolderListing(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // An "FXDATA.TXT" of the given effect part (none by default) and sequence lines.
 std::string SequencesText(const std::vector<std::string>& lines, const std::string& fxPart = "0\r\n") {
     std::string text = fxPart + std::to_string(lines.size()) + "\r\n";

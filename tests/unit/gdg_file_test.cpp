@@ -15,6 +15,7 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderListing;
 using test::ByteWriter;
 using test::Bytes;
 using test::GadgetFixture;
@@ -33,13 +34,6 @@ const std::vector<GadgetFixture> kGadgets = {
 };
 
 // Names of the files in the current folder.
-std::vector<std::string> FolderFiles() {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class GdgFileTest : public testing::Test {
 protected:
     void SetUp() override { ResetGadgetBank(); }
@@ -109,7 +103,7 @@ TEST_F(GdgFileTest, ExtractWritesTheManifestAndATgaPerImage) {
     EXPECT_EQ(ReadFileBytes("button_002.tga")[16], 16) << "width × height × 2 bytes: 16-bit";
     EXPECT_EQ(ReadFileBytes("button_002.tga"), test::GadgetImageTgaBytes(kGadgets[0].images[2]));
     EXPECT_EQ(ReadFileBytes("Slider Knob_000.tga"), test::GadgetImageTgaBytes(kGadgets[2].images[0]));
-    EXPECT_EQ(FolderFiles(), (std::vector<std::string>{"GDGDATA.TXT", "Slider Knob_000.tga", "bank.gdg",
+    EXPECT_EQ(FolderListing("."), (std::vector<std::string>{"GDGDATA.TXT", "Slider Knob_000.tga", "bank.gdg",
                                                         "button_000.tga", "button_001.tga", "button_002.tga"}));
 }
 
@@ -192,11 +186,11 @@ TEST_F(GdgFileTest, RebuildReadsValueAndNameFromEachLine) {
 TEST_F(GdgFileTest, AnEmptyGadgetLineIsAnInvalidArgument) {
     const Bytes original = GdgBankBytes(kGadgets);
     ExtractBank(kGadgets);
-    const std::vector<std::string> extracted = FolderFiles();
+    const std::vector<std::string> extracted = FolderListing(".");
     WriteFileText("GDGDATA.TXT", "0\r\n2\r\n7\tbutton\r\n\r\n");
     EXPECT_THROW(RebuildGdgFile(), InvalidArgumentError);
     EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
-    EXPECT_EQ(FolderFiles(), extracted);
+    EXPECT_EQ(FolderListing("."), extracted);
 }
 
 TEST_F(GdgFileTest, GadgetCountsOutsideOneTo32766FailWithoutAMessage) {
@@ -341,7 +335,7 @@ TEST_F(GdgFileTest, ExtractMessages) {
 TEST_F(GdgFileTest, FailedRebuildsKeepTheOldBankAndLeaveNoTemporaryFile) {
     const Bytes original = GdgBankBytes(kGadgets);
     ExtractBank(kGadgets);
-    const std::vector<std::string> filesBefore = FolderFiles();
+    const std::vector<std::string> filesBefore = FolderListing(".");
     const struct {
         const char* what;
         void (*damage)();
@@ -365,7 +359,7 @@ TEST_F(GdgFileTest, FailedRebuildsKeepTheOldBankAndLeaveNoTemporaryFile) {
         fs::remove("empty_000.tga");
         ui_.Clear();
         ExtractBank(kGadgets);
-        EXPECT_EQ(FolderFiles(), filesBefore);
+        EXPECT_EQ(FolderListing("."), filesBefore);
     }
 }
 

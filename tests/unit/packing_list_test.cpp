@@ -18,6 +18,7 @@
 namespace tarnwick {
 namespace {
 
+using test::FolderListing;
 using test::BuildAzp;
 using test::ByteWriter;
 using test::Bytes;
@@ -44,13 +45,6 @@ Bytes Pattern(std::size_t size) {
 // One directory entry placed by hand; `nameField` may carry bytes after its terminator.
 ByteWriter& Entry(ByteWriter& writer, std::string_view nameField, std::uint32_t offset, std::uint32_t size) {
     return writer.Field(nameField, 256).U32(offset).U32(size);
-}
-
-std::vector<std::string> FolderListing(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<std::string> Names(const PackingList& list) {

@@ -18,6 +18,7 @@
 namespace tarnwick {
 namespace {
 
+using test::FolderListing;
 using test::Bytes;
 using test::ReadFileBytes;
 using test::ReadFileText;
@@ -26,13 +27,6 @@ using test::WriteFileBytes;
 using test::WriteFileText;
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> FolderListing(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void MakeReadOnly(const fs::path& path) {
     fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

@@ -24,18 +24,12 @@
 namespace tarnwick {
 namespace {
 
+using test::FolderListing;
 using test::ReadFileText;
 using test::TempFolder;
 using test::WriteFileText;
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Listing(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A folder holding loose files, and beside it a private file that a hostile folder points at.
 class OutputEntryTest : public ::testing::Test {
@@ -75,7 +69,7 @@ TEST_F(OutputEntryTest, ALinkOrASecondNameInTheOutputsPlaceIsReplacedNeverWritte
         file.Close();
         EXPECT_FALSE(fs::is_symlink("OUT.TGA"));
         EXPECT_EQ(ReadFileText("OUT.TGA"), "picture");
-        EXPECT_EQ(Listing("."), std::vector<std::string>{"OUT.TGA"});
+        EXPECT_EQ(FolderListing("."), std::vector<std::string>{"OUT.TGA"});
         ExpectPrivateFileUntouched();
         EXPECT_FALSE(fs::exists(outside_.Path() / "new.txt"));
         fs::remove("OUT.TGA");
@@ -97,7 +91,7 @@ TEST_F(OutputEntryTest, ALinkOrASecondNameInTheOutputsPlaceIsReplacedNeverWritte
         EXPECT_FALSE(fs::is_symlink("Bank.pix"));
         EXPECT_EQ(ReadFileText("Bank.pix"), "PIX");
     }
-    EXPECT_EQ(Listing("."), (std::vector<std::string>{"Bank.pix", "PIXDATA.TXT"}));
+    EXPECT_EQ(FolderListing("."), (std::vector<std::string>{"Bank.pix", "PIXDATA.TXT"}));
     ExpectPrivateFileUntouched();
 }
 
@@ -151,10 +145,10 @@ TEST_P(NewPackedFileTest, IsWhereTheFolderShowsItOnlyOnceCommitted) {
     EXPECT_EQ(packed.File().Path(), L"Effects.azp");
     packed.File().Write("new contents", 12);
     const std::size_t expected = GetParam() == ReplacementFile::Temporary::Unnamed ? 1 : 2;
-    EXPECT_EQ(Listing(".").size(), expected);
+    EXPECT_EQ(FolderListing(".").size(), expected);
     EXPECT_EQ(ReadFileText("Effects.azp"), "old contents");
     ASSERT_TRUE(packed.Commit());
-    EXPECT_EQ(Listing("."), std::vector<std::string>{"Effects.azp"});
+    EXPECT_EQ(FolderListing("."), std::vector<std::string>{"Effects.azp"});
     EXPECT_EQ(ReadFileText("Effects.azp"), "new contents");
 }
 
@@ -180,7 +174,7 @@ TEST_P(NewPackedFileTest, AWriteThatDoesNotFitNamesThePackedFile) {
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, savedSignal);
-    EXPECT_EQ(Listing("."), std::vector<std::string>{"Effects.azp"});
+    EXPECT_EQ(FolderListing("."), std::vector<std::string>{"Effects.azp"});
     EXPECT_EQ(ReadFileText("Effects.azp"), "old contents");
 }
 
@@ -202,7 +196,7 @@ TEST_P(NewPackedFileTest, ASignalWhileWritingLeavesOnlyTheOldFile) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), signalNumber);
-        EXPECT_EQ(Listing("."), std::vector<std::string>{"Effects.azp"});
+        EXPECT_EQ(FolderListing("."), std::vector<std::string>{"Effects.azp"});
         EXPECT_EQ(ReadFileText("Effects.azp"), "old contents");
     }
 }

@@ -16,6 +16,7 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderListing;
 using test::Bytes;
 using test::ByteWriter;
 using test::ReadFileBytes;
@@ -42,15 +43,6 @@ std::string ImageName(const std::string& base, int index) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "_%03d.tga", index);
     return base + suffix;
-}
-
-std::vector<std::string> FolderNames() {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::current_path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class TexFileTest : public testing::Test {
@@ -106,7 +98,7 @@ TEST_F(TexFileTest, OneImageExtractsToOneTgaAndComesBackWithItsSlotsRepeated) {
     WriteFileBytes("shadow", original);
     ASSERT_TRUE(ExtractTexFile(L"shadow"));
     EXPECT_EQ(ReadFileText("TEXDATA.TXT"), "shadow\r\n7\r\n1\r\n1, 2, -3, 4\r\n");
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"TEXDATA.TXT", "shadow", "shadow_000.tga"}));
+    EXPECT_EQ(FolderListing("."), (std::vector<std::string>{"TEXDATA.TXT", "shadow", "shadow_000.tga"}));
 
     fs::remove("shadow");
     ASSERT_TRUE(RebuildTexFile(L"shadow"));
@@ -181,7 +173,7 @@ TEST_F(TexFileTest, TheBlockIsFoundIgnoringCaseAndOneEmptyLineBeforeEachNumberIs
                                      "Hull.TEX\r\n\r\n7\r\n\r\n1\r\n1, 2, -3, 4\r\n");
     ASSERT_TRUE(RebuildTexFile(L"hull.tex"));
     EXPECT_EQ(TheTexFile().currentTexName, L"Hull.TEX");
-    const std::vector<std::string> names = FolderNames();
+    const std::vector<std::string> names = FolderListing(".");
     EXPECT_NE(std::find(names.begin(), names.end(), "Hull.TEX"), names.end()) << "written as the manifest spells it";
     EXPECT_EQ(ReadFileBytes("Hull.TEX"), test::TexBytes(tex));
 }
@@ -242,7 +234,7 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
         const std::vector<std::string> expected =
             c.withTga ? std::vector<std::string>{"TEXDATA.TXT", "tank.tex", "tank_000.tga"}
                       : std::vector<std::string>{"TEXDATA.TXT", "tank.tex"};
-        EXPECT_EQ(FolderNames(), expected) << "no temporary file left";
+        EXPECT_EQ(FolderListing("."), expected) << "no temporary file left";
     }
 
     ui_.Clear();
@@ -315,7 +307,7 @@ TEST_F(TexFileTest, ALoadRefusesWhatTheHeaderCannotDescribe) {
         EXPECT_NE(LoadTexFile(L"shadow"), TexLoadStatus::Loaded);
         EXPECT_FALSE(ExtractTexFile(L"shadow"));
         EXPECT_EQ(ui_.MessageTexts(), Texts{c.message});
-        EXPECT_EQ(FolderNames(), std::vector<std::string>{"shadow"}) << "neither a block nor an image written";
+        EXPECT_EQ(FolderListing("."), std::vector<std::string>{"shadow"}) << "neither a block nor an image written";
     }
 }
 
