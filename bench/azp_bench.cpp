@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/packing_list.h"
 #include "bench/bench_makers.h"
 #include "effects/fx_data.h"
 #include "effects/fx_module.h"
@@ -22,11 +21,7 @@ bool MakeAzpBench(const std::filesystem::path& target, const BenchSize& size) {
         samples::WriteBytes(name, Noise(MemberSize(size, i), static_cast<std::uint32_t>(i) + 1));
         manifest += std::string(name) + "\r\n";
     }
-    samples::WriteText("AZPDATA.TXT", manifest);
-    ResetPackingList();
-    SetArchivePath(target.wstring());
-    ThePackingList().manifestPath = L"AZPDATA.TXT";
-    return RebuildAzpArchive();
+    return samples::PackArchive(target, manifest);
 }
 
 }  // namespace tarnwick::bench

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/packing_list.h"
 #include "bench/bench_makers.h"
 #include "effects/fx_data.h"
 #include "effects/fx_module.h"
@@ -60,11 +59,7 @@ bool MakeFxSequencesBench(const std::filesystem::path& target, const BenchSize& 
         manifest += std::string(name) + "\r\n";
     }
     if (!WriteFxDataFile()) return false;
-    samples::WriteText("AZPDATA.TXT", manifest);
-    ResetPackingList();
-    SetArchivePath(target.wstring());
-    ThePackingList().manifestPath = L"AZPDATA.TXT";
-    const bool made = RebuildAzpArchive();
+    const bool made = samples::PackArchive(target, manifest);
     ResetFxModule();
     return made;
 }

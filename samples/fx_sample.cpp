@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/packing_list.h"
 #include "effects/fx_data.h"
 #include "effects/fx_module.h"
 #include "samples/sample_makers.h"
@@ -170,11 +169,7 @@ bool MakeFxSample(const std::filesystem::path& target) {
     block.fx[1] = {2, 1, {1}, 25, 1, 0};
     if (!WriteFxDataFile()) return false;
     WriteText("Credits.txt", "Sample effects made by Tarnwick.\r\nEvery frame is drawn by its own code.\r\n");
-    WriteText("AZPDATA.TXT", manifest + "Credits.txt\r\n");
-    ResetPackingList();
-    SetArchivePath(target.wstring());
-    ThePackingList().manifestPath = L"AZPDATA.TXT";
-    const bool made = RebuildAzpArchive();
+    const bool made = PackArchive(target, manifest + "Credits.txt\r\n");
     ResetFxModule();
     return made;
 }

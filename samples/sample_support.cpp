@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "archive/packing_list.h"
+
 namespace tarnwick::samples {
 
 ScratchFolder::ScratchFolder(const std::filesystem::path& path)
@@ -25,6 +27,14 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 void WriteText(const std::filesystem::path& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+bool PackArchive(const std::filesystem::path& target, std::string_view manifest) {
+    WriteText("AZPDATA.TXT", manifest);
+    ResetPackingList();
+    SetArchivePath(target.wstring());
+    ThePackingList().manifestPath = L"AZPDATA.TXT";
+    return RebuildAzpArchive();
 }
 
 std::uint32_t Random::Next() {

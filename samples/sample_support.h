@@ -27,6 +27,10 @@ private:
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void WriteText(const std::filesystem::path& path, std::string_view text);
 
+// Writes AZPDATA.TXT holding `manifest` into the current folder and packs the files it names
+// into the archive `target`, as an AZP rebuild does.
+bool PackArchive(const std::filesystem::path& target, std::string_view manifest);
+
 // A small deterministic pseudo-random generator, so every run makes the same samples.
 class Random {
 public:
