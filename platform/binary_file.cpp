@@ -254,17 +254,35 @@ std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
     if (from.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, from.path_, kErrorInvalidHandle);
     if (to.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, to.path_, kErrorInvalidHandle);
     std::uint64_t copied = 0;
+    // The kernel copies at most 16 pages in one pass. Where the two files' positions lie at
+    // different places in a page, as most members' do, each pass ends partway into a page of
+    // the written file and every later write into it is unaligned: it gets single pages, each
+    // taken from the allocator and kept track of on its own, and the copy runs slower than
+    // cp's. A large copy goes in steps that end on a 32 KiB boundary of the written file (at
+    // most 9 pages of the read one, so one pass each), or 64 KiB where both positions lie
+    // alike, which keeps the written file's writes aligned and its pages large.
+    std::uint64_t step = std::uint64_t{1} << 30;
+    std::uint64_t written = 0;
+    if (size >= (1 << 18)) {
+        const off_t read = ::lseek(from.fd_, 0, SEEK_CUR);
+        const off_t write = ::lseek(to.fd_, 0, SEEK_CUR);
+        if (read >= 0 && write >= 0) {
+            step = (read - write) % 4096 == 0 ? 1 << 16 : 1 << 15;
+            written = static_cast<std::uint64_t>(write);
+        }
+    }
     // In the kernel first. Where the files don't allow it (another file system on an older
     // kernel, a file opened for append, a special file) or anything else goes wrong, the
     // buffered loop below does the rest and reports a real failure with the right file's name.
     while (copied < size) {
-        constexpr std::uint64_t kLargestStep = 1 << 30;
         const std::uint64_t left = size - copied;
+        const std::uint64_t toBoundary = step - written % step;
         const ssize_t moved = ::copy_file_range(from.fd_, nullptr, to.fd_, nullptr,
-                                                static_cast<std::size_t>(left < kLargestStep ? left : kLargestStep), 0);
+                                                static_cast<std::size_t>(left < toBoundary ? left : toBoundary), 0);
         if (moved < 0 && errno == EINTR) continue;
         if (moved <= 0) break;
         copied += static_cast<std::uint64_t>(moved);
+        written += static_cast<std::uint64_t>(moved);
         to.Wrote(static_cast<std::uint64_t>(moved));
     }
     if (copied == size) return copied;

@@ -174,6 +174,35 @@ TEST(CopyBytes, CopiesAcrossManyBufferFullsAndStopsAtTheEnd) {
     }
 }
 
+// Large copies go in steps that end on boundaries of the written file; every pairing of where
+// the two positions lie in a page must still copy every byte once, in order.
+TEST(CopyBytes, LargeCopiesFromAnyPositionToAnyPosition) {
+    TempFolder folder;
+    const Bytes source = Pattern(1'300'007);
+    WriteFileBytes("in.bin", source);
+    struct Case {
+        std::uint64_t from;
+        std::size_t headerBytes;
+    };
+    for (const Case c : {Case{0, 0}, Case{2360, 0}, Case{0, 18}, Case{4096 + 44, 44}, Case{65535, 32769}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.headerBytes));
+        BinaryFile in;
+        BinaryFile out;
+        ASSERT_TRUE(in.OpenForReading(L"in.bin"));
+        fs::remove("out.bin");
+        ASSERT_TRUE(out.Create(L"out.bin"));
+        const Bytes header(c.headerBytes, 0x5a);
+        out.Write(header.data(), header.size());
+        in.Seek(static_cast<std::int64_t>(c.from));
+        const std::uint64_t size = source.size() - c.from - 1;
+        EXPECT_EQ(CopyBytes(in, out, size), size);
+        out.Close();
+        Bytes expected = header;
+        expected.insert(expected.end(), source.begin() + static_cast<std::ptrdiff_t>(c.from), source.end() - 1);
+        EXPECT_TRUE(ReadFileBytes("out.bin") == expected);
+    }
+}
+
 TEST(CopyBytes, IntoAReplacementFileOfManyMegabytes) {
     TempFolder folder;
     const Bytes source = Pattern(20'000'003);
