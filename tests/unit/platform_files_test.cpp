@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -153,7 +155,7 @@ TEST(FileError, DescriptionsNameTheFileForEachWindowsCode) {
 }
 
 // The kernel copies between two plain files; a file opened for append takes the buffered
-// loop, and so does a replacement file, which starts its disk writes while it is written.
+// loop.
 TEST(CopyBytes, CopiesAcrossManyBufferFullsAndStopsAtTheEnd) {
     TempFolder folder;
     const Bytes source = Pattern(200001);
@@ -174,8 +176,8 @@ TEST(CopyBytes, CopiesAcrossManyBufferFullsAndStopsAtTheEnd) {
     }
 }
 
-// Large copies go in steps that end on boundaries of the written file; every pairing of where
-// the two positions lie in a page must still copy every byte once, in order.
+// Large copies go through a pipe in steps that end on boundaries of the written file; every
+// pairing of where the two positions lie in a page must still copy every byte once, in order.
 TEST(CopyBytes, LargeCopiesFromAnyPositionToAnyPosition) {
     TempFolder folder;
     const Bytes source = Pattern(1'300'007);
@@ -194,15 +196,19 @@ TEST(CopyBytes, LargeCopiesFromAnyPositionToAnyPosition) {
         const Bytes header(c.headerBytes, 0x5a);
         out.Write(header.data(), header.size());
         in.Seek(static_cast<std::int64_t>(c.from));
-        const std::uint64_t size = source.size() - c.from - 1;
-        EXPECT_EQ(CopyBytes(in, out, size), size);
+        // Part of it, then more than is left, which stops at the end of the file.
+        const std::uint64_t rest = source.size() - c.from;
+        const std::uint64_t part = rest / 2 + 300'001;
+        EXPECT_EQ(CopyBytes(in, out, part), part);
+        EXPECT_EQ(CopyBytes(in, out, rest), rest - part);
         out.Close();
         Bytes expected = header;
-        expected.insert(expected.end(), source.begin() + static_cast<std::ptrdiff_t>(c.from), source.end() - 1);
+        expected.insert(expected.end(), source.begin() + static_cast<std::ptrdiff_t>(c.from), source.end());
         EXPECT_TRUE(ReadFileBytes("out.bin") == expected);
     }
 }
 
+// A replacement file starts its disk writes while it is written, every few megabytes copied.
 TEST(CopyBytes, IntoAReplacementFileOfManyMegabytes) {
     TempFolder folder;
     const Bytes source = Pattern(20'000'003);
@@ -218,20 +224,38 @@ TEST(CopyBytes, IntoAReplacementFileOfManyMegabytes) {
     EXPECT_TRUE(ReadFileBytes("out.bin") == source);
 }
 
+// A write that fails partway throws, naming the file written to: a small copy into a device
+// (the buffered loop), and a large one between plain files (the pipe) that meets a file size
+// limit, which fails writes the way a full disk does.
 TEST(CopyBytes, AFailedWriteThrowsNamingTheFileWrittenTo) {
     TempFolder folder;
-    WriteFileBytes("in.bin", Pattern(1000));
-    BinaryFile in;
-    BinaryFile out;
-    ASSERT_TRUE(in.OpenForReading(L"in.bin"));
-    ASSERT_TRUE(out.Create(L"/dev/full"));
-    try {
-        CopyBytes(in, out, 1000);
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.SystemError(), kErrorDiskFull);
-        EXPECT_EQ(e.FileName(), L"/dev/full");
+    WriteFileBytes("in.bin", Pattern(3'000'000));
+    struct Case {
+        std::wstring out;
+        std::uint64_t size;
+    };
+    for (const Case& c : {Case{L"/dev/full", 1000}, Case{fs::absolute("out.bin").wstring(), 3'000'000}}) {
+        SCOPED_TRACE(c.size);
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const struct rlimit small {1 << 20, saved.rlim_max};
+        const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        BinaryFile in;
+        BinaryFile out;
+        ASSERT_TRUE(in.OpenForReading(L"in.bin"));
+        ASSERT_TRUE(out.Create(c.out));
+        try {
+            CopyBytes(in, out, c.size);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.SystemError(), kErrorDiskFull);
+            EXPECT_EQ(e.FileName(), c.out);
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, savedSignal);
     }
+    EXPECT_TRUE(ReadFileBytes("in.bin") == Pattern(3'000'000));
 }
 
 TEST(TextFile, WritesEveryLineEndAsCrLf) {
