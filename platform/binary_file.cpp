@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -250,91 +249,40 @@ bool IsOpenForReading(const std::wstring& path) {
     return ::lstat(NativePath(ResolveName(path)).c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && IsBeingRead(entry);
 }
 
-namespace {
-
-bool IsPlainFile(int fd) {
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-struct Pipe {
-    int ends[2] = {-1, -1};
-    ~Pipe() {
-        for (const int end : ends)
-            if (end >= 0) ::close(end);
-    }
-};
-
-// The kernel's own copy between two files moves 16 pages at a time through a pipe it keeps
-// for the purpose. Where the two positions lie at different places in a page, as most
-// members' do, each of those passes ends partway into a page of the written file, and every
-// later write into it is unaligned: the file gets single pages, each taken from the allocator
-// and kept track of on its own, and the copy runs well behind cp's. So a large copy between
-// two plain files goes through a pipe of our own of 1 MiB, in steps that end on 512 KiB
-// boundaries of the written file: at most 129 pages of the read one, one pass each, and the
-// written file gets large pages. Returns the bytes copied, at most `size`; `written` is the
-// position in `to`. Stops without a word where a step cannot be taken in (nothing is then in
-// the pipe, and the caller copies the rest another way); a failed write into `to` sets
-// `writeError` and stops, as the bytes in the pipe are lost to any other way.
-template <typename Progress>
-std::uint64_t CopyThroughPipe(int from, int to, std::uint64_t size, std::uint64_t written, int& writeError,
-                              Progress progress) {
-    constexpr int kPipeBytes = 1 << 20;
-    constexpr std::uint64_t kStep = kPipeBytes / 2;
-    Pipe pipe;
-    if (::pipe2(pipe.ends, O_CLOEXEC) != 0 || ::fcntl(pipe.ends[1], F_SETPIPE_SZ, kPipeBytes) < kPipeBytes) return 0;
-    std::uint64_t copied = 0;
-    while (copied < size) {
-        const std::uint64_t left = size - copied;
-        const std::uint64_t toBoundary = kStep - written % kStep;
-        const ssize_t taken =
-            ::splice(from, nullptr, pipe.ends[1], nullptr, static_cast<std::size_t>(std::min(left, toBoundary)), 0);
-        if (taken < 0 && errno == EINTR) continue;
-        if (taken <= 0) break;
-        for (ssize_t inPipe = taken; inPipe > 0;) {
-            const ssize_t put = ::splice(pipe.ends[0], nullptr, to, nullptr, static_cast<std::size_t>(inPipe), 0);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                writeError = put == 0 ? ENOSPC : errno;
-                return copied;
-            }
-            inPipe -= put;
-        }
-        copied += static_cast<std::uint64_t>(taken);
-        written += static_cast<std::uint64_t>(taken);
-        progress(static_cast<std::uint64_t>(taken));
-    }
-    return copied;
-}
-
-}  // namespace
-
 std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
     if (size == 0) return 0;
     if (from.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, from.path_, kErrorInvalidHandle);
     if (to.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, to.path_, kErrorInvalidHandle);
     std::uint64_t copied = 0;
-    if (constexpr std::uint64_t kLargeCopy = 1 << 18; size >= kLargeCopy) {
-        const int toFlags = ::fcntl(to.fd_, F_GETFL);
-        const off_t written = ::lseek(to.fd_, 0, SEEK_CUR);
-        if (toFlags >= 0 && (toFlags & O_APPEND) == 0 && written >= 0 && IsPlainFile(from.fd_) && IsPlainFile(to.fd_)) {
-            int writeError = 0;
-            copied = CopyThroughPipe(from.fd_, to.fd_, size, static_cast<std::uint64_t>(written), writeError,
-                                     [&to](std::uint64_t moved) { to.Wrote(moved); });
-            if (writeError != 0) to.Fail(writeError);
+    // The kernel copies at most 16 pages in one pass. Where the two files' positions lie at
+    // different places in a page, as most members' do, each pass ends partway into a page of
+    // the written file and every later write into it is unaligned: it gets single pages, each
+    // taken from the allocator and kept track of on its own, and the copy runs slower than
+    // cp's. A large copy goes in steps that end on a 32 KiB boundary of the written file (at
+    // most 9 pages of the read one, so one pass each), or 64 KiB where both positions lie
+    // alike, which keeps the written file's writes aligned and its pages large.
+    std::uint64_t step = std::uint64_t{1} << 30;
+    std::uint64_t written = 0;
+    if (size >= (1 << 18)) {
+        const off_t read = ::lseek(from.fd_, 0, SEEK_CUR);
+        const off_t write = ::lseek(to.fd_, 0, SEEK_CUR);
+        if (read >= 0 && write >= 0) {
+            step = (read - write) % 4096 == 0 ? 1 << 16 : 1 << 15;
+            written = static_cast<std::uint64_t>(write);
         }
     }
-    // Then in the kernel's own way. Where the files don't allow it (another file system on an
-    // older kernel, a file opened for append, a special file) or anything else goes wrong, the
+    // In the kernel first. Where the files don't allow it (another file system on an older
+    // kernel, a file opened for append, a special file) or anything else goes wrong, the
     // buffered loop below does the rest and reports a real failure with the right file's name.
     while (copied < size) {
-        constexpr std::uint64_t kLargestStep = 1 << 30;
         const std::uint64_t left = size - copied;
+        const std::uint64_t toBoundary = step - written % step;
         const ssize_t moved = ::copy_file_range(from.fd_, nullptr, to.fd_, nullptr,
-                                                static_cast<std::size_t>(left < kLargestStep ? left : kLargestStep), 0);
+                                                static_cast<std::size_t>(left < toBoundary ? left : toBoundary), 0);
         if (moved < 0 && errno == EINTR) continue;
         if (moved <= 0) break;
         copied += static_cast<std::uint64_t>(moved);
+        written += static_cast<std::uint64_t>(moved);
         to.Wrote(static_cast<std::uint64_t>(moved));
     }
     if (copied == size) return copied;

@@ -176,8 +176,8 @@ TEST(CopyBytes, CopiesAcrossManyBufferFullsAndStopsAtTheEnd) {
     }
 }
 
-// Large copies go through a pipe in steps that end on boundaries of the written file; every
-// pairing of where the two positions lie in a page must still copy every byte once, in order.
+// Large copies go in steps that end on boundaries of the written file; every pairing of where
+// the two positions lie in a page must still copy every byte once, in order.
 TEST(CopyBytes, LargeCopiesFromAnyPositionToAnyPosition) {
     TempFolder folder;
     const Bytes source = Pattern(1'300'007);
@@ -224,9 +224,9 @@ TEST(CopyBytes, IntoAReplacementFileOfManyMegabytes) {
     EXPECT_TRUE(ReadFileBytes("out.bin") == source);
 }
 
-// A write that fails partway throws, naming the file written to: a small copy into a device
-// (the buffered loop), and a large one between plain files (the pipe) that meets a file size
-// limit, which fails writes the way a full disk does.
+// A write that fails partway throws, naming the file written to: a small copy into a device,
+// and a large one between plain files, copied in steps, that meets a file size limit, which
+// fails writes the way a full disk does.
 TEST(CopyBytes, AFailedWriteThrowsNamingTheFileWrittenTo) {
     TempFolder folder;
     WriteFileBytes("in.bin", Pattern(3'000'000));
