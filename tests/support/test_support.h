@@ -29,6 +29,22 @@ private:
     std::filesystem::path path_;
 };
 
+// A limit on the size of the files this process writes, for the life of the object: a write
+// past it fails with EFBIG, as a write to a full disk fails, without a full disk. SIGXFSZ,
+// which would end the process, is ignored meanwhile; both come back as they were.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t savedCurrent_ = 0;
+    std::uint64_t savedMaximum_ = 0;
+    void (*savedSignal_)(int) = nullptr;
+};
+
 Bytes ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
 // The names of the entries of `folder`, sorted, so that a test can compare them as a whole.

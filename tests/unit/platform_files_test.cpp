@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -20,8 +18,9 @@
 namespace tarnwick {
 namespace {
 
-using test::FolderListing;
 using test::Bytes;
+using test::FileSizeLimit;
+using test::FolderListing;
 using test::ReadFileBytes;
 using test::ReadFileText;
 using test::TempFolder;
@@ -236,11 +235,7 @@ TEST(CopyBytes, AFailedWriteThrowsNamingTheFileWrittenTo) {
     };
     for (const Case& c : {Case{L"/dev/full", 1000}, Case{fs::absolute("out.bin").wstring(), 3'000'000}}) {
         SCOPED_TRACE(c.size);
-        struct rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const struct rlimit small {1 << 20, saved.rlim_max};
-        const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileSizeLimit limit(1 << 20);
         BinaryFile in;
         BinaryFile out;
         ASSERT_TRUE(in.OpenForReading(L"in.bin"));
@@ -252,8 +247,6 @@ TEST(CopyBytes, AFailedWriteThrowsNamingTheFileWrittenTo) {
             EXPECT_EQ(e.SystemError(), kErrorDiskFull);
             EXPECT_EQ(e.FileName(), c.out);
         }
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        ::signal(SIGXFSZ, savedSignal);
     }
     EXPECT_TRUE(ReadFileBytes("in.bin") == Pattern(3'000'000));
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 namespace tarnwick {
 namespace {
 
+using test::FileSizeLimit;
 using test::FolderListing;
 using test::ReadFileText;
 using test::TempFolder;
@@ -155,12 +155,8 @@ TEST_P(NewPackedFileTest, IsWhereTheFolderShowsItOnlyOnceCommitted) {
 // A full disk: the error names the packed file the user knows, not a temporary one, and the
 // old file stays. A file size limit fails the writes the way a full disk does.
 TEST_P(NewPackedFileTest, AWriteThatDoesNotFitNamesThePackedFile) {
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const struct rlimit small {1 << 16, saved.rlim_max};
-    const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     {
+        const FileSizeLimit limit(1 << 16);
         ReplacementFile packed;
         ASSERT_TRUE(packed.Create(folder_.File("Effects.azp"), GetParam()));
         const std::string block(1 << 15, 'x');
@@ -172,8 +168,6 @@ TEST_P(NewPackedFileTest, AWriteThatDoesNotFitNamesThePackedFile) {
             EXPECT_EQ(error.FileName(), folder_.File("Effects.azp"));
         }
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, savedSignal);
     EXPECT_EQ(FolderListing("."), std::vector<std::string>{"Effects.azp"});
     EXPECT_EQ(ReadFileText("Effects.azp"), "old contents");
 }
