@@ -261,14 +261,16 @@ std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
     // cp's. A large copy goes in steps that end on a 32 KiB boundary of the written file (at
     // most 9 pages of the read one, so one pass each), or 64 KiB where both positions lie
     // alike, which keeps the written file's writes aligned and its pages large.
-    std::uint64_t step = std::uint64_t{1} << 30;
-    std::uint64_t written = 0;
-    if (size >= (1 << 18)) {
+    constexpr std::uint64_t kLargeCopy = 256 << 10;
+    constexpr off_t kPage = 4096;
+    std::uint64_t step = std::uint64_t{1} << 30;  // one call, for a small copy
+    std::uint64_t writeStart = 0;
+    if (size >= kLargeCopy) {
         const off_t read = ::lseek(from.fd_, 0, SEEK_CUR);
         const off_t write = ::lseek(to.fd_, 0, SEEK_CUR);
         if (read >= 0 && write >= 0) {
-            step = (read - write) % 4096 == 0 ? 1 << 16 : 1 << 15;
-            written = static_cast<std::uint64_t>(write);
+            step = (read - write) % kPage == 0 ? 64 << 10 : 32 << 10;
+            writeStart = static_cast<std::uint64_t>(write);
         }
     }
     // In the kernel first. Where the files don't allow it (another file system on an older
@@ -276,13 +278,12 @@ std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
     // buffered loop below does the rest and reports a real failure with the right file's name.
     while (copied < size) {
         const std::uint64_t left = size - copied;
-        const std::uint64_t toBoundary = step - written % step;
+        const std::uint64_t toBoundary = step - (writeStart + copied) % step;
         const ssize_t moved = ::copy_file_range(from.fd_, nullptr, to.fd_, nullptr,
                                                 static_cast<std::size_t>(left < toBoundary ? left : toBoundary), 0);
         if (moved < 0 && errno == EINTR) continue;
         if (moved <= 0) break;
         copied += static_cast<std::uint64_t>(moved);
-        written += static_cast<std::uint64_t>(moved);
         to.Wrote(static_cast<std::uint64_t>(moved));
     }
     if (copied == size) return copied;
