@@ -30,7 +30,7 @@ struct PreviewRequest {
     int timerId = 0;
     int timerPeriod = 0;
     // What the status line says about the selection; empty: it stays as it is.
-    std::wstring statusText;
+    std::wstring statusText = {};
 };
 
 // What a step runs: a module operation that returns its success, or a step of its own
