@@ -1,0 +1,347 @@
+#include "commands/member_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "commands/family_commands.h"
+#include "formats/loose_image.h"
+#include "platform/binary_file.h"
+#include "platform/file_error.h"
+#include "platform/folder.h"
+#include "platform/private_folder.h"
+#include "platform/replacement_file.h"
+#include "platform/system_error.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+#include "sounds/wav_file.h"
+
+namespace tarnwick {
+
+namespace {
+
+long long Number(long long value) { return value; }
+
+std::wstring FoldedName(std::wstring name) {
+    for (wchar_t& c : name) c = FoldCase(c);
+    return name;
+}
+
+// The member named `name` as the list shows it (control characters escaped) or as it is.
+std::optional<std::wstring> FindMember(const std::vector<std::wstring>& items, const std::wstring& name) {
+    for (const std::wstring& item : items) {
+        if (item == name || EscapeControlCharacters(item) == name) return item;
+    }
+    return std::nullopt;
+}
+
+bool KnownMembers(const std::vector<std::wstring>& items, const std::vector<std::wstring>& names,
+                  const std::wstring& path, std::vector<std::wstring>& members) {
+    for (const std::wstring& name : names) {
+        const std::optional<std::wstring> member = FindMember(items, name);
+        if (!member) {
+            ShowCommandMessage(Format(L"'%s' is not a member of '%s'.", {ShownName(name), FileNamePart(path)}));
+            return false;
+        }
+        members.push_back(*member);
+    }
+    return true;
+}
+
+bool MembersApply(const Family& family) {
+    if (family.memberLooseForm != nullptr) return true;
+    ShowCommandMessage(Format(L"A %s file unpacks as one description of all it holds, so MEMBER does not apply: "
+                              L"extract and rebuild the whole file.",
+                              {std::wstring(family.menuTitle)}));
+    return false;
+}
+
+// Copies the file `from` to `to` through a replacement file, so that a link in its place is
+// replaced rather than followed and a failed copy leaves what was there.
+bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
+    BinaryFile source;
+    if (!source.OpenForReading(from, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
+        return false;
+    }
+    ReplacementFile target;
+    if (!target.Create(to)) {
+        ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+        return false;
+    }
+    const std::uint64_t length = source.Length();
+    if (CopyBytes(source, target.File(), length) != length || !target.Commit()) {
+        ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+        return false;
+    }
+    return true;
+}
+
+bool SameBytes(const std::wstring& a, const std::wstring& b) {
+    BinaryFile first;
+    BinaryFile second;
+    if (!first.OpenForReading(a, ShareMode::DenyWrite) || !second.OpenForReading(b, ShareMode::DenyWrite)) return false;
+    if (first.Length() != second.Length()) return false;
+    std::array<char, 65536> one;
+    std::array<char, 65536> other;
+    for (std::uint64_t left = first.Length(); left > 0;) {
+        const std::size_t step = left < one.size() ? static_cast<std::size_t>(left) : one.size();
+        if (first.Read(one.data(), step) != step || second.Read(other.data(), step) != step) return false;
+        if (std::memcmp(one.data(), other.data(), step) != 0) return false;
+        left -= step;
+    }
+    return true;
+}
+
+// A copy of the packed file in a private folder, opened there by its family, so that what a
+// command extracts and rebuilds never appears beside the user's file. When it ends, the
+// folder of the packed file is current again and the family holds the packed file as it now
+// is.
+class Workspace {
+public:
+    Workspace(const Family& family, const std::wstring& path)
+        : family_(family), path_(path), home_(CurrentFolder()) {}
+    ~Workspace() {
+        SetCurrentFolder(home_);
+        if (opened_) OpenFamilyFile(family_, path_);
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    bool Open() {
+        if (!folder_.Created()) {
+            ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
+            return false;
+        }
+        copy_ = JoinPath(folder_.Path(), FileNamePart(path_));
+        opened_ = true;
+        return CopyFileTo(path_, copy_) && OpenFamilyFile(family_, copy_).has_value();
+    }
+    const std::wstring& Folder() const { return folder_.Path(); }
+    const std::wstring& Home() const { return home_; }
+    const std::wstring& Copy() const { return copy_; }
+
+private:
+    const Family& family_;
+    const std::wstring path_;
+    const std::wstring home_;
+    PrivateFolder folder_;
+    std::wstring copy_;
+    bool opened_ = false;
+};
+
+// Whether the files `names` may be written in `folder` together: plain names, none meeting
+// another of them, the packed file or a manifest that stays, letter case ignored.
+bool OutputNamesAllowed(const std::vector<std::wstring>& names, const std::wstring& packedFile,
+                        const std::vector<std::wstring>& keptManifests) {
+    std::vector<std::wstring> taken = {FoldedName(FileNamePart(packedFile))};
+    for (const std::wstring& manifest : keptManifests) taken.push_back(FoldedName(manifest));
+    for (const std::wstring& name : names) {
+        const std::wstring folded = FoldedName(name);
+        if (!IsPlainFileName(name) || std::find(taken.begin(), taken.end(), folded) != taken.end()) {
+            ShowModuleMessage(
+                Format(L"The file '%s' would meet another file of this extract, the packed file or a manifest, "
+                       L"so nothing was extracted.",
+                       {ShownName(name)}));
+            return false;
+        }
+        taken.push_back(folded);
+    }
+    return true;
+}
+
+// What differs between a member as it was and as it came back, with the reason where the
+// facts show it.
+std::wstring MemberDifference(const MemberFacts& before, const MemberFacts& after) {
+    std::wstring changes;
+    bool deeper = false;
+    bool smaller = false;
+    for (const MemberFact& was : before.facts) {
+        const auto now = std::find_if(after.facts.begin(), after.facts.end(),
+                                      [&](const MemberFact& fact) { return std::strcmp(fact.key, was.key) == 0; });
+        if (now == after.facts.end() || now->value == was.value) continue;
+        changes += Format(L"%s%hs %d -> %d", {std::wstring(changes.empty() ? L"" : L", "), std::string(was.key),
+                                              Number(was.value), Number(now->value)});
+        const std::string key = was.key;
+        deeper = deeper || (key == "depth" && now->value > was.value);
+        smaller = smaller || ((key == "width" || key == "height") && now->value < was.value);
+    }
+    if (changes.empty()) return before.digest != after.digest ? L"its bytes differ" : L"";
+    if (deeper) changes += Format(L" (it comes back as %d-bit pixels)", {Number(32)});
+    if (smaller) changes += L" (it was cropped to its visible pixels)";
+    return changes;
+}
+
+struct ListedFacts {
+    std::vector<std::wstring> items;
+    std::vector<MemberFacts> facts;
+};
+
+ListedFacts FactsHeld(const Family& family, std::vector<std::wstring> items) {
+    ListedFacts listed{std::move(items), {}};
+    if (family.memberFacts != nullptr) listed.facts = family.memberFacts();
+    listed.facts.resize(listed.items.size());
+    return listed;
+}
+
+std::vector<std::wstring> DifferenceLines(const ListedFacts& before, const ListedFacts& after) {
+    std::vector<std::wstring> lines;
+    std::vector<bool> matched(after.items.size(), false);
+    for (std::size_t i = 0; i < before.items.size(); ++i) {
+        std::size_t j = 0;
+        while (j < after.items.size() && (matched[j] || after.items[j] != before.items[i])) ++j;
+        const std::wstring name = EscapeControlCharacters(before.items[i]);
+        if (j == after.items.size()) {
+            lines.push_back(Format(L"%s: not in the rebuilt file", {name}));
+            continue;
+        }
+        matched[j] = true;
+        const std::wstring difference = MemberDifference(before.facts[i], after.facts[j]);
+        if (!difference.empty()) lines.push_back(Format(L"%s: %s", {name, difference}));
+    }
+    for (std::size_t j = 0; j < after.items.size(); ++j) {
+        if (!matched[j]) lines.push_back(Format(L"%s: only in the rebuilt file", {EscapeControlCharacters(after.items[j])}));
+    }
+    return lines;
+}
+
+// Refuses a source that is not of the member's kind or can't be read, naming it.
+bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
+    switch (form.source) {
+        case MemberSource::Picture: {
+            const std::wstring name = FileNamePart(source);
+            if (name.size() < 4 || !EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - 4), L".tga")) {
+                ShowCommandMessage(Format(L"'%s' is not a TGA picture, which a picture is replaced from.", {ShownName(name)}));
+                return false;
+            }
+            TgaImage image;
+            return LoadLooseImage(image, source);
+        }
+        case MemberSource::Sound: {
+            BinaryFile file;
+            if (!file.OpenForReading(source, ShareMode::DenyWrite)) {
+                ShowOpenError(file.OpenError(), source);
+                return false;
+            }
+            WavLayout layout;
+            if (ReadWavLayout(file, layout) == WavReadResult::Ok) return true;
+            ShowCommandMessage(Format(L"'%s' is not a WAV sound, which a sound is replaced from.",
+                                      {ShownName(FileNamePart(source))}));
+            return false;
+        }
+        case MemberSource::AnyFile: {
+            BinaryFile file;
+            if (file.OpenForReading(source, ShareMode::DenyWrite)) return true;
+            ShowOpenError(file.OpenError(), source);
+            return false;
+        }
+        case MemberSource::SeveralFiles:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ExtractMembers(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names) {
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    std::vector<std::wstring> members;
+    if (!items || !MembersApply(family) || !KnownMembers(*items, names, path, members)) return false;
+    Workspace work(family, path);
+    if (!work.Open() || !RunExtractSteps(family)) return false;
+
+    std::vector<std::wstring> outputs;
+    std::vector<std::wstring> keptManifests;
+    auto add = [&](const std::wstring& name) {
+        const std::wstring folded = FoldedName(name);
+        for (const std::wstring& output : outputs) {
+            if (FoldedName(output) == folded) return;
+        }
+        outputs.push_back(name);
+    };
+    for (const std::wstring& member : members) {
+        for (const std::wstring& pattern : family.memberLooseForm(member).files) {
+            for (const std::wstring& file : FindFiles(JoinPath(work.Folder(), pattern))) add(file);
+        }
+    }
+    // A manifest is written only where there is none, and then whole, so that a rebuild from
+    // it never leaves out a member unnoticed.
+    for (const wchar_t* manifest : family.manifests) {
+        if (FileExists(JoinPath(work.Home(), manifest))) {
+            keptManifests.push_back(manifest);
+        } else if (FileExists(JoinPath(work.Folder(), manifest))) {
+            add(FindFiles(JoinPath(work.Folder(), manifest)).front());
+        }
+    }
+    if (!OutputNamesAllowed(outputs, path, keptManifests)) return false;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!CopyFileTo(JoinPath(work.Folder(), outputs[i]), JoinPath(work.Home(), outputs[i]))) return false;
+        Ui().Progress(L"Extracting", static_cast<int>(i + 1), static_cast<int>(outputs.size()));
+    }
+    return true;
+}
+
+bool ReplaceMember(const Family& family, const std::wstring& path, const std::wstring& name,
+                   const std::wstring& source) {
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    std::vector<std::wstring> members;
+    if (!items || !MembersApply(family) || !KnownMembers(*items, {name}, path, members)) return false;
+    const MemberLooseForm form = family.memberLooseForm(members.front());
+    if (form.source == MemberSource::SeveralFiles) {
+        ShowCommandMessage(Format(L"'%s' is kept as several loose files: to change it, extract the file, edit them "
+                                  L"and rebuild it.",
+                                  {ShownName(members.front())}));
+        return false;
+    }
+    if (!SourceFits(form, source)) return false;
+
+    Workspace work(family, path);
+    if (!work.Open() || !RunFamilySteps(family.memberUnpackSteps)) return false;
+    const std::wstring loose = JoinPath(work.Folder(), form.sourceFile);
+    DeleteFileByName(loose);
+    if (!CopyFileTo(source, loose) || !RunFamilySteps(family.memberPackSteps)) return false;
+    if (CopyFileTo(work.Copy(), path)) return true;
+    ShowCommandMessage(Format(L"'%s' was not changed.", {FileNamePart(path)}));
+    return false;
+}
+
+std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring& path) {
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return std::nullopt;
+    const ListedFacts before = FactsHeld(family, *items);
+    Workspace work(family, path);
+    if (!work.Open() || !RunExtractSteps(family) || !RunFamilySteps(family.rebuildSteps)) return std::nullopt;
+
+    VerifyReport report;
+    const std::wstring name = FileNamePart(path);
+    report.identical = SameBytes(path, work.Copy());
+    if (report.identical) {
+        report.lines.push_back(Format(L"%s comes back byte for byte from its loose files.", {name}));
+        return report;
+    }
+    report.lines.push_back(Format(L"%s does not come back byte for byte from its loose files:", {name}));
+    const std::optional<std::vector<std::wstring>> rebuiltItems = OpenFamilyFile(family, work.Copy());
+    if (!rebuiltItems) return std::nullopt;
+    const std::vector<std::wstring> members = DifferenceLines(before, FactsHeld(family, *rebuiltItems));
+    report.lines.insert(report.lines.end(), members.begin(), members.end());
+    if (members.empty()) report.lines.push_back(L"its header or directory differs");
+    if (family.rebuildChanges != nullptr) report.lines.push_back(family.rebuildChanges);
+    return report;
+}
+
+std::wstring ReplacementFilter(const Family& family, const std::wstring& member) {
+    if (family.memberLooseForm == nullptr) return {};
+    switch (family.memberLooseForm(member).source) {
+        case MemberSource::Picture:
+            return L"Pictures (*.tga)|*.tga|";
+        case MemberSource::Sound:
+            return L"Sounds (*.wav)|*.wav|";
+        case MemberSource::AnyFile:
+            return L"All Files (*.*)|*.*|";
+        case MemberSource::SeveralFiles:
+            break;
+    }
+    return {};
+}
+
+}  // namespace tarnwick
