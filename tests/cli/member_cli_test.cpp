@@ -1,0 +1,291 @@
+// tarnwick-cli's commands over single members and the verify, on the project's own samples:
+// the family found from the file, list --long and --json, one member out and in, and the
+// round trip checked in a private folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "tests/support/cli_runner.h"
+#include "tests/support/external_program.h"
+
+namespace tarnwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SampleCase {
+    const char* family;
+    const char* file;  // under samples/FAMILY/
+    // A member to take out alone and the files that gives, the manifests included.
+    const char* member;
+    std::set<std::string> memberFiles;
+    // A member to put in from the loose file of another member (empty: none fits), and the
+    // loose file its new content comes from after a whole extract.
+    const char* replaced;
+    const char* replacedFile;
+    const char* replacementFile;
+    // What verify says beyond its first line; empty when the sample comes back byte for byte.
+    std::vector<std::string> differences;
+};
+
+void PrintTo(const SampleCase& sample, std::ostream* out) { *out << sample.file; }
+
+const std::vector<SampleCase>& SampleCases() {
+    static const std::vector<SampleCase> cases = {
+        {"fx", "Effects.azp", "SPARK.SEQ",
+         {"AZPDATA.TXT", "FXDATA.TXT", "SPARK.SEQ", "SPARK.SEQ_0_7_7.tga", "SPARK.SEQ_1_7_7.tga", "SPARK.SEQ_2_7_7.tga",
+          "SPARK.SEQ_3_7_7.tga", "SPARK.SEQ_4_7_7.tga", "SPARK.SEQ_5_7_7.tga", "SPARK.SEQ_6_7_7.tga",
+          "SPARK.SEQ_7_7_7.tga"},
+         "Credits.txt", "Credits.txt", "AZPDATA.TXT",
+         {"FXData.fx: its bytes differ", "EXPLODE.SEQ: bytes 92212 -> 32372", "SPARK.SEQ: bytes 7244 -> 4524",
+          "A rebuild crops every frame image to its opaque pixels."}},
+        {"tanks", "Vehicles.azp", "Flag.TEX", {"AZPDATA.TXT", "TEXDATA.TXT", "Flag_000.tga"},
+         "Readme.txt", "Readme.txt", "AZPDATA.TXT", {}},
+        {"gadget", "ScrnGadg.gdg", "SliderKnob", {"GDGDATA.TXT", "SliderKnob_000.tga", "SliderKnob_001.tga"},
+         "", "", "", {}},
+        {"pix", "KRImages.pix", "Badge", {"PIXDATA.TXT", "Badge.tga"}, "Tiles", "Tiles.tga", "Badge.tga", {}},
+        {"sfx", "music.sfx", "sound_002.wav", {"SFXDATA.TXT", "sound_002.wav"}, "sound_000.wav", "sound_000.wav",
+         "sound_003.wav", {}},
+        {"sprite", "Soldier", "", {}, "", "", "", {}},
+        {"sprite", "TerrainA.stm", "", {}, "", "", "", {}},
+        {"sprite", "Terrain", "", {}, "", "", "",
+         {"Sequence 000: width 30 -> 27, height 28 -> 23, depth 16 -> 32 (it comes back as 32-bit pixels) "
+          "(it was cropped to its visible pixels)",
+          "Sequence 001: width 26 -> 23, height 20 -> 16, depth 16 -> 32 (it comes back as 32-bit pixels) "
+          "(it was cropped to its visible pixels)",
+          "Sequence 002: width 32 -> 29, height 24 -> 20, depth 16 -> 32 (it comes back as 32-bit pixels) "
+          "(it was cropped to its visible pixels)",
+          "Sequence 003: depth 16 -> 32 (it comes back as 32-bit pixels)",
+          "A rebuild writes legacy run-length sprites as 32-bit pixels and crops each frame to its visible pixels."}},
+    };
+    return cases;
+}
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::map<std::string, Bytes> ContentsOf(const fs::path& folder) {
+    std::map<std::string, Bytes> contents;
+    for (const std::string& name : FilesIn(folder)) contents[name] = ReadFileBytes(folder / name);
+    return contents;
+}
+
+class MemberCliTest : public testing::TestWithParam<SampleCase> {
+protected:
+    static void SetUpTestSuite() {
+        samples_ = new TempFolder;
+        const ProcessResult made = RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, samples_->Path());
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
+    static void TearDownTestSuite() {
+        delete samples_;
+        samples_ = nullptr;
+    }
+
+    MemberCliTest() : work(folder.Path() / "mod"), scratch(folder.Path() / "tmp") {
+        fs::create_directory(work);
+        fs::create_directory(scratch);
+        fs::copy_file(Sample(), File());
+    }
+
+    static fs::path SampleFolder() { return samples_->Path() / "samples" / GetParam().family; }
+    static fs::path Sample() { return SampleFolder() / GetParam().file; }
+    fs::path File() const { return work / GetParam().file; }
+
+    // Runs tarnwick-cli without naming the family, with its temporary folder in `scratch`.
+    ProcessResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), TARNWICK_CLI_PATH);
+        args.insert(args.begin(), "TMPDIR=" + scratch.string());
+        return RunProgram("/usr/bin/env", args, work);
+    }
+
+    static TempFolder* samples_;
+    TempFolder folder;
+    fs::path work;
+    fs::path scratch;
+};
+
+TempFolder* MemberCliTest::samples_ = nullptr;
+
+TEST_P(MemberCliTest, TheFamilyIsFoundFromTheFile) {
+    const ProcessResult named = Run({GetParam().family, "list", GetParam().file});
+    const ProcessResult found = Run({"list", GetParam().file});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_EQ(found.out, named.out);
+    EXPECT_FALSE(found.out.empty());
+}
+
+TEST_P(MemberCliTest, JsonHoldsOneObjectPerListedMember) {
+    const std::string jq = FindProgram("jq");
+    if (jq.empty()) GTEST_SKIP() << "jq is not installed";
+    const ProcessResult json = Run({"list", "--json", GetParam().file});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const ProcessResult names = RunProgram(jq, {"-r", ".[] | .name"}, work, json.out);
+    ASSERT_EQ(names.exitCode, 0) << names.err << json.out;
+    EXPECT_EQ(names.out, Run({"list", GetParam().file}).out);
+    // Every object tells more than the name, and --long shows the same facts.
+    const ProcessResult bare = RunProgram(jq, {"[.[] | select(length < 2)] | length"}, work, json.out);
+    EXPECT_EQ(bare.out, "0\n") << json.out;
+    const ProcessResult longList = Run({"list", "--long", GetParam().file});
+    EXPECT_EQ(longList.exitCode, 0);
+    const ProcessResult rendered = RunProgram(
+        jq, {"-r", ".[] | .name + \"  \" + ([to_entries[] | select(.key != \"name\") | \"\\(.key)=\\(.value)\"] | join(\" \"))"},
+        work, json.out);
+    EXPECT_EQ(rendered.out, longList.out);
+}
+
+TEST_P(MemberCliTest, VerifyComparesInAPrivateFolderAndLeavesNothing) {
+    const ProcessResult r = Run({"verify", GetParam().file});
+    std::string expected = std::string(GetParam().file) +
+                           (GetParam().differences.empty() ? " comes back byte for byte from its loose files.\n"
+                                                           : " does not come back byte for byte from its loose files:\n");
+    for (const std::string& line : GetParam().differences) expected += line + "\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.exitCode, GetParam().differences.empty() ? 0 : 1) << r.err;
+    EXPECT_EQ(FilesIn(work), std::set<std::string>{GetParam().file});
+    EXPECT_TRUE(fs::is_empty(scratch));
+    EXPECT_EQ(ReadFileBytes(File()), ReadFileBytes(Sample()));
+}
+
+TEST_P(MemberCliTest, OneMemberOutWritesItsFilesAndOnlyMissingManifests) {
+    const SampleCase& sample = GetParam();
+    if (sample.memberFiles.empty()) {
+        const ProcessResult r = Run({"extract", sample.file, "Sequence 000"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("so MEMBER does not apply"), std::string::npos) << r.err;
+        EXPECT_EQ(FilesIn(work), std::set<std::string>{sample.file});
+        return;
+    }
+    const ProcessResult r = Run({"extract", sample.file, sample.member});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::set<std::string> expected = sample.memberFiles;
+    expected.insert(sample.file);
+    EXPECT_EQ(FilesIn(work), expected);
+    EXPECT_TRUE(fs::is_empty(scratch));
+
+    // The files are those of a whole extract; the manifests are whole.
+    fs::create_directory(folder.Path() / "whole");
+    fs::copy_file(Sample(), folder.Path() / "whole" / sample.file);
+    ASSERT_EQ(RunCli({sample.family, "extract", sample.file}, folder.Path() / "whole").exitCode, 0);
+    for (const std::string& name : sample.memberFiles) {
+        EXPECT_EQ(ReadFileBytes(work / name), ReadFileBytes(folder.Path() / "whole" / name)) << name;
+    }
+
+    // A manifest that exists stays as it is.
+    for (const std::string& name : sample.memberFiles) {
+        if (name.ends_with(".TXT")) {
+            WriteFileText(work / name, "kept");
+        }
+    }
+    ASSERT_EQ(Run({"extract", sample.file, sample.member}).exitCode, 0);
+    for (const std::string& name : sample.memberFiles) {
+        if (name.ends_with(".TXT")) {
+            EXPECT_EQ(ReadFileText(work / name), "kept") << name;
+        }
+    }
+}
+
+TEST_P(MemberCliTest, OneMemberInKeepsEveryOtherMember) {
+    const SampleCase& sample = GetParam();
+    // Gadgets and sprites have no member of one loose file; the bad-input test shows the refusal.
+    if (*sample.replaced == '\0') return;
+    // The new content is another member's loose file.
+    fs::create_directory(folder.Path() / "before");
+    fs::copy_file(Sample(), folder.Path() / "before" / sample.file);
+    ASSERT_EQ(RunCli({"extract", sample.file}, folder.Path() / "before").exitCode, 0);
+    const fs::path source = folder.Path() / "before" / sample.replacementFile;
+
+    const ProcessResult r = Run({"replace", sample.file, sample.replaced, source.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(FilesIn(work), std::set<std::string>{sample.file});
+    EXPECT_TRUE(fs::is_empty(scratch));
+
+    fs::create_directory(folder.Path() / "after");
+    fs::copy_file(File(), folder.Path() / "after" / sample.file);
+    ASSERT_EQ(RunCli({"extract", sample.file}, folder.Path() / "after").exitCode, 0);
+    std::map<std::string, Bytes> before = ContentsOf(folder.Path() / "before");
+    std::map<std::string, Bytes> after = ContentsOf(folder.Path() / "after");
+    EXPECT_EQ(after[sample.replacedFile], before[sample.replacementFile]);
+    for (auto* contents : {&before, &after}) {
+        contents->erase(sample.replacedFile);
+        contents->erase(sample.file);
+    }
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, MemberCliTest, testing::ValuesIn(SampleCases()),
+                         [](const testing::TestParamInfo<SampleCase>& info) {
+                             std::string name = info.param.file;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+// Bad input: a clear message, exit 1, and the packed file and its folder as they were.
+TEST(MemberCli, BadInputChangesNothing) {
+    TempFolder folder;
+    ASSERT_EQ(RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path()).exitCode, 0);
+    const fs::path work = folder.Path() / "samples";
+    WriteFileText(work / "pix" / "Notes.tga", "not a picture");
+    WriteFileBytes(work / "pix" / "Short.tga", Bytes{0, 0, 2, 0, 0});
+    WriteFileText(work / "sfx" / "Notes.wav", "not a sound");
+    fs::copy_file(work / "pix" / "Notes.tga", work / "sfx" / "Picture.tga");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"extract", "pix/KRImages.pix", "Badge", "Nothing"}, "Tarnwick: 'Nothing' is not a member of 'KRImages.pix'.\n"},
+        {{"replace", "pix/KRImages.pix", "Nothing", "pix/Notes.tga"},
+         "Tarnwick: 'Nothing' is not a member of 'KRImages.pix'.\n"},
+        {{"replace", "pix/KRImages.pix", "Badge", "sfx/Notes.wav"},
+         "Tarnwick: 'Notes.wav' is not a TGA picture, which a picture is replaced from.\n"},
+        {{"replace", "pix/KRImages.pix", "Badge", "pix/Short.tga"},
+         "Tarnwick: The file '" + (work / "pix" / "Short.tga").string() +
+             "' is not a 16-, 24- or 32-bit TGA image.\n"},
+        {{"replace", "sfx/music.sfx", "sound_001.wav", "sfx/Picture.tga"},
+         "Tarnwick: 'Picture.tga' is not a WAV sound, which a sound is replaced from.\n"},
+        {{"replace", "sfx/music.sfx", "sound_001.wav", "sfx/Notes.wav"},
+         "Tarnwick: 'Notes.wav' is not a WAV sound, which a sound is replaced from.\n"},
+        {{"replace", "gadget/ScrnGadg.gdg", "SliderKnob", "pix/Notes.tga"},
+         "Tarnwick: 'SliderKnob' is kept as several loose files: to change it, extract the file, edit them and "
+         "rebuild it.\n"},
+        {{"replace", "sprite/Soldier", "Sequence 000", "pix/Notes.tga"},
+         "Tarnwick: A Sprite file unpacks as one description of all it holds, so MEMBER does not apply: extract and "
+         "rebuild the whole file.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+        const fs::path file = work / c.args[1];
+        const std::set<std::string> files = FilesIn(file.parent_path());
+        const Bytes original = ReadFileBytes(file);
+        const ProcessResult r = RunCli(c.args, work);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(ReadFileBytes(file), original);
+        EXPECT_EQ(FilesIn(file.parent_path()), files);
+    }
+}
+
+TEST(MemberCli, WrongUsageAndUnknownFilesExitWithTwo) {
+    TempFolder folder;
+    WriteFileText(folder.Path() / "notes.txt", "no packed file");
+    const ProcessResult unknown = RunCli({"list", "notes.txt"}, folder.Path());
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.err,
+              "Tarnwick: Tarnwick can't tell from its name what kind of file 'notes.txt' is. Open it from the menu of "
+              "its kind.\n");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"replace", "a.pix", "Badge"}, {"verify"}, {"list", "--wide", "a.pix"},
+                                               {"pix", "rebuild", "a.pix", "Badge"}}) {
+        EXPECT_EQ(RunCli(args, folder.Path()).exitCode, 2) << args[0];
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::test
