@@ -24,10 +24,11 @@ void PrintUsage(std::FILE* to) {
     std::fprintf(to,
                  "Usage: tarnwick-cli [FAMILY] list [--long | --json] FILE\n"
                  "           list the members, one per line, or with what is known of each\n"
-                 "       tarnwick-cli [FAMILY] extract FILE [MEMBER...]\n"
-                 "           unpack FILE, or only those members, into loose files beside it\n"
+                 "       tarnwick-cli [FAMILY] extract [--png] FILE [MEMBER...]\n"
+                 "           unpack FILE, or only those members, into loose files beside it;\n"
+                 "           --png writes PNG images where they keep every bit, else TGA\n"
                  "       tarnwick-cli [FAMILY] rebuild FILE\n"
-                 "           pack the loose files beside FILE into it\n"
+                 "           pack the loose files beside FILE into it (NAME.png where NAME.tga is absent)\n"
                  "       tarnwick-cli [FAMILY] replace FILE MEMBER SOURCE\n"
                  "           write FILE anew with MEMBER taken from SOURCE\n"
                  "       tarnwick-cli [FAMILY] verify FILE\n"
@@ -69,7 +70,7 @@ bool Rebuild(const Family& family, const std::wstring& path) {
         if (!EnterFolderOf(path)) return false;
         family.setPackedFilePath(path);
     }
-    return RunFamilySteps(family.rebuildSteps);
+    return RebuildFile(family, path);
 }
 
 bool IsCommand(const std::string& word) {
@@ -124,6 +125,7 @@ struct Request {
     const Family* family = nullptr;
     std::string command;
     ListForm listForm = ListForm::Names;
+    bool png = false;
     std::wstring path;
     std::vector<std::wstring> members;
     std::wstring source;
@@ -157,6 +159,10 @@ std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::st
     }
     if (at < args.size() && request.command == "list" && (args[at] == "--long" || args[at] == "--json")) {
         request.listForm = args[at++] == "--long" ? ListForm::Long : ListForm::Json;
+    }
+    if (at < args.size() && request.command == "extract" && args[at] == "--png") {
+        request.png = true;
+        ++at;
     }
     std::vector<std::string> operands(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
     const std::size_t count = operands.size();
@@ -203,8 +209,7 @@ bool RunRequest(const Request& request, std::FILE* out, bool& identical) {
         return PrintText(ListText(*items, facts, request.listForm), out, L"list");
     }
     if (command == "extract") {
-        if (!request.members.empty()) return ExtractMembers(family, request.path, request.members);
-        return OpenFamilyFile(family, request.path) && RunExtractSteps(family);
+        return ExtractFile(family, request.path, request.members, request.png ? LooseImages::Png : LooseImages::Tga);
     }
     if (command == "replace") return ReplaceMember(family, request.path, request.members.front(), request.source);
     if (command == "verify") {

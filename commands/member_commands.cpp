@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "commands/family_commands.h"
 #include "formats/loose_image.h"
+#include "imaging/png_image.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "platform/folder.h"
@@ -21,6 +24,20 @@ namespace tarnwick {
 namespace {
 
 long long Number(long long value) { return value; }
+
+bool IsRegularFile(const std::wstring& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(NativePath(path), error);
+}
+
+bool HasExtension(const std::wstring& name, std::wstring_view extension) {
+    return name.size() > extension.size() &&
+           EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - extension.size()), extension);
+}
+
+std::wstring WithExtension(const std::wstring& name, const wchar_t* extension) {
+    return name.substr(0, name.size() - 4) + extension;
+}
 
 std::wstring FoldedName(std::wstring name) {
     for (wchar_t& c : name) c = FoldCase(c);
@@ -103,25 +120,37 @@ public:
         : family_(family), path_(path), home_(CurrentFolder()) {}
     ~Workspace() {
         SetCurrentFolder(home_);
-        if (opened_) OpenFamilyFile(family_, path_);
+        if (opened_ && FileExists(path_)) OpenFamilyFile(family_, path_);
     }
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
     bool Open() {
-        if (!folder_.Created()) {
-            ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
-            return false;
-        }
-        copy_ = JoinPath(folder_.Path(), FileNamePart(path_));
-        opened_ = true;
+        if (!Create()) return false;
         return CopyFileTo(path_, copy_) && OpenFamilyFile(family_, copy_).has_value();
+    }
+    // For a rebuild: the copy of the packed file where it exists, else a new one there.
+    bool OpenForRebuild() {
+        if (FileExists(path_)) return Open();
+        if (!Create() || !EnterFolderOf(copy_)) return false;
+        family_.setPackedFilePath(copy_);
+        return true;
     }
     const std::wstring& Folder() const { return folder_.Path(); }
     const std::wstring& Home() const { return home_; }
     const std::wstring& Copy() const { return copy_; }
 
 private:
+    bool Create() {
+        if (!folder_.Created()) {
+            ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
+            return false;
+        }
+        copy_ = JoinPath(folder_.Path(), FileNamePart(path_));
+        opened_ = true;
+        return true;
+    }
+
     const Family& family_;
     const std::wstring path_;
     const std::wstring home_;
@@ -210,8 +239,20 @@ bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     switch (form.source) {
         case MemberSource::Picture: {
             const std::wstring name = FileNamePart(source);
-            if (name.size() < 4 || !EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - 4), L".tga")) {
-                ShowCommandMessage(Format(L"'%s' is not a TGA picture, which a picture is replaced from.", {ShownName(name)}));
+            if (HasExtension(name, L".png")) {
+                BinaryFile file;
+                if (!file.OpenForReading(source, ShareMode::DenyWrite)) {
+                    ShowOpenError(file.OpenError(), source);
+                    return false;
+                }
+                std::vector<std::uint8_t> png(static_cast<std::size_t>(file.Length()));
+                if (file.Read(png.data(), png.size()) == png.size() && TgaBytesOfPng(png)) return true;
+                ShowCommandMessage(Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(name)}));
+                return false;
+            }
+            if (!HasExtension(name, L".tga")) {
+                ShowCommandMessage(
+                    Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
                 return false;
             }
             TgaImage image;
@@ -241,12 +282,89 @@ bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     return false;
 }
 
+
+using Renames = std::vector<std::pair<std::string, std::string>>;
+
+// Makes the descriptions among `files` (text files, ".txt") name the renamed images by their
+// new names: a value that is a whole old name becomes the new one.
+bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wstring>& files, const Renames& renames) {
+    if (renames.empty()) return true;
+    for (const std::wstring& name : files) {
+        if (!HasExtension(name, L".txt")) continue;
+        const std::wstring path = JoinPath(folder, name);
+        BinaryFile in;
+        if (!in.OpenForReading(path, ShareMode::DenyWrite)) continue;
+        std::string text(static_cast<std::size_t>(in.Length()), '\0');
+        if (in.Read(text.data(), text.size()) != text.size()) return false;
+        in.Close();
+        bool changed = false;
+        for (const auto& [from, to] : renames) {
+            for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
+                const char before = at == 0 ? '\n' : text[at - 1];
+                const std::size_t end = at + from.size();
+                const char after = end == text.size() ? '\r' : text[end];
+                if ((before != '=' && before != '\n') || (after != '\r' && after != '\n')) continue;
+                text.replace(at, from.size(), to);
+                changed = true;
+            }
+        }
+        if (!changed) continue;
+        BinaryFile out;
+        if (!out.Create(path, ShareMode::DenyWrite)) return false;
+        out.Write(text.data(), text.size());
+    }
+    return true;
+}
+
+// Turns the TGA files among `outputs` into PNG files where a PNG keeps every bit of them;
+// the others stay TGA, and the message says so.
+bool TurnImagesToPng(const std::wstring& folder, std::vector<std::wstring>& outputs) {
+    Renames renames;
+    for (std::wstring& name : outputs) {
+        if (!HasExtension(name, L".tga")) continue;
+        const std::wstring png = WithExtension(name, L".png");
+        switch (WritePngOfTga(JoinPath(folder, name), JoinPath(folder, png))) {
+            case PngCopy::Written:
+                DeleteFileByName(JoinPath(folder, name));
+                renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
+                name = png;
+                break;
+            case PngCopy::NotExact:
+                ShowModuleMessage(Format(L"'%s' stays a TGA file: a PNG file can't keep all the bits of its pixels.",
+                                         {ShownName(name)}));
+                break;
+            case PngCopy::Failed:
+                ShowModuleMessage(Format(L"Error writing '%s'.", {ShownName(png)}));
+                return false;
+        }
+    }
+    return RenameInDescriptions(folder, outputs, renames);
+}
+
+// The image files of the folder that a rebuild takes as PNG: NAME.png where there is no
+// NAME.tga. False, naming both, when both are there.
+bool PngImagesToTake(const std::wstring& folder, std::vector<std::wstring>& pngs) {
+    for (const std::wstring& png : FindFiles(JoinPath(folder, L"*.png"))) {
+        const std::wstring tga = WithExtension(png, L".tga");
+        if (FileExists(JoinPath(folder, tga))) {
+            ShowModuleMessage(Format(L"Both '%s' and '%s' are there, so it is not clear which to pack: remove one of them.",
+                                     {ShownName(tga), ShownName(png)}));
+            return false;
+        }
+        pngs.push_back(png);
+    }
+    return true;
+}
+
 }  // namespace
 
-bool ExtractMembers(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names) {
+bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
+                 LooseImages images) {
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return false;
+    if (names.empty() && images == LooseImages::Tga) return RunExtractSteps(family);
     std::vector<std::wstring> members;
-    if (!items || !MembersApply(family) || !KnownMembers(*items, names, path, members)) return false;
+    if (!names.empty() && (!MembersApply(family) || !KnownMembers(*items, names, path, members))) return false;
     Workspace work(family, path);
     if (!work.Open() || !RunExtractSteps(family)) return false;
 
@@ -259,26 +377,60 @@ bool ExtractMembers(const Family& family, const std::wstring& path, const std::v
         }
         outputs.push_back(name);
     };
+    if (members.empty()) {
+        for (const std::wstring& file : FindFiles(JoinPath(work.Folder(), L"*"))) {
+            if (FoldedName(file) != FoldedName(FileNamePart(path))) add(file);
+        }
+    }
     for (const std::wstring& member : members) {
         for (const std::wstring& pattern : family.memberLooseForm(member).files) {
             for (const std::wstring& file : FindFiles(JoinPath(work.Folder(), pattern))) add(file);
         }
     }
-    // A manifest is written only where there is none, and then whole, so that a rebuild from
-    // it never leaves out a member unnoticed.
+    // A manifest of a partial extract is written only where there is none, and then whole,
+    // so that a rebuild from it never leaves out a member unnoticed.
     for (const wchar_t* manifest : family.manifests) {
+        if (members.empty()) break;
         if (FileExists(JoinPath(work.Home(), manifest))) {
             keptManifests.push_back(manifest);
         } else if (FileExists(JoinPath(work.Folder(), manifest))) {
             add(FindFiles(JoinPath(work.Folder(), manifest)).front());
         }
     }
+    if (images == LooseImages::Png && !TurnImagesToPng(work.Folder(), outputs)) return false;
     if (!OutputNamesAllowed(outputs, path, keptManifests)) return false;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (!CopyFileTo(JoinPath(work.Folder(), outputs[i]), JoinPath(work.Home(), outputs[i]))) return false;
         Ui().Progress(L"Extracting", static_cast<int>(i + 1), static_cast<int>(outputs.size()));
     }
     return true;
+}
+
+bool RebuildFile(const Family& family, const std::wstring& path) {
+    const std::wstring folder = FolderPart(path);
+    std::vector<std::wstring> pngs;
+    if (!PngImagesToTake(folder, pngs)) return false;
+    if (pngs.empty()) return RunFamilySteps(family.rebuildSteps);
+
+    // The PNG images become TGA files in a private folder, beside copies of the other loose
+    // files, and the rebuilt file takes the packed file's place from there.
+    Workspace work(family, path);
+    if (!work.OpenForRebuild()) return false;
+    Renames renames;
+    std::vector<std::wstring> copied;
+    for (const std::wstring& file : FindFiles(JoinPath(folder, L"*"))) {
+        if (FoldedName(file) == FoldedName(FileNamePart(path)) || !IsRegularFile(JoinPath(folder, file))) continue;
+        if (std::find(pngs.begin(), pngs.end(), file) != pngs.end()) {
+            const std::wstring tga = WithExtension(file, L".tga");
+            if (!WriteTgaOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
+            renames.emplace_back(WideToAnsi(file), WideToAnsi(tga));
+            continue;
+        }
+        if (!CopyFileTo(JoinPath(folder, file), JoinPath(work.Folder(), file))) return false;
+        copied.push_back(file);
+    }
+    if (!RenameInDescriptions(work.Folder(), copied, renames) || !RunFamilySteps(family.rebuildSteps)) return false;
+    return CopyFileTo(work.Copy(), path);
 }
 
 bool ReplaceMember(const Family& family, const std::wstring& path, const std::wstring& name,
@@ -299,7 +451,10 @@ bool ReplaceMember(const Family& family, const std::wstring& path, const std::ws
     if (!work.Open() || !RunFamilySteps(family.memberUnpackSteps)) return false;
     const std::wstring loose = JoinPath(work.Folder(), form.sourceFile);
     DeleteFileByName(loose);
-    if (!CopyFileTo(source, loose) || !RunFamilySteps(family.memberPackSteps)) return false;
+    const bool fromPng = form.source == MemberSource::Picture && HasExtension(source, L".png");
+    if (!(fromPng ? WriteTgaOfPng(source, loose) : CopyFileTo(source, loose)) || !RunFamilySteps(family.memberPackSteps)) {
+        return false;
+    }
     if (CopyFileTo(work.Copy(), path)) return true;
     ShowCommandMessage(Format(L"'%s' was not changed.", {FileNamePart(path)}));
     return false;
@@ -333,7 +488,7 @@ std::wstring ReplacementFilter(const Family& family, const std::wstring& member)
     if (family.memberLooseForm == nullptr) return {};
     switch (family.memberLooseForm(member).source) {
         case MemberSource::Picture:
-            return L"Pictures (*.tga)|*.tga|";
+            return L"Pictures (*.tga;*.png)|*.tga;*.png|";
         case MemberSource::Sound:
             return L"Sounds (*.wav)|*.wav|";
         case MemberSource::AnyFile:

@@ -11,10 +11,22 @@
 // packed file again as it now is. Messages are shown as the other commands show theirs.
 namespace tarnwick {
 
-// Writes the loose files of the listed members beside the packed file `path`, and of the
-// family's manifests those that don't exist there yet, whole. An unknown member is refused
-// before anything is written.
-bool ExtractMembers(const Family& family, const std::wstring& path, const std::vector<std::wstring>& members);
+// The form of the images an extract writes.
+enum class LooseImages {
+    Tga,
+    Png  // PNG where it keeps every bit of the image, else TGA, with a message
+};
+
+// Opens the packed file `path` and writes its loose files beside it; given `members`, only
+// theirs, and of the family's manifests those that don't exist there yet, whole. An unknown
+// member is refused before anything is written.
+bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& members,
+                 LooseImages images = LooseImages::Tga);
+
+// The family's rebuild of `path`, which it holds or was pointed at, from the loose files in
+// its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; both
+// there is refused, naming both.
+bool RebuildFile(const Family& family, const std::wstring& path);
 
 // Writes the packed file `path` anew with `member` packed from `source` (a picture, a sound or
 // any file, as the member is), through the family's own checks and an atomic replacement;

@@ -145,7 +145,7 @@ bool MainDialog::OnExtractMember(const Family& family, const std::wstring& membe
     const BusyScope busy(window_);
     const std::wstring folder = CurrentFolder();
     const FolderSnapshot before(folder);
-    if (!ExtractMembers(family, openedFile_, {member})) return false;
+    if (!ExtractFile(family, openedFile_, {member})) return false;
     Ui().Beep();
     SetStatus(L"Extracted " + ShownName(member) + L": " + Count(before.CountWrittenSince(), L"file", L"files") +
               L" into " + folder);
@@ -271,7 +271,7 @@ bool MainDialog::OnFamilyExtract(const Family& family) {
 
 bool MainDialog::OnFamilyRebuild(const Family& family) {
     const BusyScope busy(window_);
-    if (!RunFamilySteps(family.rebuildSteps)) {
+    if (!RebuildFile(family, openedFile_)) {
         SetViewMode(kViewNone);
         return false;
     }

@@ -29,6 +29,8 @@ struct SampleCase {
     const char* replacementFile;
     // What verify says beyond its first line; empty when the sample comes back byte for byte.
     std::vector<std::string> differences;
+    // An image that extract --png leaves as TGA, because a PNG can't keep its 16-bit pixels.
+    const char* staysTga = "";
 };
 
 void PrintTo(const SampleCase& sample, std::ostream* out) { *out << sample.file; }
@@ -43,10 +45,10 @@ const std::vector<SampleCase>& SampleCases() {
          {"FXData.fx: its bytes differ", "EXPLODE.SEQ: bytes 92212 -> 32372", "SPARK.SEQ: bytes 7244 -> 4524",
           "A rebuild crops every frame image to its opaque pixels."}},
         {"tanks", "Vehicles.azp", "Flag.TEX", {"AZPDATA.TXT", "TEXDATA.TXT", "Flag_000.tga"},
-         "Readme.txt", "Readme.txt", "AZPDATA.TXT", {}},
+         "Readme.txt", "Readme.txt", "AZPDATA.TXT", {}, "Flag_000.tga"},
         {"gadget", "ScrnGadg.gdg", "SliderKnob", {"GDGDATA.TXT", "SliderKnob_000.tga", "SliderKnob_001.tga"},
-         "", "", "", {}},
-        {"pix", "KRImages.pix", "Badge", {"PIXDATA.TXT", "Badge.tga"}, "Tiles", "Tiles.tga", "Badge.tga", {}},
+         "", "", "", {}, "SliderKnob_000.tga"},
+        {"pix", "KRImages.pix", "Badge", {"PIXDATA.TXT", "Badge.tga"}, "Tiles", "Tiles.tga", "Badge.tga", {}, "Tiles.tga"},
         {"sfx", "music.sfx", "sound_002.wav", {"SFXDATA.TXT", "sound_002.wav"}, "sound_000.wav", "sound_000.wav",
          "sound_003.wav", {}},
         {"sprite", "Soldier", "", {}, "", "", "", {}},
@@ -220,6 +222,50 @@ TEST_P(MemberCliTest, OneMemberInKeepsEveryOtherMember) {
     EXPECT_EQ(after, before);
 }
 
+// extract --png, then rebuild, packs what a TGA extract and rebuild pack; every PNG holds the
+// pixels of its TGA file, as ImageMagick reads both.
+TEST_P(MemberCliTest, PngOutAndBackGivesTheSamePackedFile) {
+    const SampleCase& sample = GetParam();
+    const fs::path tga = folder.Path() / "tga";
+    fs::create_directory(tga);
+    fs::copy_file(Sample(), tga / sample.file);
+    ASSERT_EQ(RunCli({"extract", sample.file}, tga).exitCode, 0);
+    ASSERT_EQ(RunCli({"rebuild", sample.file}, tga).exitCode, 0);
+
+    const ProcessResult extract = Run({"extract", "--png", sample.file});
+    ASSERT_EQ(extract.exitCode, 0) << extract.err;
+    if (*sample.staysTga != '\0') {
+        EXPECT_NE(extract.err.find(std::string("'") + sample.staysTga +
+                                   "' stays a TGA file: a PNG file can't keep all the bits of its pixels."),
+                  std::string::npos)
+            << extract.err;
+        EXPECT_TRUE(fs::exists(work / sample.staysTga));
+    }
+    std::vector<std::string> pngs;
+    for (const std::string& name : FilesIn(work)) {
+        if (!name.ends_with(".png")) continue;
+        pngs.push_back(name);
+        EXPECT_FALSE(fs::exists(work / (name.substr(0, name.size() - 4) + ".tga"))) << name;
+    }
+    EXPECT_EQ(pngs.empty(), std::string(sample.family) == "sfx");
+
+    const std::string convert = FindImageMagick();
+    ASSERT_FALSE(convert.empty()) << "scripts/setup installs ImageMagick";
+    for (const std::string& png : pngs) {
+        const std::string tgaName = png.substr(0, png.size() - 4) + ".tga";
+        const ProcessResult fromPng = RunProgram(convert, {png, "rgba:-"}, work);
+        const ProcessResult fromTga = RunProgram(convert, {(tga / tgaName).string(), "rgba:-"}, work);
+        ASSERT_EQ(fromPng.exitCode, 0) << fromPng.err;
+        EXPECT_FALSE(fromPng.out.empty());
+        EXPECT_TRUE(fromPng.out == fromTga.out) << png;
+    }
+
+    const ProcessResult rebuild = Run({"rebuild", sample.file});
+    ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
+    EXPECT_EQ(ReadFileBytes(File()), ReadFileBytes(tga / sample.file));
+    EXPECT_TRUE(fs::is_empty(scratch));
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, MemberCliTest, testing::ValuesIn(SampleCases()),
                          [](const testing::TestParamInfo<SampleCase>& info) {
                              std::string name = info.param.file;
@@ -233,6 +279,7 @@ TEST(MemberCli, BadInputChangesNothing) {
     ASSERT_EQ(RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path()).exitCode, 0);
     const fs::path work = folder.Path() / "samples";
     WriteFileText(work / "pix" / "Notes.tga", "not a picture");
+    WriteFileText(work / "pix" / "Notes.png", "not a picture either");
     WriteFileBytes(work / "pix" / "Short.tga", Bytes{0, 0, 2, 0, 0});
     WriteFileText(work / "sfx" / "Notes.wav", "not a sound");
     fs::copy_file(work / "pix" / "Notes.tga", work / "sfx" / "Picture.tga");
@@ -244,10 +291,12 @@ TEST(MemberCli, BadInputChangesNothing) {
         {{"replace", "pix/KRImages.pix", "Nothing", "pix/Notes.tga"},
          "Tarnwick: 'Nothing' is not a member of 'KRImages.pix'.\n"},
         {{"replace", "pix/KRImages.pix", "Badge", "sfx/Notes.wav"},
-         "Tarnwick: 'Notes.wav' is not a TGA picture, which a picture is replaced from.\n"},
+         "Tarnwick: 'Notes.wav' is not a TGA or PNG picture, which a picture is replaced from.\n"},
         {{"replace", "pix/KRImages.pix", "Badge", "pix/Short.tga"},
          "Tarnwick: The file '" + (work / "pix" / "Short.tga").string() +
              "' is not a 16-, 24- or 32-bit TGA image.\n"},
+        {{"replace", "pix/KRImages.pix", "Badge", "pix/Notes.png"},
+         "Tarnwick: The file 'Notes.png' is not a PNG image the program can read.\n"},
         {{"replace", "sfx/music.sfx", "sound_001.wav", "sfx/Picture.tga"},
          "Tarnwick: 'Picture.tga' is not a WAV sound, which a sound is replaced from.\n"},
         {{"replace", "sfx/music.sfx", "sound_001.wav", "sfx/Notes.wav"},
@@ -259,6 +308,26 @@ TEST(MemberCli, BadInputChangesNothing) {
          "Tarnwick: A Sprite file unpacks as one description of all it holds, so MEMBER does not apply: extract and "
          "rebuild the whole file.\n"},
     };
+    // An image there as TGA and as PNG: which to pack is not clear. A PNG that is none is
+    // refused as a TGA file that is none is.
+    fs::create_directory(work / "both");
+    fs::copy_file(work / "pix" / "KRImages.pix", work / "both" / "KRImages.pix");
+    const Bytes pictures = ReadFileBytes(work / "both" / "KRImages.pix");
+    ASSERT_EQ(RunCli({"extract", "both/KRImages.pix"}, work).exitCode, 0);
+    ASSERT_EQ(RunCli({"extract", "--png", "both/KRImages.pix", "Badge"}, work).exitCode, 0);
+    const ProcessResult both = RunCli({"rebuild", "both/KRImages.pix"}, work);
+    EXPECT_EQ(both.exitCode, 1);
+    EXPECT_EQ(both.err,
+              "Tarnwick: Both 'Badge.tga' and 'Badge.png' are there, so it is not clear which to pack: remove one of "
+              "them.\n");
+    EXPECT_EQ(ReadFileBytes(work / "both" / "KRImages.pix"), pictures);
+    fs::remove(work / "both" / "Badge.tga");
+    WriteFileText(work / "both" / "Badge.png", "not a picture");
+    const ProcessResult damaged = RunCli({"rebuild", "both/KRImages.pix"}, work);
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(damaged.err, "Tarnwick: The file 'Badge.png' is not a PNG image the program can read.\n");
+    EXPECT_EQ(ReadFileBytes(work / "both" / "KRImages.pix"), pictures);
+
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[2]);
         const fs::path file = work / c.args[1];
@@ -270,6 +339,21 @@ TEST(MemberCli, BadInputChangesNothing) {
         EXPECT_EQ(ReadFileBytes(file), original);
         EXPECT_EQ(FilesIn(file.parent_path()), files);
     }
+}
+
+TEST(MemberCli, APictureIsReplacedFromAPng) {
+    TempFolder folder;
+    ASSERT_EQ(RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path()).exitCode, 0);
+    const fs::path pix = folder.Path() / "samples" / "pix";
+    ASSERT_EQ(RunCli({"extract", "--png", "KRImages.pix", "Sunrise"}, pix).exitCode, 0);
+    const Bytes sunrise = ReadFileBytes(pix / "Sunrise.png");
+    fs::remove(pix / "PIXDATA.TXT");
+    fs::create_directory(pix / "in");
+    fs::rename(pix / "Sunrise.png", pix / "in" / "New.png");
+    const ProcessResult r = RunCli({"replace", "KRImages.pix", "Badge", "in/New.png"}, pix);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(RunCli({"extract", "--png", "KRImages.pix", "Badge"}, pix).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(pix / "Badge.png"), sunrise);
 }
 
 TEST(MemberCli, WrongUsageAndUnknownFilesExitWithTwo) {

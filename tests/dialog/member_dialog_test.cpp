@@ -60,7 +60,7 @@ TEST_F(MemberDialogTest, AMemberOutAndBackInKeepsTheListAndTheOtherMember) {
     ui.AnswerNextFileDialog(folder.File("Map Key.tga"));
     dialog->OnMemberCommand(kCmdMemberReplace, 0);
     ASSERT_EQ(ui.Events().size(), 3u) << StatusText();
-    EXPECT_EQ(ui.Events()[1].filter, L"Pictures (*.tga)|*.tga|");
+    EXPECT_EQ(ui.Events()[1].filter, L"Pictures (*.tga;*.png)|*.tga;*.png|");
     EXPECT_EQ(ReadFileBytes(folder.Path() / "KRImages.pix"),
               PixBankBytes({{"Title", 3, 1, RampBytes(6, 2)}, {"Map Key", 3, 1, RampBytes(6, 2)}}));
     EXPECT_EQ(ListItems(), listed);
