@@ -127,12 +127,39 @@ std::vector<MemberFacts> PackingListFacts() {
     return facts;
 }
 
+// A texture member's images, and the size and depth of the first, from its header in the
+// archive; nothing when the member holds no whole header.
+void AddTextureFacts(BinaryFile& archive, const PackingListEntry& entry, MemberFacts& member) {
+    TexHeader header{};
+    if (!archive.IsOpen() || entry.size < sizeof header ||
+        std::uint64_t{entry.offset} + sizeof header > archive.Length()) {
+        return;
+    }
+    archive.Seek(entry.offset);
+    if (archive.Read(&header, sizeof header) != sizeof header) return;
+    const int count = TexImageCount(header);
+    const std::uint64_t width = header.imageSize[0].width;
+    const std::uint64_t height = header.imageSize[0].height;
+    const std::uint64_t firstEnd = count == 1 ? std::uint64_t{entry.size} - sizeof header : header.imageOffset[1];
+    const std::uint64_t stored = firstEnd >= header.imageOffset[0] ? firstEnd - header.imageOffset[0] : 0;
+    member.facts.push_back({"images", count});
+    member.facts.push_back({"width", Fact(width)});
+    member.facts.push_back({"height", Fact(height)});
+    member.facts.push_back({"depth", stored == width * height * 4 ? 32 : 16});
+}
+
 std::vector<MemberFacts> VehicleMemberFacts() {
     std::vector<MemberFacts> facts;
     const PackingList& list = ThePackingList();
     MemberDigests digests(list.packedFilePath);
+    BinaryFile archive;
+    archive.OpenForReading(list.packedFilePath, ShareMode::DenyNone);
     for (const PackingListEntry& entry : list.entries) {
-        facts.push_back({.facts = {{"bytes", Fact(entry.size)}}, .digest = digests.Of(entry.offset, entry.size)});
+        MemberFacts member{.facts = {{"bytes", Fact(entry.size)}}, .digest = digests.Of(entry.offset, entry.size)};
+        if (KindOfVehicleMember(AnsiToWide(EntryName(entry))) == VehicleMemberKind::Tex) {
+            AddTextureFacts(archive, entry, member);
+        }
+        facts.push_back(std::move(member));
     }
     return facts;
 }
