@@ -285,6 +285,22 @@ bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
 
 using Renames = std::vector<std::pair<std::string, std::string>>;
 
+// The loose files, folded for letter case, that are members' own bytes (a plain archive
+// member that happens to be a TGA or PNG file): never turned into another image format.
+std::vector<std::wstring> PlainMemberFiles(const Family& family, const std::vector<std::wstring>& items) {
+    std::vector<std::wstring> files;
+    if (family.memberLooseForm == nullptr) return files;
+    for (const std::wstring& item : items) {
+        const MemberLooseForm form = family.memberLooseForm(item);
+        if (form.source == MemberSource::AnyFile) files.push_back(FoldedName(form.sourceFile));
+    }
+    return files;
+}
+
+bool Contains(const std::vector<std::wstring>& folded, const std::wstring& name) {
+    return std::find(folded.begin(), folded.end(), FoldedName(name)) != folded.end();
+}
+
 // Makes the descriptions among `files` (text files, ".txt") name the renamed images by their
 // new names: a value that is a whole old name becomes the new one.
 bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wstring>& files, const Renames& renames) {
@@ -318,10 +334,11 @@ bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wst
 
 // Turns the TGA files among `outputs` into PNG files where a PNG keeps every bit of them;
 // the others stay TGA, and the message says so.
-bool TurnImagesToPng(const std::wstring& folder, std::vector<std::wstring>& outputs) {
+bool TurnImagesToPng(const std::wstring& folder, std::vector<std::wstring>& outputs,
+                     const std::vector<std::wstring>& plainMembers) {
     Renames renames;
     for (std::wstring& name : outputs) {
-        if (!HasExtension(name, L".tga")) continue;
+        if (!HasExtension(name, L".tga") || Contains(plainMembers, name)) continue;
         const std::wstring png = WithExtension(name, L".png");
         switch (WritePngOfTga(JoinPath(folder, name), JoinPath(folder, png))) {
             case PngCopy::Written:
@@ -343,8 +360,10 @@ bool TurnImagesToPng(const std::wstring& folder, std::vector<std::wstring>& outp
 
 // The image files of the folder that a rebuild takes as PNG: NAME.png where there is no
 // NAME.tga. False, naming both, when both are there.
-bool PngImagesToTake(const std::wstring& folder, std::vector<std::wstring>& pngs) {
+bool PngImagesToTake(const std::wstring& folder, const std::vector<std::wstring>& plainMembers,
+                     std::vector<std::wstring>& pngs) {
     for (const std::wstring& png : FindFiles(JoinPath(folder, L"*.png"))) {
+        if (Contains(plainMembers, png)) continue;
         const std::wstring tga = WithExtension(png, L".tga");
         if (FileExists(JoinPath(folder, tga))) {
             ShowModuleMessage(Format(L"Both '%s' and '%s' are there, so it is not clear which to pack: remove one of them.",
@@ -397,7 +416,9 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
             add(FindFiles(JoinPath(work.Folder(), manifest)).front());
         }
     }
-    if (images == LooseImages::Png && !TurnImagesToPng(work.Folder(), outputs)) return false;
+    if (images == LooseImages::Png && !TurnImagesToPng(work.Folder(), outputs, PlainMemberFiles(family, *items))) {
+        return false;
+    }
     if (!OutputNamesAllowed(outputs, path, keptManifests)) return false;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (!CopyFileTo(JoinPath(work.Folder(), outputs[i]), JoinPath(work.Home(), outputs[i]))) return false;
@@ -409,7 +430,9 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
 bool RebuildFile(const Family& family, const std::wstring& path) {
     const std::wstring folder = FolderPart(path);
     std::vector<std::wstring> pngs;
-    if (!PngImagesToTake(folder, pngs)) return false;
+    const std::vector<std::wstring> plainMembers =
+        family.listItems != nullptr ? PlainMemberFiles(family, family.listItems()) : std::vector<std::wstring>{};
+    if (!PngImagesToTake(folder, plainMembers, pngs)) return false;
     if (pngs.empty()) return RunFamilySteps(family.rebuildSteps);
 
     // The PNG images become TGA files in a private folder, beside copies of the other loose

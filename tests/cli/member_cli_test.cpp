@@ -9,7 +9,10 @@
 #include <set>
 
 #include "tests/support/cli_runner.h"
+#include "tests/support/archive_builder.h"
+#include "tests/support/bank_fixtures.h"
 #include "tests/support/external_program.h"
+#include "tests/support/sprite_fixtures.h"
 
 namespace tarnwick::test {
 namespace {
@@ -354,6 +357,28 @@ TEST(MemberCli, APictureIsReplacedFromAPng) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(RunCli({"extract", "--png", "KRImages.pix", "Badge"}, pix).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(pix / "Badge.png"), sunrise);
+}
+
+// Members that are TGA or PNG files themselves are members' bytes, not images to convert: they
+// come back as they were, and a PNG member beside a TGA member of its name is no conflict.
+TEST(MemberCli, ImageFilesThatAreMembersKeepTheirBytes) {
+    TempFolder folder;
+    const Bytes tga = TgaBytes(2, 1, 32, 0x20, Bgra({0x80102030, 0x00FFFFFF}));
+    WriteFileBytes(folder.Path() / "a.tga", tga);
+    fs::create_directory(folder.Path() / "png");
+    ASSERT_EQ(RunProgram("/bin/sh", {"-c", "cp a.tga png/ && cd png && " + FindImageMagick() + " a.tga Logo.png"},
+                         folder.Path())
+                  .exitCode,
+              0);
+    const Bytes archive = BuildAzp({{"Logo.tga", tga}, {"Logo.png", ReadFileBytes(folder.Path() / "png" / "Logo.png")},
+                                    {"Notes.txt", Bytes{'h', 'i'}}});
+    WriteFileBytes(folder.Path() / "Art.azp", archive);
+    const ProcessResult extract = RunCli({"tanks", "extract", "--png", "Art.azp"}, folder.Path());
+    ASSERT_EQ(extract.exitCode, 0) << extract.err;
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "Logo.tga"), tga);
+    const ProcessResult rebuild = RunCli({"rebuild", "Art.azp"}, folder.Path());
+    ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "Art.azp"), archive);
 }
 
 TEST(MemberCli, WrongUsageAndUnknownFilesExitWithTwo) {
