@@ -35,15 +35,17 @@ private:
     void PlaceStatusBar();
     void UpdateCanvasGeometry();
 
-    void ShowMenuState(int command, unsigned state) override;
+    // What the dialog shows through the window.
     void ShowListItems(const std::vector<std::wstring>& items) override;
+    void ShowMenuState(int command, unsigned state) override;
     void ShowStatusText(const std::wstring& text) override;
-    void StartTimer(int id, int milliseconds) override;
-    void StopTimer(int id) override;
     void RepaintCanvas() override;
     void ShowBusy(bool busy) override;
-    bool IsMinimised() const override;
     void EndDialog(int code) override;
+    bool IsMinimised() const override;
+    // Window timers, which tick into OnMessage.
+    void StopTimer(int id) override;
+    void StartTimer(int id, int milliseconds) override;
 
     Win32UserInterface& ui_;
     HINSTANCE instance_ = nullptr;

@@ -2,8 +2,6 @@
 
 namespace tarnwick {
 
-WaveOutSound::~WaveOutSound() { Stop(); }
-
 bool WaveOutSound::HasDevice() const { return waveOutGetNumDevs() > 0; }
 
 void WaveOutSound::Play(const SoundFormat& format, std::vector<std::uint8_t> samples) {

@@ -10,21 +10,22 @@ namespace tarnwick {
 // device. Without a device, or for a format the device can't take, nothing plays.
 class WaveOutSound : public SoundOutput {
 public:
+    bool HasDevice() const override;
+    bool IsPlaying() const override;
+    void Play(const SoundFormat& format, std::vector<std::uint8_t> samples) override;
+    void Stop() override;
+
+    // A sound still playing stops with the output, which owns one device and one buffer.
+    ~WaveOutSound() override { Stop(); }
     WaveOutSound() = default;
-    ~WaveOutSound() override;
     WaveOutSound(const WaveOutSound&) = delete;
     WaveOutSound& operator=(const WaveOutSound&) = delete;
 
-    void Play(const SoundFormat& format, std::vector<std::uint8_t> samples) override;
-    void Stop() override;
-    bool IsPlaying() const override;
-    bool HasDevice() const override;
-
 private:
-    // The device reads the samples through the header while it plays.
-    std::vector<std::uint8_t> samples_;
-    WAVEHDR header_{};
     HWAVEOUT device_ = nullptr;
+    // The device reads the samples through the header while it plays; neither may move.
+    WAVEHDR header_{};
+    std::vector<std::uint8_t> samples_;
 };
 
 }  // namespace tarnwick

@@ -33,7 +33,7 @@ void Win32UserInterface::ShowMessage(const std::wstring& text, const std::wstrin
     if (icon == MessageIcon::Stop) type |= MB_ICONHAND;
     // Running out of memory is reported over every window.
     if (icon == MessageIcon::Exclamation) type |= MB_ICONEXCLAMATION | MB_SYSTEMMODAL;
-    MessageBoxW(owner == MessageOwner::MainWindow ? mainWindow_ : nullptr, text.c_str(), title.c_str(), type);
+    MessageBoxW(owner == MessageOwner::MainWindow ? owner_ : nullptr, text.c_str(), title.c_str(), type);
 }
 
 void Win32UserInterface::Beep() { MessageBeep(MB_OK); }
@@ -47,7 +47,7 @@ std::optional<std::wstring> Win32UserInterface::ChooseFileToOpen(const std::wstr
     std::wstring file(32768, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = mainWindow_;
+    dialog.hwndOwner = owner_;
     dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();

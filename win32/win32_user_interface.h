@@ -10,16 +10,17 @@ namespace tarnwick {
 // opened last (kept for the user under HKEY_CURRENT_USER\Software\Tarnwick).
 class Win32UserInterface : public UserInterface {
 public:
-    void SetMainWindow(HWND window) { mainWindow_ = window; }
-
-    void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
-                     MessageIcon icon) override;
-    void Beep() override;
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
     void NoteOpenedFile(const std::wstring& path) override;
+    void Beep() override;
+    void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
+                     MessageIcon icon) override;
+
+    // The window that owns the messages of the commands.
+    void SetMainWindow(HWND window) { owner_ = window; }
 
 private:
-    HWND mainWindow_ = nullptr;
+    HWND owner_ = nullptr;
 };
 
 }  // namespace tarnwick
