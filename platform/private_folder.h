@@ -4,11 +4,10 @@
 
 namespace tarnwick {
 
-class TemporaryName;
-
 // A folder of the system's temporary area that only this user can enter, for work whose files
 // must not appear beside the user's own. It is removed with everything in it when the object
-// ends, and also on Ctrl-C or a request to terminate (temporary_names.h).
+// ends, and also on Ctrl-C or a request to terminate (the signals of
+// platform/posix/temporary_names.h; the console's Ctrl-C, Ctrl-Break and close on Windows).
 class PrivateFolder {
 public:
     PrivateFolder();
@@ -21,8 +20,10 @@ public:
     const std::wstring& Path() const { return path_; }
 
 private:
+    // What removes the folder when the program is ended from outside; one per system.
+    struct Registration;
     std::wstring path_;
-    std::unique_ptr<TemporaryName> registration_;
+    std::unique_ptr<Registration> registration_;
 };
 
 }  // namespace tarnwick

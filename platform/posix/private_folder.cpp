@@ -7,10 +7,16 @@
 
 #include "platform/folder.h"
 #include "platform/system_error.h"
-#include "platform/temporary_names.h"
+#include "platform/posix/posix_errors.h"
+#include "platform/posix/temporary_names.h"
 #include "platform/text.h"
 
 namespace tarnwick {
+
+struct PrivateFolder::Registration {
+    explicit Registration(const char* nativePath) : name(nativePath, TemporaryName::Kind::Folder) {}
+    TemporaryName name;
+};
 
 PrivateFolder::PrivateFolder() {
     const char* base = std::getenv("TMPDIR");
@@ -23,7 +29,7 @@ PrivateFolder::PrivateFolder() {
         SetLastSystemError(SystemErrorForPath(errno, Utf8ToWide(pattern)));
         return;
     }
-    registration_ = std::make_unique<TemporaryName>(name.data(), TemporaryName::Kind::Folder);
+    registration_ = std::make_unique<Registration>(name.data());
     path_ = Utf8ToWide(name.data());
 }
 
