@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/step_result.h"
+#include "formats/step_result.h"
 
 // The six families of packed files, described once for both front ends: the menu, the file
 // dialog's filter, the view mode, the command numbers, the operations that Open, Extract and
@@ -12,6 +12,7 @@
 namespace tarnwick {
 
 class Canvas;
+class OutputGate;
 
 // A selection in the list box, as the family's preview receives it.
 struct ListSelection {
@@ -74,6 +75,10 @@ struct Family {
     // Runs after a successful load, once the list items are taken; may be null.
     void (*afterOpen)() = nullptr;
     std::vector<FamilyStep> extractSteps = {};
+    // Puts every file the extract steps will write before the command's output gate, before
+    // the first of them runs (formats/output_gate.h). Every family has one: a command without
+    // it extracts nothing.
+    void (*planExtract)(OutputGate& gate) = nullptr;
     std::vector<FamilyStep> rebuildSteps = {};
     // The list-box items of the file held by the family's module.
     std::vector<std::wstring> (*listItems)() = nullptr;

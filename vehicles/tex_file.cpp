@@ -5,6 +5,8 @@
 #include "formats/byte_order.h"
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
+#include "formats/loose_image.h"
+#include "formats/output_gate.h"
 #include "platform/binary_file.h"
 #include "platform/replacement_file.h"
 #include "platform/text.h"
@@ -89,7 +91,8 @@ TexLoadResult ReadTex(CheckedReader& reader, TexHeader& header,
     return {};
 }
 
-void ShowLoadFailure(const std::wstring& name, const TexLoadResult& result) {
+void ShowLoadFailure(const std::wstring& texName, const TexLoadResult& result) {
+    const std::wstring name = ShownName(texName);
     const long long image = result.image;
     const long long width = result.size.width;
     const long long height = result.size.height;
@@ -179,6 +182,13 @@ int TexImageCount(const TexHeader& header) {
     return header.imageOffset[1] == header.imageOffset[0] ? 1 : kMaxTexImages;
 }
 
+int TexImageCountOf(BinaryFile& file, std::uint64_t available) {
+    CheckedReader reader(file);
+    TexHeader header{};
+    if (available < sizeof header || !reader.ReadRecordAt(file.Position(), header)) return 0;
+    return TexImageCount(header);
+}
+
 std::wstring TexImageFileName(const std::wstring& texName, int index) {
     std::wstring base = texName;
     if (base.size() >= 4 && EqualsIgnoringAsciiCase(std::wstring_view(base).substr(base.size() - 4), L".tex")) {
@@ -204,10 +214,19 @@ bool ExtractTexFile(const std::wstring& name) {
     // The block goes into the manifest only once every image it lists is written.
     const int count = TexImageCount(tex.header);
     for (int i = 0; i < count; ++i) {
-        if (!tex.images[static_cast<std::size_t>(i)]->Save(TexImageFileName(name, i))) return false;
+        const std::wstring fileName = TexImageFileName(name, i);
+        if (!MayWriteOutput(fileName)) return false;
+        if (const TgaSaveResult saved = tex.images[static_cast<std::size_t>(i)]->Save(fileName); !saved) {
+            ShowModuleMessage(Format(L"Error %d creating file '%s'.",
+                                     {static_cast<long long>(saved.systemError), ShownName(fileName)}));
+            return false;
+        }
     }
     TextFile manifest;
-    if (!manifest.OpenForAppend(kTexManifestName, ShareMode::Exclusive)) return false;
+    if (!manifest.OpenForAppend(kTexManifestName, ShareMode::Exclusive)) {
+        ShowModuleMessage(Format(L"Could not create %s.", {std::wstring(kTexManifestName)}));
+        return false;
+    }
     manifest.Write(FormatAnsi(L"%s\n%d\n%d\n",
                               {name, static_cast<long long>(tex.header.leadValue), static_cast<long long>(count)}));
     for (int i = 0; i < count; ++i) {
@@ -224,10 +243,16 @@ bool RebuildTexFile(const std::wstring& name) {
     TexFile& tex = TheTexFile();
     tex.currentTexName = name;
     TextFile manifest;
-    if (!manifest.OpenForReading(kTexManifestName, ShareMode::DenyWrite)) return false;
+    if (!manifest.OpenForReading(kTexManifestName, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Could not open %s.", {std::wstring(kTexManifestName)}));
+        return false;
+    }
     std::string line;
     do {
-        if (!manifest.ReadLine(line)) return false;
+        if (!manifest.ReadLine(line)) {
+            ShowModuleMessage(Format(L"%s has no block for %s.", {std::wstring(kTexManifestName), ShownName(name)}));
+            return false;
+        }
     } while (!EqualsIgnoringCase(AnsiToWide(line), name));
     tex.currentTexName = AnsiToWide(line);
     TexHeader& header = tex.header;
@@ -238,7 +263,7 @@ bool RebuildTexFile(const std::wstring& name) {
     const std::int32_t count = ParseDecimal(line);
     if (count != 1 && count != kMaxTexImages) {
         ShowModuleMessage(Format(L"TEXDATA.TXT gives %s %d images, but a TEX file holds 1 or 17.",
-                                 {tex.currentTexName, static_cast<long long>(count)}));
+                                 {ShownName(tex.currentTexName), static_cast<long long>(count)}));
         return false;
     }
     tex.images = {};
@@ -246,9 +271,7 @@ bool RebuildTexFile(const std::wstring& name) {
         if (!manifest.ReadLine(line)) return false;
         ParsePoints(line, header.pointA[i], header.pointB[i]);
         auto image = std::make_unique<TgaImage>();
-        const TgaLoadResult loaded = image->Load(TexImageFileName(tex.currentTexName, i));
-        if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
-        if (!loaded) return false;
+        if (!LoadLooseImage(*image, TexImageFileName(tex.currentTexName, i))) return false;
         int left = 0;
         int top = 0;
         // It fails only when there is no memory for the cropped pixels.
@@ -278,13 +301,18 @@ bool SaveTexFile() {
         if (i + 1 < kMaxTexImages && tex.images[static_cast<std::size_t>(i) + 1]) offsets[i + 1] = offsets[i] + size;
     }
     if (fileSize > UINT32_MAX) {
-        ShowModuleMessage(Format(L"The TEX file %s would grow past 4 GB.", {tex.currentTexName}));
+        ShowModuleMessage(Format(L"The TEX file %s would grow past 4 GB.", {ShownName(tex.currentTexName)}));
         return false;
     }
     header.fileSize = static_cast<std::uint32_t>(fileSize);
     for (int i = 0; i < kMaxTexImages; ++i) header.imageOffset[i] = static_cast<std::uint32_t>(offsets[i]);
     ReplacementFile output;
-    if (!output.Create(tex.currentTexName)) return false;
+    const auto cannotCreate = [&tex] {
+        ShowModuleMessage(Format(L"Could not create new TEX file %s. Is the original open or read-only?",
+                                 {ShownName(tex.currentTexName)}));
+        return false;
+    };
+    if (!output.Create(tex.currentTexName)) return cannotCreate();
     BinaryFile& file = output.File();
     file.Write(&header, sizeof header);
     const int count = TexImageCount(header);
@@ -292,7 +320,7 @@ bool SaveTexFile() {
         const TgaImage* image = tex.images[static_cast<std::size_t>(i)].get();
         if (image != nullptr) file.Write(image->pixels.get(), static_cast<std::size_t>(ImageBytes(*image)));
     }
-    return output.Commit();
+    return output.Commit() || cannotCreate();
 }
 
 }  // namespace tarnwick

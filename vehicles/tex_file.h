@@ -13,6 +13,8 @@
 // "TEXDATA.TXT" in the current folder, and builds the TEX file again from them.
 namespace tarnwick {
 
+class BinaryFile;
+
 inline constexpr int kMaxTexImages = 17;
 inline constexpr const wchar_t* kTexManifestName = L"TEXDATA.TXT";
 
@@ -59,6 +61,9 @@ bool IsTexMemberName(std::wstring_view name);
 
 // 1 when the first two image offsets are equal, 17 otherwise.
 int TexImageCount(const TexHeader& header);
+// The image count of the TEX file that starts at the current position of `file` (at most
+// `available` bytes): 0 when it is shorter than a header.
+int TexImageCountOf(BinaryFile& file, std::uint64_t available);
 
 // The TGA file of image `index` of the TEX file `texName`: the name without its ".tex" (up to
 // the first ".tex", letter case ignored), then "_%03d.tga".
@@ -81,7 +86,8 @@ enum class TexLoadStatus {
 TexLoadStatus LoadTexFile(const std::wstring& name);
 
 // Reads the TEX file `name` in the current folder, writes its images as TGA files and appends
-// its block to "TEXDATA.TXT". Shows a message naming the file when it is no TEX file.
+// its block to "TEXDATA.TXT". Shows a message naming the file when it is no TEX file. An
+// image file the command's output gate refuses fails it.
 bool ExtractTexFile(const std::wstring& name);
 
 // Builds the TEX file `name` from its block in "TEXDATA.TXT" and its TGA files, under the

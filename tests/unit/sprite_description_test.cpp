@@ -184,8 +184,9 @@ TEST_F(SpriteDescriptionTest, DescriptionsThatAreNotSpriteDescriptionsFailQuietl
     for (const char* text : cases) EXPECT_FALSE(Read("x.spr", text)) << text;
     FreeSpriteStore();
     SetSpriteFileName(folder_.File("none.spr"));
-    EXPECT_FALSE(ReadSpriteDescription()) << "no description";
     EXPECT_TRUE(ui_.Events().empty());
+    EXPECT_FALSE(ReadSpriteDescription()) << "no description";
+    EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not open none.spr.txt."}) << "a missing description is named";
 }
 
 TEST_F(SpriteDescriptionTest, FrameFilesThatCannotBeUsedAreNamed) {
