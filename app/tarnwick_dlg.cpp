@@ -177,10 +177,6 @@ void CTarnwickDlg::FillList(const std::vector<std::wstring>& items) {
 }
 
 bool CTarnwickDlg::OnFamilyOpen(const Family& family) {
-    if (!family.IsAvailable()) {
-        ShowCommandMessage(FamilyNotAvailableMessage(family));
-        return false;
-    }
     listBox_->clear();
     const std::optional<std::wstring> path = Ui().ChooseFileToOpen(family.filter);
     if (!path) {
@@ -212,8 +208,6 @@ void CTarnwickDlg::OpenFile(const std::wstring& path) {
         family = FamilyForFile(path);
         if (family == nullptr) {
             ShowCommandMessage(UnknownFileKindMessage(path));
-        } else if (!family->IsAvailable()) {
-            ShowCommandMessage(FamilyNotAvailableMessage(*family));
         } else {
             listBox_->clear();
             succeeded = OpenChosenFile(*family, path);

@@ -255,8 +255,4 @@ const Family* FindFamilyByViewMode(int viewMode) {
     return nullptr;
 }
 
-std::wstring FamilyNotAvailableMessage(const Family& family) {
-    return Format(L"This version of Tarnwick cannot open %s files yet.", {std::wstring(family.menuTitle)});
-}
-
 }  // namespace tarnwick

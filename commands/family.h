@@ -70,7 +70,6 @@ struct Family {
     const wchar_t* extractText = L"&Extract";
     const wchar_t* rebuildText = L"&Rebuild";
     const wchar_t* loadFailure;
-    // Null while the family's format module is not part of the program.
     bool (*load)(const std::wstring& path) = nullptr;
     // Runs after a successful load, once the list items are taken; may be null.
     void (*afterOpen)() = nullptr;
@@ -94,8 +93,6 @@ struct Family {
     bool (*timerTick)(Canvas& canvas) = nullptr;
     // Empties the module's state, as at program start; tests start from it.
     void (*resetState)() = nullptr;
-
-    bool IsAvailable() const { return load != nullptr; }
 };
 
 // All six, in the order of their menus.
@@ -103,8 +100,5 @@ const std::vector<Family>& Families();
 const Family* FindFamily(std::string_view key);
 // The family whose view mode this is; null for view mode none.
 const Family* FindFamilyByViewMode(int viewMode);
-
-// The text shown when the Open command of a family without its module is chosen.
-std::wstring FamilyNotAvailableMessage(const Family& family);
 
 }  // namespace tarnwick

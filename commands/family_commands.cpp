@@ -36,7 +36,7 @@ std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, co
         ShowCommandMessage(Format(L"The file '%s' does not exist.", {EscapeControlCharacters(path)}));
         return std::nullopt;
     }
-    if (!EnterFolderOf(path) || family.load == nullptr || !family.load(path)) {
+    if (!EnterFolderOf(path) || !family.load(path)) {
         ShowCommandMessage(family.loadFailure);
         return std::nullopt;
     }

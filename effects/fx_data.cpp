@@ -336,6 +336,13 @@ bool RebuildFx() {
     FxDataBlock& block = TheFxModule().block;
     std::memset(&block, 0, sizeof block);
     if (!ParseFxText(text, firstLine, block)) return false;
+    // Each sequence's frame file is written under its name: two names of one file would pack
+    // one sequence's frames as both.
+    RebuildNames names({}, kTextFileName);
+    for (int i = 0; i < block.sequenceCount; ++i) {
+        const std::wstring name = AnsiToWide(SequenceName(block.sequences[i]));
+        if (!names.Add(name, name)) return false;
+    }
     FrameImageIndex images;
     images.Build();
     FxSequenceFrames frames;

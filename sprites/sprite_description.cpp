@@ -26,6 +26,7 @@ constexpr const wchar_t* kSetSection = L"SpriteSet";
 constexpr const wchar_t* kSpritesSection = L"Sprites";
 constexpr const wchar_t* kMagicText = L"IRPS";
 constexpr std::int32_t kDefaultVersion = 1;
+constexpr std::uint8_t kFrameDescriptor = 0x28;  // 8 alpha bits, rows top to bottom
 
 long long Number(long long value) { return value; }
 
@@ -215,7 +216,18 @@ bool WriteSpriteDescription() {
         const Sprite& sprite = store.sprites[static_cast<std::size_t>(i)];
         const std::string frameName = FrameFileName(baseName, i, sprite.originX, sprite.originY);
         WriteLine(text, L"%s%d=%hs\n", {std::wstring(L"Sprite"), Number(i), frameName});
-        if (sprite.image && !SaveFrameFile(*sprite.image, AnsiToWide(frameName))) allSaved = false;
+        if (sprite.image) {
+            if (!SaveFrameFile(*sprite.image, AnsiToWide(frameName))) allSaved = false;
+        } else if (std::uint64_t{sprite.width} * sprite.height == 0) {
+            // A sprite of no pixels still gets its frame file, a TGA of its size that holds
+            // none, so that the name the description lists leads to a file a rebuild reads.
+            static constexpr std::uint8_t kNoPixel = 0;
+            TgaImage empty;
+            if (!empty.CreateFromPixels(kFrameDescriptor, sprite.width, sprite.height, &kNoPixel, 32) ||
+                !SaveFrameFile(empty, AnsiToWide(frameName))) {
+                allSaved = false;
+            }
+        }
         Ui().Progress(L"Extracting", i + 1, spriteCount);
     }
     for (std::size_t j = 0; j < store.sequences.size(); ++j) {

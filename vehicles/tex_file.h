@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imaging/tga_image.h"
 
@@ -47,6 +48,11 @@ struct TexFile {
     TexHeader header{};
     // Each slot empty or holding an image of 16 or 32 bits per pixel, rows top to bottom.
     std::array<std::unique_ptr<TgaImage>, kMaxTexImages> images;
+    // The bytes a 16-bit image's slot holds past its pixels. A TGA file has no room for them,
+    // so they travel as a fifth field of the image's points line in "TEXDATA.TXT", in
+    // hexadecimal, and a rebuild writes them back after the pixels while the image is still
+    // 16-bit.
+    std::array<std::vector<std::uint8_t>, kMaxTexImages> extraBytes;
     // The TEX file last extracted or rebuilt.
     std::wstring currentTexName;
 };

@@ -252,15 +252,5 @@ TEST_F(MainDialogTest, AMinimisedWindowLeavesItsTimersAlone) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->IsTimerRunning(1); }, 2000));
 }
 
-TEST_F(MainDialogTest, FamiliesWithoutTheirModuleSaySo) {
-    for (const Family& family : Families()) {
-        if (family.IsAvailable()) continue;
-        SCOPED_TRACE(family.key);
-        ui.Clear();
-        dialog->RunMenuCommand(family.openCommand);
-        EXPECT_EQ(ui.MessageTexts(), std::vector<std::wstring>{FamilyNotAvailableMessage(family)});
-    }
-}
-
 }  // namespace
 }  // namespace tarnwick::test
