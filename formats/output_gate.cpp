@@ -120,7 +120,8 @@ bool RebuildNames::Add(const std::wstring& name, const std::wstring& fileName) {
         return false;
     }
     const auto [at, added] = seen_.try_emplace(folded, name);
-    if (added) return true;
+    // A name listed twice is the modder's own choice to pack one file twice.
+    if (added || at->second == name) return true;
     ShowModuleMessage(Format(L"The names '%s' and '%s' in %s lead to one file, '%s', so nothing was rebuilt.",
                              {ShownName(at->second), ShownName(name), listName_, ShownName(fileName)}));
     return false;

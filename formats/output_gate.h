@@ -105,7 +105,8 @@ bool IsOutputOwnerRefused();
 // The rebuild's side of the gate, fed the names of a list one by one with the file each leads
 // to: refuses, before the packed file is written, two names that lead to one file (letter case
 // ignored; the second would be packed from the first one's file) and a name that leads to a
-// file the rebuild reads or writes itself (the packed file, the lists).
+// file the rebuild reads or writes itself (the packed file, the lists). The same name listed
+// twice packs its file twice, as the list asks.
 class RebuildNames {
 public:
     // `listName` is the list the names come from, as messages name it.

@@ -182,7 +182,7 @@ TEST_F(MainDialogTest, FailedRebuildKeepsTheArchiveAndTheList) {
     Open(Fx(), "Effects.azp");
     Rebuild(Fx());  // nothing was extracted: there is no effect text and no manifest
 
-    EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{L"Error rebuilding FX files"}));
+    EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{L"Could not open FXDATA.TXT.", L"Error rebuilding FX files"}));
     EXPECT_EQ(ReadFileBytes(folder.Path() / "Effects.azp"), original);
     EXPECT_EQ(dialog->ListItems().size(), 3);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));

@@ -98,7 +98,8 @@ TEST_F(SpriteDescriptionTest, TheDescriptionTextLineForLine) {
               "Facing1=0\r\n"
               "Facing2=1\r\n");
     EXPECT_TRUE(std::filesystem::exists("tank.spr.000.-3.40.tga"));
-    EXPECT_FALSE(std::filesystem::exists("tank.spr.001.0.0.tga")) << "a sprite without pixels has no frame file";
+    // A sprite without pixels has a frame file without pixels, which a rebuild reads back.
+    EXPECT_EQ(test::ReadFileBytes("tank.spr.001.0.0.tga").size(), 18u);
     EXPECT_TRUE(ui_.Events().empty());
 }
 
