@@ -17,7 +17,6 @@ namespace {
 void PrintUsage(std::FILE* to) {
     std::string families;
     for (const Family& family : Families()) {
-        if (!family.IsAvailable()) continue;
         families += families.empty() ? "" : ", ";
         families += family.key;
     }
@@ -142,10 +141,6 @@ std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::st
             problem = "unknown family or command '" + args[0] + "'";
             return std::nullopt;
         }
-        if (!request.family->IsAvailable()) {
-            problem = "the " + args[0] + " family is not available in this version";
-            return std::nullopt;
-        }
         ++at;
     }
     if (at >= args.size()) {
@@ -242,7 +237,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     SetUi(&console);
     if (request->family == nullptr) {
         request->family = FamilyForFile(request->path);
-        if (request->family == nullptr || !request->family->IsAvailable()) {
+        if (request->family == nullptr) {
             ShowCommandMessage(UnknownFileKindMessage(request->path));
             SetUi(nullptr);
             return kExitUsage;

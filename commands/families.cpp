@@ -300,8 +300,9 @@ std::vector<Family> MakeFamilies() {
                               .afterOpen = ReadFxDataMember,
                               .extractSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"},
                                                {ExtractFx, L"Error extracting FX files"}},
+                              .planExtract = PlanFxExtract,
                               .rebuildSteps = {{RebuildFx, L"Error rebuilding FX files"},
-                                               {RebuildAzpArchive, L"Error rebuilding AZP File"},
+                                               {RebuildFxArchive, L"Error rebuilding AZP File"},
                                                {DeleteFxMembers, nullptr, true}},
                               .listItems = PackingListItems,
                               .setPackedFilePath = SetArchivePath,
@@ -330,6 +331,7 @@ std::vector<Family> MakeFamilies() {
                               .load = LoadPackingList,
                               .extractSteps = {{UnpackVehicleArchive, L"Error unpacking AZP file"},
                                                {ConvertVehicleMembers, nullptr}},
+                              .planExtract = PlanVehicleExtract,
                               .rebuildSteps = {{ReloadVehicleMemberNames, L"Error reloading AZP packing list"},
                                                {RebuildVehicleMembers, nullptr},
                                                {RebuildAzpArchive, L"Error rebuilding AZP File"}},
@@ -357,6 +359,7 @@ std::vector<Family> MakeFamilies() {
                               .loadFailure = L"Error loading GDG File",
                               .load = LoadGdgFile,
                               .extractSteps = {{ExtractGdgFile, L"Error extracting GDG file"}},
+                              .planExtract = PlanGdgExtract,
                               .rebuildSteps = {{RebuildGdgFile, L"Error rebuilding GDG File"}},
                               .listItems = GadgetListItems,
                               .setPackedFilePath = SetGdgFilePath,
@@ -379,6 +382,7 @@ std::vector<Family> MakeFamilies() {
                               .loadFailure = L"Error loading Sprite File",
                               .load = LoadSpriteFile,
                               .extractSteps = {{WriteSpriteDescription, L"Error extracting sprites file."}},
+                              .planExtract = PlanSpriteExtract,
                               .rebuildSteps = {{RebuildHeldSpriteFile, L"Error rebuilding Sprite File"}},
                               .listItems = SpriteListItems,
                               .setPackedFilePath = SetSpriteFileName,
@@ -404,6 +408,7 @@ std::vector<Family> MakeFamilies() {
                               .loadFailure = L"Error loading PIX File",
                               .load = LoadPixFile,
                               .extractSteps = {{ExtractPixFile, L"Error extracting PIX file"}},
+                              .planExtract = PlanPixExtract,
                               .rebuildSteps = {{RebuildPixFile, L"Error rebuilding PIX File"}},
                               .listItems = PictureListItems,
                               .setPackedFilePath = SetPixFilePath,
@@ -428,6 +433,7 @@ std::vector<Family> MakeFamilies() {
                               .loadFailure = L"Error loading SFX File",
                               .load = LoadSfxFile,
                               .extractSteps = {{ExtractSfxFile, L"Error unpacking SFX file"}},
+                              .planExtract = PlanSfxExtract,
                               .rebuildSteps = {{RebuildSfxFile, L"Error rebuilding SFX files"}},
                               .listItems = SoundListItems,
                               .relistAfterRebuild = false,
@@ -462,10 +468,6 @@ const Family* FindFamilyByViewMode(int viewMode) {
         if (viewMode == family.viewMode) return &family;
     }
     return nullptr;
-}
-
-std::wstring FamilyNotAvailableMessage(const Family& family) {
-    return Format(L"This version of Tarnwick cannot open %s files yet.", {std::wstring(family.menuTitle)});
 }
 
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 
 #include "commands/family_commands.h"
 #include "formats/loose_image.h"
+#include "formats/output_gate.h"
 #include "imaging/png_image.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
@@ -159,24 +160,24 @@ private:
     bool opened_ = false;
 };
 
-// Whether the files `names` may be written in `folder` together: plain names, none meeting
-// another of them, the packed file or a manifest that stays, letter case ignored.
+// Whether the files `names` may be written beside the packed file together: through the
+// output gate, which sees them all, letter case folded, beside the packed file and the
+// manifests that stay, and refuses a file that meets another, naming both.
 bool OutputNamesAllowed(const std::vector<std::wstring>& names, const std::wstring& packedFile,
                         const std::vector<std::wstring>& keptManifests) {
-    std::vector<std::wstring> taken = {FoldedName(FileNamePart(packedFile))};
-    for (const std::wstring& manifest : keptManifests) taken.push_back(FoldedName(manifest));
-    for (const std::wstring& name : names) {
-        const std::wstring folded = FoldedName(name);
-        if (!IsPlainFileName(name) || std::find(taken.begin(), taken.end(), folded) != taken.end()) {
-            ShowModuleMessage(
-                Format(L"The file '%s' would meet another file of this extract, the packed file or a manifest, "
-                       L"so nothing was extracted.",
-                       {ShownName(name)}));
+    OutputGateScope scope;
+    OutputGate& gate = scope.Gate();
+    gate.Reserve(FileNamePart(packedFile), L"the file being extracted");
+    for (const std::wstring& manifest : keptManifests) gate.Reserve(manifest, L"a list that stays as it is");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!IsPlainFileName(names[i])) {
+            ShowModuleMessage(Format(L"The file name '%s' is not a plain file name, so nothing was extracted.",
+                                     {ShownName(names[i])}));
             return false;
         }
-        taken.push_back(folded);
+        gate.Plan({L"file", names[i], i}, names[i]);
     }
-    return true;
+    return !gate.AnyRefused();
 }
 
 // What differs between a member as it was and as it came back, with the reason where the

@@ -15,7 +15,7 @@ bool RebuildSpriteFile(const std::wstring& path) {
     FreeSpriteStore();
     SetSpriteFileName(path);
     if (!ReadSpriteDescription()) return false;
-    const std::wstring name = FileNamePart(TheSpriteStore().spriteFileName);
+    const std::wstring name = ShownName(FileNamePart(TheSpriteStore().spriteFileName));
     switch (WriteSpriteFile()) {
         case SpriteSaveResult::Saved:
             return true;
@@ -28,8 +28,11 @@ bool RebuildSpriteFile(const std::wstring& path) {
         case SpriteSaveResult::TooLarge:
             ShowModuleMessage(Format(L"%s would grow past the 4 GB a sprite file can address.", {name}));
             return false;
-        case SpriteSaveResult::NoFileName:
         case SpriteSaveResult::CannotCreate:
+            ShowModuleMessage(Format(L"Could not create new %s file %s. Is the original open or read-only?",
+                                     {std::wstring(IsStmFileName(name) ? L"STM" : L"SPR"), name}));
+            return false;
+        case SpriteSaveResult::NoFileName:
             return false;
     }
     return false;

@@ -140,7 +140,7 @@ TEST(BankCli, ModuleMessagesComeBeforeTheCommandMessage) {
     const ProcessResult extract = RunCli({"sfx", "extract", "music.sfx"}, folder.Path());
     EXPECT_EQ(extract.exitCode, 1);
     EXPECT_EQ(extract.err,
-              "Tarnwick: The samples of sound 1 lie outside the SFX file.\n"
+              "Tarnwick: music.sfx is cut short at byte 124: sound 1 reaches to byte 272, so it was not extracted.\n"
               "Tarnwick: Error creating output files.\n"
               "Tarnwick: Error unpacking SFX file\n");
 

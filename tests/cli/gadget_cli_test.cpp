@@ -69,7 +69,9 @@ TEST_F(GadgetCliTest, FailuresPrintTheMessagesInDialogOrderAndExitWithOne) {
     WriteFileBytes(BankPath(), damaged);
     const ProcessResult extract = Run("extract");
     EXPECT_EQ(extract.exitCode, 1);
-    EXPECT_EQ(extract.err, "Tarnwick: Error creating output files.\nTarnwick: Error extracting GDG file\n");
+    EXPECT_EQ(extract.err,
+              "Tarnwick: menu.gdg is cut short at byte 154: image 1 of gadget 'Caf\xC3\xA9' reaches to byte 244, so it "
+              "was not extracted.\nTarnwick: Error creating output files.\nTarnwick: Error extracting GDG file\n");
 
     std::filesystem::remove(work / "GDGDATA.TXT");
     const ProcessResult rebuild = Run("rebuild");
