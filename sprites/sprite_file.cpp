@@ -257,8 +257,8 @@ bool ReadStm(CheckedReader& reader, SpriteTables& tables) {
     return true;
 }
 
-// Collects the small records of a file being written and hands them to the file in large
-// writes; pixel blocks go straight to the file.
+// Collects the small records and pixel blocks of a file being written and hands them to the
+// file in large writes; large pixel blocks go straight to the file.
 class RecordWriter {
 public:
     explicit RecordWriter(BinaryFile& file) : file_(file) {}
@@ -276,6 +276,11 @@ public:
         if (pending_.size() >= kFlushSize) Flush();
     }
     void PutBlock(const std::uint8_t* bytes, std::size_t size) {
+        if (size < kFlushSize) {
+            pending_.insert(pending_.end(), bytes, bytes + size);
+            if (pending_.size() >= kFlushSize) Flush();
+            return;
+        }
         Flush();
         file_.Write(bytes, size);
     }
@@ -285,7 +290,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kFlushSize = 1 << 16;
+    static constexpr std::size_t kFlushSize = std::size_t{1} << 18;
     BinaryFile& file_;
     std::vector<std::uint8_t> pending_;
 };
