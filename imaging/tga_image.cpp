@@ -253,10 +253,6 @@ void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t wid
 
 namespace {
 
-// Images up to this size go to their file in one write, the header before the pixels in a
-// buffer kept for the next image; larger ones in two, rather than copied once more.
-constexpr std::size_t kOneWriteBytes = std::size_t{1} << 20;
-
 TgaSaveResult SaveTgaFile(const std::wstring& path, const std::uint8_t (&header)[kHeaderSize],
                           const std::uint8_t* pixels, std::size_t size) {
     TgaSaveResult result;
@@ -265,15 +261,8 @@ TgaSaveResult SaveTgaFile(const std::wstring& path, const std::uint8_t (&header)
         result.systemError = file.OpenError();
         return result;
     }
-    if (size <= kOneWriteBytes) {
-        static thread_local std::vector<std::uint8_t> bytes;
-        bytes.assign(header, header + kHeaderSize);
-        bytes.insert(bytes.end(), pixels, pixels + size);
-        file.Write(bytes.data(), bytes.size());
-    } else {
-        file.Write(header, kHeaderSize);
-        file.Write(pixels, size);
-    }
+    file.Write(header, kHeaderSize);
+    file.Write(pixels, size);
     file.Close();
     result.saved = true;
     return result;

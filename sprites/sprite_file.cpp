@@ -84,7 +84,8 @@ static_assert(sizeof(StmSpriteRecord) == 20);
 
 struct SpriteTables {
     std::wstring path;
-    // What the pixels still to decode may take.
+    // What the decoded pixels may take in all, and what is left of it.
+    std::uint64_t pixelLimit = 0;
     std::uint64_t pixelAllowance = 0;
     SpriteFileHeader header;
     std::vector<Sprite> sprites;
@@ -106,7 +107,7 @@ std::unique_ptr<TgaImage> NewSpriteImage(std::uint16_t width, std::uint16_t heig
         ShowModuleMessage(Format(L"The sprites of %s would take more than %d MB of memory once decoded, far more than "
                                  L"the file holds, so it was not read.",
                                  {FileNamePart(tables.path),
-                                  static_cast<long long>((tables.pixelAllowance >> 20) + 1)}));
+                                  static_cast<long long>(tables.pixelLimit >> 20)}));
         return nullptr;
     }
     tables.pixelAllowance -= PixelBytes(width, height);
@@ -425,7 +426,8 @@ bool LoadSpriteFile(const std::wstring& path) {
     CheckedReader reader(file);
     SpriteTables tables;
     tables.path = path;
-    tables.pixelAllowance = reader.Length() + kDecodedBeyondFileBytes;
+    tables.pixelLimit = reader.Length() + kDecodedBeyondFileBytes;
+    tables.pixelAllowance = tables.pixelLimit;
     if (!(readAsStm ? ReadStm(reader, tables) : ReadSpr(reader, tables))) return false;
     store.header = tables.header;
     store.sprites = std::move(tables.sprites);
