@@ -38,7 +38,7 @@ int UsageError(std::FILE* err, const std::string& problem) {
 
 std::wstring AbsolutePath(const std::string& file) {
     const std::wstring path = Utf8ToWide(file);
-    if (!path.empty() && path.front() == L'/') return path;
+    if (IsAbsolutePath(path)) return path;
     return JoinPath(CurrentFolder(), path);
 }
 

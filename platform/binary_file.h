@@ -8,8 +8,8 @@
 // file. Names follow the letter-case rule of folder.h.
 namespace tarnwick {
 
-// Share modes are recorded as the program asks for them. POSIX has no mandatory sharing,
-// so on this platform they are advisory.
+// What other openers of a file may do while it is open. Windows enforces it; POSIX has no
+// mandatory sharing, so there it is advisory.
 enum class ShareMode { DenyNone, DenyWrite, Exclusive };
 
 enum class SeekFrom { Begin, Current, End };
@@ -46,33 +46,36 @@ public:
     bool Sync();
     void Close();
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return handle_ != kNoHandle; }
     // The system error code of the last open or create of this object that failed; 0 after
     // one that succeeded.
     std::uint32_t OpenError() const { return openError_; }
     const std::wstring& Path() const { return path_; }
-    ShareMode Share() const { return share_; }
 
 private:
     friend std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size);
     friend class ReplacementFile;
 
-    bool Open(const std::wstring& path, int flags, ShareMode share);
-    // Takes over an open descriptor; errors will name `path`.
-    void Adopt(int fd, const std::wstring& path, ShareMode share);
-    [[noreturn]] void Fail(int errnoValue) const;
+    enum class Access { Read, Create, Append };
+    // A descriptor on POSIX, a handle on Windows; both systems' invalid value is -1.
+    using Handle = std::intptr_t;
+    static constexpr Handle kNoHandle = -1;
+
+    bool Open(const std::wstring& path, Access access, ShareMode share);
+    // Takes over an open file; errors will name `path`.
+    void Adopt(Handle handle, const std::wstring& path);
+    [[noreturn]] void Fail(std::uint32_t systemError) const;
     void Wrote(std::uint64_t size);
 
-    int fd_ = -1;
+    Handle handle_ = kNoHandle;
     std::uint32_t openError_ = 0;
     std::wstring path_;
-    ShareMode share_ = ShareMode::DenyNone;
     bool writebackWhileWriting_ = false;
     std::uint64_t writtenSinceWriteback_ = 0;
     // Open for reading: the file, counted among those an output must not write into.
     bool reading_ = false;
-    std::uint64_t readDevice_ = 0;
-    std::uint64_t readInode_ = 0;
+    std::uint64_t readVolume_ = 0;
+    std::uint64_t readIndex_ = 0;
 };
 
 // Whether the program has the file at `path` open for reading (a BinaryFile, or a TextFile

@@ -1,12 +1,11 @@
 #include "platform/console_ui.h"
 
-#include <unistd.h>
-
+#include "platform/console.h"
 #include "platform/text.h"
 
 namespace tarnwick {
 
-ConsoleUi::ConsoleUi(std::FILE* out) : out_(out), showProgress_(::isatty(::fileno(out)) != 0) {}
+ConsoleUi::ConsoleUi(std::FILE* out) : out_(out), showProgress_(TakesProgressLine(out)) {}
 
 void ConsoleUi::EndProgressLine() {
     if (progressLineOpen_) {

@@ -23,8 +23,8 @@ FileError FileError::FromSystemError(std::uint32_t systemError, std::wstring fil
         case kErrorNegativeSeek: cause = Cause::BadSeek; break;
         case kErrorReadFault: cause = Cause::HardIO; break;
         case kErrorSharingViolation: cause = Cause::SharingViolation; break;
+        case kErrorLockViolation: cause = Cause::LockViolation; break;
         case kErrorDiskFull: cause = Cause::DiskFull; break;
-        case kErrorHandleEof: cause = Cause::EndOfFile; break;
         default: break;
     }
     return FileError(cause, std::move(fileName), systemError);
@@ -39,14 +39,11 @@ std::wstring FileError::Description() const {
             return f + L" could not be opened because there are too many open files.";
         case Cause::AccessDenied: return L"Access to " + f + L" was denied.";
         case Cause::InvalidFile: return L"An invalid file handle was associated with " + f + L".";
-        case Cause::DirectoryFull:
-            return f + L" could not be created because the directory is full.";
         case Cause::BadSeek: return L"Seek failed on " + f;
         case Cause::HardIO: return L"A hardware I/O error was reported while accessing " + f + L".";
         case Cause::SharingViolation: return L"A sharing violation occurred while accessing " + f + L".";
         case Cause::LockViolation: return L"A locking violation occurred while accessing " + f + L".";
         case Cause::DiskFull: return L"Disk full while accessing " + f + L".";
-        case Cause::EndOfFile: return L"An attempt was made to access " + f + L" past its end.";
         case Cause::Generic: break;
     }
     return L"An unknown error occurred while accessing " + f + L".";

@@ -16,13 +16,11 @@ public:
         TooManyOpenFiles,
         AccessDenied,
         InvalidFile,
-        DirectoryFull,
         BadSeek,
         HardIO,
         SharingViolation,
         LockViolation,
         DiskFull,
-        EndOfFile,
     };
 
     FileError(Cause cause, std::wstring fileName, std::uint32_t systemError);

@@ -1,26 +1,15 @@
 #include "platform/folder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <string_view>
 
-#include "platform/binary_file.h"
 #include "platform/folder_index.h"
-#include "platform/system_error.h"
+#include "platform/system_files.h"
 #include "platform/text.h"
 
 namespace tarnwick {
 
 namespace {
-
-bool Exists(const std::string& nativePath) {
-    struct stat info {};
-    return ::lstat(nativePath.c_str(), &info) == 0;
-}
 
 std::size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"/\\"); }
 
@@ -43,7 +32,7 @@ bool IsWindowsDeviceName(std::wstring_view name) {
 std::string NativePath(const std::wstring& path) { return WideToUtf8(path); }
 
 std::wstring ResolveName(const std::wstring& path) {
-    if (path.empty() || Exists(NativePath(path))) return path;
+    if (path.empty() || EntryExists(path)) return path;
     const std::wstring folder = FolderPart(path);
     const std::wstring name = FileNamePart(path);
     if (name.empty()) return path;
@@ -64,74 +53,7 @@ std::wstring FileNamePart(const std::wstring& path) {
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
     if (folder.empty()) return name;
     const wchar_t last = folder.back();
-    return (last == L'/' || last == L'\\') ? folder + name : folder + L"/" + name;
-}
-
-std::wstring CurrentFolder() {
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) return std::wstring();
-    return Utf8ToWide(buffer);
-}
-
-bool SetCurrentFolder(const std::wstring& folder) {
-    const std::wstring resolved = ResolveName(folder);
-    if (::chdir(NativePath(resolved).c_str()) != 0) {
-        SetLastSystemError(errno == ENOENT ? kErrorPathNotFound : SystemErrorFromErrno(errno));
-        return false;
-    }
-    return true;
-}
-
-std::wstring ExecutableFolder() {
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return std::wstring();
-    buffer[length] = '\0';
-    std::wstring folder = FolderPart(Utf8ToWide(buffer));
-    if (folder.size() > 1) folder.pop_back();
-    return folder;
-}
-
-bool FileExists(const std::wstring& path) {
-    struct stat info {};
-    return ::stat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool IsReadOnlyFile(const std::wstring& path) {
-    struct stat info {};
-    return ::lstat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-bool IsSameFile(const std::wstring& a, const std::wstring& b) {
-    struct stat infoA {};
-    struct stat infoB {};
-    return ::stat(NativePath(ResolveName(a)).c_str(), &infoA) == 0 &&
-           ::stat(NativePath(ResolveName(b)).c_str(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
-           infoA.st_ino == infoB.st_ino;
-}
-
-std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path) {
-    if (errnoValue == ENOENT) {
-        const std::wstring folder = FolderPart(path);
-        struct stat info {};
-        if (!folder.empty() && ::stat(NativePath(ResolveName(folder)).c_str(), &info) != 0) return kErrorPathNotFound;
-    }
-    return SystemErrorFromErrno(errnoValue);
-}
-
-bool DeleteFileByName(const std::wstring& path) {
-    const std::wstring resolved = ResolveName(path);
-    if (IsOpenForReading(resolved)) {
-        SetLastSystemError(kErrorSharingViolation);
-        return false;
-    }
-    if (::unlink(NativePath(resolved).c_str()) != 0) {
-        SetLastSystemError(SystemErrorForPath(errno, path));
-        return false;
-    }
-    NoteFileRemoved(resolved);
-    return true;
+    return (last == L'/' || last == L'\\') ? folder + name : folder + PathSeparator() + name;
 }
 
 bool WildcardMatch(const std::wstring& pattern, const std::wstring& name) {

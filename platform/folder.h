@@ -12,7 +12,8 @@
 // While a command runs, each folder is read once for this (folder_index.h).
 namespace tarnwick {
 
-// The path in the file system's encoding (UTF-8).
+// The path in UTF-8: the file system's encoding on POSIX, and the code page of the C runtime
+// on Windows, where the program's manifest makes it UTF-8.
 std::string NativePath(const std::wstring& path);
 
 // The existing file or folder that `path` names under the letter-case rule, or `path`
@@ -26,9 +27,16 @@ std::wstring FolderPart(const std::wstring& path);
 // The part after the folder part.
 std::wstring FileNamePart(const std::wstring& path);
 
-// Joins a folder and a name with '/', unless the folder is empty or already ends in a
-// separator.
+// The separator of the paths the program builds and shows: '/' on POSIX, '\' on Windows.
+wchar_t PathSeparator();
+
+// Joins a folder and a name with PathSeparator, unless the folder is empty or already ends in
+// a separator.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+
+// Whether a path names its file without the current folder: "/..." on POSIX; "C:\...",
+// "C:/..." and "\\server\share\..." on Windows.
+bool IsAbsolutePath(const std::wstring& path);
 
 std::wstring CurrentFolder();
 // False, with the system error set, when the folder can't be made current.
@@ -45,10 +53,6 @@ bool IsReadOnlyFile(const std::wstring& path);
 
 // Whether two names reach the same existing file under the letter-case rule.
 bool IsSameFile(const std::wstring& a, const std::wstring& b);
-
-// The Windows code for a failed open, create or delete of `path`. POSIX reports a missing
-// folder like a missing file; Windows tells them apart (3 and 2).
-std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path);
 
 // Deletes a file under the letter-case rule; false with the system error set on failure. A
 // file the program has open for reading is not deleted (sharing violation).

@@ -1,16 +1,12 @@
 #include "platform/folder_index.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/folder.h"
-#include "platform/system_error.h"
+#include "platform/system_files.h"
 #include "platform/text.h"
 
 namespace tarnwick {
@@ -20,21 +16,17 @@ namespace {
 // The names of one folder, grouped by their letter-case fold; each group sorted.
 using FolderNames = std::unordered_map<std::wstring, std::vector<std::wstring>>;
 
-// A folder is known by its device and inode, so that every spelling of it (relative,
-// absolute, before and after a change of the current folder) reaches the same index.
-using FolderId = std::pair<dev_t, ino_t>;
-
+// A folder is known by its identity, so that every spelling of it (relative, absolute, before
+// and after a change of the current folder) reaches the same index.
 struct IndexState {
     int depth = 0;
-    std::map<FolderId, FolderNames> folders;
+    std::map<FileId, FolderNames> folders;
 };
 
 IndexState& State() {
     static IndexState state;
     return state;
 }
-
-std::string NativeFolder(const std::wstring& folder) { return folder.empty() ? "." : NativePath(folder); }
 
 std::wstring Folded(std::wstring_view name) {
     std::wstring folded(name);
@@ -56,35 +48,19 @@ void RemoveName(FolderNames& names, const std::wstring& name) {
     if (group->second.empty()) names.erase(group);
 }
 
-// Calls `visit` with each entry name of the folder but "." and "..". False, with errno set,
-// when the folder can't be read.
-template <typename Visit>
-bool ForEachEntry(const std::wstring& folder, Visit visit) {
-    DIR* dir = ::opendir(NativeFolder(folder).c_str());
-    if (dir == nullptr) return false;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view native(entry->d_name);
-        if (native == "." || native == "..") continue;
-        visit(Utf8ToWide(native));
-    }
-    ::closedir(dir);
-    return true;
-}
-
 // The index of the folder while a command runs, read on first use when `readWhenNew`; null
 // outside a command or when the folder can't be read.
 FolderNames* IndexedFolder(const std::wstring& folder, bool readWhenNew) {
     IndexState& state = State();
     if (state.depth == 0) return nullptr;
-    struct stat info {};
-    if (::stat(NativeFolder(folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
-    const FolderId id{info.st_dev, info.st_ino};
-    const auto known = state.folders.find(id);
+    const std::optional<FileId> id = FolderId(folder);
+    if (!id) return nullptr;
+    const auto known = state.folders.find(*id);
     if (known != state.folders.end()) return &known->second;
     if (!readWhenNew) return nullptr;
     FolderNames names;
-    if (!ForEachEntry(folder, [&](const std::wstring& name) { AddName(names, name); })) return nullptr;
-    return &state.folders.emplace(id, std::move(names)).first->second;
+    if (!ForEachFolderEntry(folder, [&](const std::wstring& name) { AddName(names, name); })) return nullptr;
+    return &state.folders.emplace(*id, std::move(names)).first->second;
 }
 
 }  // namespace
@@ -103,7 +79,7 @@ std::wstring FindNameIgnoringCase(const std::wstring& folder, const std::wstring
         return group == names->end() ? std::wstring() : group->second.front();
     }
     std::wstring found;
-    ForEachEntry(folder, [&](const std::wstring& candidate) {
+    ForEachFolderEntry(folder, [&](const std::wstring& candidate) {
         if (Folded(candidate) == folded && (found.empty() || candidate < found)) found = candidate;
     });
     return found;
@@ -115,9 +91,7 @@ bool ListFolder(const std::wstring& folder, std::vector<std::wstring>& names) {
         for (const auto& [folded, group] : *indexed) names.insert(names.end(), group.begin(), group.end());
         return true;
     }
-    if (ForEachEntry(folder, [&](const std::wstring& name) { names.push_back(name); })) return true;
-    SetLastSystemError(SystemErrorFromErrno(errno));
-    return false;
+    return ForEachFolderEntry(folder, [&](const std::wstring& name) { names.push_back(name); });
 }
 
 void NoteFileCreated(const std::wstring& path) {

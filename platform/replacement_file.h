@@ -6,21 +6,23 @@
 
 namespace tarnwick {
 
-class TemporaryName;
-
 // Writes a new version of a packed file without risking the old one: the new bytes go to a
 // file of their own in the same folder, which takes the old file's place only on Commit.
 // Until then, and after any failure, the old file is there byte for byte.
 //
-// Nothing is left behind by a rebuild that fails, is interrupted or is killed: the new file
-// has no name until Commit (where the file system can't keep a file without a name, it has a
-// hidden name that Ctrl-C and termination remove, see temporary_names.h). Errors while
+// Nothing is left behind by a rebuild that fails, is interrupted or is killed, at any moment.
+// On POSIX the new file has no name until Commit; where the file system can't keep a file
+// without a name, and for the moment between naming it and putting it in place, it has a
+// hidden name that Ctrl-C and termination remove, and a watching process removes it when the
+// program is killed (platform/posix/temporary_names.h). On Windows it is a hidden file that
+// the system deletes when the program ends without Commit, however it ends. Errors while
 // writing name the target, the file the user knows. An existing link in the target's place is
 // replaced, never followed.
 class ReplacementFile {
 public:
     // Where the new bytes live until Commit. Unnamed is what the program uses; Named is the
-    // way of file systems without unnamed files, there to be tested on any file system.
+    // way of file systems without unnamed files, there to be tested on any file system. On
+    // Windows both are the hidden file that is deleted on close.
     enum class Temporary { Unnamed, Named };
 
     ReplacementFile();
@@ -29,7 +31,8 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // False, with the system error set, when the folder takes no new file or the file to
-    // replace is read-only.
+    // replace is read-only. On Windows a file to replace that another program holds open is
+    // refused too (sharing violation): it could not be replaced at Commit.
     bool Create(const std::wstring& target, Temporary temporary = Temporary::Unnamed);
     BinaryFile& File() { return file_; }
     // Puts the new file in the target's place once it is on the disk (the one sync it
@@ -37,15 +40,13 @@ public:
     bool Commit();
 
 private:
-    bool CreateNamed(bool keepMode, unsigned mode);
-    bool LinkUnnamed();
-    std::wstring HiddenName(int attempt) const;
+    // What the system's own part keeps about the new file until Commit, with its steps.
+    struct Pending;
     void Discard();
 
     BinaryFile file_;
     std::wstring target_;
-    std::wstring temporary_;  // the hidden name the new file has; empty while it has none
-    std::unique_ptr<TemporaryName> registration_;  // of that name
+    std::unique_ptr<Pending> pending_;
 };
 
 }  // namespace tarnwick

@@ -14,6 +14,7 @@ inline constexpr std::uint32_t kErrorNotEnoughMemory = 8;
 inline constexpr std::uint32_t kErrorWriteProtect = 19;
 inline constexpr std::uint32_t kErrorReadFault = 30;
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorLockViolation = 33;
 inline constexpr std::uint32_t kErrorHandleEof = 38;
 inline constexpr std::uint32_t kErrorFileExists = 80;
 inline constexpr std::uint32_t kErrorInvalidParameter = 87;
@@ -26,8 +27,5 @@ inline constexpr std::uint32_t kErrorFilenameTooLong = 206;
 // The code of the last failed platform call on this thread, like GetLastError.
 std::uint32_t LastSystemError();
 void SetLastSystemError(std::uint32_t code);
-
-// Maps a POSIX errno value to the Windows code a user of the program would see.
-std::uint32_t SystemErrorFromErrno(int errnoValue);
 
 }  // namespace tarnwick

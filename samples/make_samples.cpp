@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
             made = sample.make(target);
         });
         if (made) {
-            std::printf("%s\n", target.c_str());
+            std::printf("%s\n", target.string().c_str());
         } else {
-            std::fprintf(stderr, "tarnwick-samples: could not make %s\n", target.c_str());
+            std::fprintf(stderr, "tarnwick-samples: could not make %s\n", target.string().c_str());
             ++failures;
         }
     }

@@ -142,7 +142,7 @@ TEST(FileError, DescriptionsNameTheFileForEachWindowsCode) {
         {kErrorReadFault, L"A hardware I/O error was reported while accessing x.azp."},
         {kErrorSharingViolation, L"A sharing violation occurred while accessing x.azp."},
         {kErrorDiskFull, L"Disk full while accessing x.azp."},
-        {kErrorHandleEof, L"An attempt was made to access x.azp past its end."},
+        {kErrorLockViolation, L"A locking violation occurred while accessing x.azp."},
         {999, L"An unknown error occurred while accessing x.azp."},
     };
     for (const Case& c : cases) {

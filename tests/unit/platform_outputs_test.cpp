@@ -16,7 +16,7 @@
 #include "platform/file_error.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
-#include "platform/temporary_names.h"
+#include "platform/posix/temporary_names.h"
 #include "platform/text_file.h"
 #include "tests/support/test_support.h"
 

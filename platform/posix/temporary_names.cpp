@@ -1,8 +1,12 @@
-#include "platform/temporary_names.h"
+#include "platform/posix/temporary_names.h"
 
+#include <sys/socket.h>
 #include <limits.h>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <cstring>
@@ -68,6 +72,51 @@ TemporaryName::TemporaryName(const std::string& nativePath) {
 
 TemporaryName::~TemporaryName() {
     if (slot_ >= 0) slots[slot_].state.store(Free);
+}
+
+RemovalWatch::RemovalWatch(const std::string& nativePath) {
+    // A socket pair rather than a pipe: dismissing a watcher that was itself killed must not
+    // raise SIGPIPE here.
+    int ends[2];
+    if (nativePath.empty() || nativePath.size() >= PATH_MAX ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        return;
+    }
+    char path[PATH_MAX];
+    std::memcpy(path, nativePath.c_str(), nativePath.size() + 1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only calls that are safe after a fork of a program with threads. Ctrl-C and the
+        // like, sent to the whole group, must not end the watch before the file is gone: the
+        // program's own handlers remove the file then, and this process removes it after.
+        for (int signalNumber : kCleanedSignals) ::signal(signalNumber, SIG_IGN);
+        ::close(ends[1]);
+        char dismissed = 0;
+        ssize_t got;
+        do {
+            got = ::read(ends[0], &dismissed, 1);
+        } while (got < 0 && errno == EINTR);
+        // Nothing to read: the program ended without dismissing the watch.
+        if (got == 0) ::unlink(path);
+        ::_exit(0);
+    }
+    ::close(ends[0]);
+    if (child < 0) {
+        ::close(ends[1]);
+        return;
+    }
+    watcher_ = child;
+    dismiss_ = ends[1];
+}
+
+RemovalWatch::~RemovalWatch() {
+    if (watcher_ <= 0) return;
+    const char dismissed = 1;
+    while (::send(dismiss_, &dismissed, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
+    ::close(dismiss_);
+    while (::waitpid(watcher_, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 SignalsHeldOff::SignalsHeldOff() {

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "platform/file_error.h"
 #include "platform/folder.h"
 #include "platform/folder_index.h"
+#include "platform/posix/posix_errors.h"
 #include "platform/system_error.h"
+#include "platform/system_files.h"
 
 namespace tarnwick {
 
@@ -20,28 +20,9 @@ BinaryFile::~BinaryFile() { Close(); }
 
 namespace {
 
-bool IsWriting(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
 
-// The files the program has open for reading, with how many times each. An output never
-// writes into one of them: an extract's loose file or manifest that is, by its name in some
-// letter case, the very packed file being read would destroy it.
-struct FileId {
-    std::uint64_t device;
-    std::uint64_t inode;
-    auto operator<=>(const FileId&) const = default;
-};
-
-std::mutex readingLock;
-
-std::map<FileId, int>& FilesBeingRead() {
-    static std::map<FileId, int> files;
-    return files;
-}
-
-bool IsBeingRead(const struct stat& entry) {
-    const std::lock_guard lock(readingLock);
-    return FilesBeingRead().count(FileId{entry.st_dev, entry.st_ino}) != 0;
-}
+FileId IdOf(const struct stat& entry) { return FileId{entry.st_dev, entry.st_ino}; }
 
 // What an output does with the entry already in its place.
 enum class OutputEntry { WriteInto, Replace, Refuse };
@@ -74,7 +55,7 @@ int OpenOutput(const std::string& native, int flags) {
             if (::unlink(native.c_str()) != 0) return -1;
             return ::open(native.c_str(), noFollow | O_EXCL, 0666);
         }
-        if (S_ISREG(entry.st_mode) && IsBeingRead(entry)) {
+        if (S_ISREG(entry.st_mode) && IsBeingRead(IdOf(entry))) {
             errno = EBUSY;
             return -1;
         }
@@ -105,7 +86,11 @@ int OpenOutput(const std::string& native, int flags) {
 
 }  // namespace
 
-bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
+bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode) {
+    const bool writing = access != Access::Read;
+    const int flags = access == Access::Read     ? O_RDONLY
+                      : access == Access::Create ? O_WRONLY | O_CREAT | O_TRUNC
+                                                 : O_WRONLY | O_CREAT | O_APPEND;
     Close();
     openError_ = kErrorSuccess;
     const auto fail = [this](std::uint32_t code) {
@@ -116,8 +101,8 @@ bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
     if (path.empty()) return fail(kErrorPathNotFound);
     const std::wstring resolved = ResolveName(path);
     const std::string native = NativePath(resolved);
-    if (IsWriting(flags) && IsReadOnlyFile(resolved)) return fail(kErrorAccessDenied);
-    const int fd = IsWriting(flags) ? OpenOutput(native, flags) : ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    if (writing && IsReadOnlyFile(resolved)) return fail(kErrorAccessDenied);
+    const int fd = writing ? OpenOutput(native, flags) : ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return fail(SystemErrorForPath(errno, resolved));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -125,51 +110,47 @@ bool BinaryFile::Open(const std::wstring& path, int flags, ShareMode share) {
         return fail(kErrorAccessDenied);
     }
     if ((flags & O_CREAT) != 0) NoteFileCreated(resolved);
-    Adopt(fd, resolved, share);
-    if (!IsWriting(flags)) {
+    Adopt(fd, resolved);
+    if (!writing) {
         reading_ = true;
-        readDevice_ = info.st_dev;
-        readInode_ = info.st_ino;
-        const std::lock_guard lock(readingLock);
-        ++FilesBeingRead()[FileId{readDevice_, readInode_}];
+        readVolume_ = info.st_dev;
+        readIndex_ = info.st_ino;
+        CountReading(FileId{readVolume_, readIndex_});
     }
     return true;
 }
 
-void BinaryFile::Adopt(int fd, const std::wstring& path, ShareMode share) {
+void BinaryFile::Adopt(Handle handle, const std::wstring& path) {
     Close();
-    fd_ = fd;
+    handle_ = handle;
     path_ = path;
-    share_ = share;
     writebackWhileWriting_ = false;
     writtenSinceWriteback_ = 0;
 }
 
 bool BinaryFile::OpenForReading(const std::wstring& path, ShareMode share) {
-    return Open(path, O_RDONLY, share);
+    return Open(path, Access::Read, share);
 }
 
 bool BinaryFile::Create(const std::wstring& path, ShareMode share) {
-    return Open(path, O_WRONLY | O_CREAT | O_TRUNC, share);
+    return Open(path, Access::Create, share);
 }
 
-void BinaryFile::Fail(int errnoValue) const {
-    throw FileError::FromSystemError(SystemErrorFromErrno(errnoValue), path_);
-}
+void BinaryFile::Fail(std::uint32_t systemError) const { throw FileError::FromSystemError(systemError, path_); }
 
 bool BinaryFile::OpenForAppend(const std::wstring& path, ShareMode share) {
-    return Open(path, O_WRONLY | O_CREAT | O_APPEND, share);
+    return Open(path, Access::Append, share);
 }
 
 std::size_t BinaryFile::Read(void* buffer, std::size_t size) {
-    if (fd_ < 0) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
+    if (!IsOpen()) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::read(fd_, bytes + done, size - done);
+        const ssize_t got = ::read(Descriptor(handle_), bytes + done, size - done);
         if (got < 0) {
             if (errno == EINTR) continue;
-            Fail(errno);
+            Fail(SystemErrorFromErrno(errno));
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
@@ -178,14 +159,14 @@ std::size_t BinaryFile::Read(void* buffer, std::size_t size) {
 }
 
 void BinaryFile::Write(const void* buffer, std::size_t size) {
-    if (fd_ < 0) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
+    if (!IsOpen()) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t put = ::write(fd_, bytes + done, size - done);
+        const ssize_t put = ::write(Descriptor(handle_), bytes + done, size - done);
         if (put < 0) {
             if (errno == EINTR) continue;
-            Fail(errno);
+            Fail(SystemErrorFromErrno(errno));
         }
         if (put == 0) throw FileError(FileError::Cause::DiskFull, path_, kErrorDiskFull);
         done += static_cast<std::size_t>(put);
@@ -201,58 +182,55 @@ void BinaryFile::Wrote(std::uint64_t size) {
     writtenSinceWriteback_ = 0;
     // Only starts the writes of the pages that are not being written already; a failure here
     // costs speed, not data, and Sync reports what matters.
-    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(Descriptor(handle_), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 std::uint64_t BinaryFile::Seek(std::int64_t offset, SeekFrom from) {
-    if (fd_ < 0) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
+    if (!IsOpen()) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
     const int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
-    const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    const off_t at = ::lseek(Descriptor(handle_), static_cast<off_t>(offset), whence);
     if (at < 0) throw FileError(FileError::Cause::BadSeek, path_, kErrorNegativeSeek);
     return static_cast<std::uint64_t>(at);
 }
 
 std::uint64_t BinaryFile::Position() const {
-    if (fd_ < 0) return 0;
-    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (!IsOpen()) return 0;
+    const off_t at = ::lseek(Descriptor(handle_), 0, SEEK_CUR);
     return at < 0 ? 0 : static_cast<std::uint64_t>(at);
 }
 
 std::uint64_t BinaryFile::Length() const {
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return 0;
+    if (!IsOpen() || ::fstat(Descriptor(handle_), &info) != 0) return 0;
     return static_cast<std::uint64_t>(info.st_size);
 }
 
 bool BinaryFile::Sync() {
-    if (fd_ >= 0 && ::fsync(fd_) == 0) return true;
-    SetLastSystemError(fd_ >= 0 ? SystemErrorFromErrno(errno) : kErrorInvalidHandle);
+    if (IsOpen() && ::fsync(Descriptor(handle_)) == 0) return true;
+    SetLastSystemError(IsOpen() ? SystemErrorFromErrno(errno) : kErrorInvalidHandle);
     return false;
 }
 
 void BinaryFile::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (IsOpen()) {
+        ::close(Descriptor(handle_));
+        handle_ = kNoHandle;
     }
     if (reading_) {
         reading_ = false;
-        const std::lock_guard lock(readingLock);
-        auto& files = FilesBeingRead();
-        const auto file = files.find(FileId{readDevice_, readInode_});
-        if (file != files.end() && --file->second == 0) files.erase(file);
+        UncountReading(FileId{readVolume_, readIndex_});
     }
 }
 
 bool IsOpenForReading(const std::wstring& path) {
     struct stat entry {};
-    return ::lstat(NativePath(ResolveName(path)).c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && IsBeingRead(entry);
+    return ::lstat(NativePath(ResolveName(path)).c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && IsBeingRead(IdOf(entry));
 }
 
 std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
     if (size == 0) return 0;
-    if (from.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, from.path_, kErrorInvalidHandle);
-    if (to.fd_ < 0) throw FileError(FileError::Cause::InvalidFile, to.path_, kErrorInvalidHandle);
+    if (!from.IsOpen()) throw FileError(FileError::Cause::InvalidFile, from.path_, kErrorInvalidHandle);
+    if (!to.IsOpen()) throw FileError(FileError::Cause::InvalidFile, to.path_, kErrorInvalidHandle);
     std::uint64_t copied = 0;
     // The kernel copies at most 16 pages in one pass. Where the two files' positions lie at
     // different places in a page, as most members' do, each pass ends partway into a page of
@@ -266,8 +244,8 @@ std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
     std::uint64_t step = std::uint64_t{1} << 30;  // one call, for a small copy
     std::uint64_t writeStart = 0;
     if (size >= kLargeCopy) {
-        const off_t read = ::lseek(from.fd_, 0, SEEK_CUR);
-        const off_t write = ::lseek(to.fd_, 0, SEEK_CUR);
+        const off_t read = ::lseek(Descriptor(from.handle_), 0, SEEK_CUR);
+        const off_t write = ::lseek(Descriptor(to.handle_), 0, SEEK_CUR);
         if (read >= 0 && write >= 0) {
             step = (read - write) % kPage == 0 ? 64 << 10 : 32 << 10;
             writeStart = static_cast<std::uint64_t>(write);
@@ -279,7 +257,7 @@ std::uint64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::uint64_t size) {
     while (copied < size) {
         const std::uint64_t left = size - copied;
         const std::uint64_t toBoundary = step - (writeStart + copied) % step;
-        const ssize_t moved = ::copy_file_range(from.fd_, nullptr, to.fd_, nullptr,
+        const ssize_t moved = ::copy_file_range(Descriptor(from.handle_), nullptr, Descriptor(to.handle_), nullptr,
                                                 static_cast<std::size_t>(left < toBoundary ? left : toBoundary), 0);
         if (moved < 0 && errno == EINTR) continue;
         if (moved <= 0) break;

@@ -10,10 +10,43 @@
 
 #include "platform/folder.h"
 #include "platform/folder_index.h"
+#include "platform/posix/posix_errors.h"
+#include "platform/posix/temporary_names.h"
 #include "platform/system_error.h"
-#include "platform/temporary_names.h"
 
 namespace tarnwick {
+
+// The hidden name the new file has, once it has one, and what removes that name when the
+// program ends before Commit.
+struct ReplacementFile::Pending {
+    std::wstring temporary;  // empty while the file has no name
+    std::unique_ptr<TemporaryName> registration;
+    std::unique_ptr<RemovalWatch> watch;
+
+    static std::wstring HiddenName(const std::wstring& target, int attempt) {
+        return FolderPart(target) + L"." + FileNamePart(target) + L".new" + std::to_wstring(::getpid()) + L"-" +
+               std::to_wstring(attempt);
+    }
+
+    // Takes over a hidden name just given to the new file; `registration` and `watch` were set
+    // up for it before the name existed, so that no moment is left uncovered.
+    void Named(const std::wstring& name, std::unique_ptr<TemporaryName> registered, std::unique_ptr<RemovalWatch> watching) {
+        temporary = name;
+        registration = std::move(registered);
+        watch = std::move(watching);
+        NoteFileCreated(temporary);
+    }
+
+    // Forgets the name once it is no longer there.
+    void Unnamed() {
+        temporary.clear();
+        registration.reset();
+        watch.reset();
+    }
+
+    static bool CreateNamed(ReplacementFile& replacement, bool keepMode, unsigned mode);
+    static bool LinkUnnamed(ReplacementFile& replacement);
+};
 
 namespace {
 
@@ -35,6 +68,7 @@ bool ReplacementFile::Create(const std::wstring& target, Temporary temporary) {
         return false;
     }
     target_ = ResolveName(target);
+    pending_ = std::make_unique<Pending>();
     const std::string native = NativePath(target_);
     struct stat entry {};
     const bool exists = ::lstat(native.c_str(), &entry) == 0;
@@ -52,7 +86,7 @@ bool ReplacementFile::Create(const std::wstring& target, Temporary temporary) {
         const int fd = ::open(nativeFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
             if (replacesFile) ::fchmod(fd, mode);
-            file_.Adopt(fd, target_, ShareMode::Exclusive);
+            file_.Adopt(fd, target_);
             // Synced once, at Commit; the disk writes start while it is written, so that sync
             // has little left to wait for.
             file_.StartWritebackWhileWriting();
@@ -63,18 +97,14 @@ bool ReplacementFile::Create(const std::wstring& target, Temporary temporary) {
             return false;
         }
     }
-    return CreateNamed(replacesFile, mode);
+    return Pending::CreateNamed(*this, replacesFile, mode);
 }
 
-std::wstring ReplacementFile::HiddenName(int attempt) const {
-    return FolderPart(target_) + L"." + FileNamePart(target_) + L".new" + std::to_wstring(::getpid()) + L"-" +
-           std::to_wstring(attempt);
-}
-
-bool ReplacementFile::CreateNamed(bool keepMode, unsigned mode) {
+bool ReplacementFile::Pending::CreateNamed(ReplacementFile& replacement, bool keepMode, unsigned mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring candidate = HiddenName(attempt);
+        const std::wstring candidate = HiddenName(replacement.target_, attempt);
         const std::string native = NativePath(candidate);
+        auto watch = std::make_unique<RemovalWatch>(native);
         // Created and registered in one step: a Ctrl-C between the two would leave it behind.
         const SignalsHeldOff held;
         const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -83,12 +113,10 @@ bool ReplacementFile::CreateNamed(bool keepMode, unsigned mode) {
             SetLastSystemError(SystemErrorForPath(errno, candidate));
             return false;
         }
-        registration_ = std::make_unique<TemporaryName>(native);
-        temporary_ = candidate;
-        NoteFileCreated(temporary_);
+        replacement.pending_->Named(candidate, std::make_unique<TemporaryName>(native), std::move(watch));
         if (keepMode) ::fchmod(fd, mode);
-        file_.Adopt(fd, target_, ShareMode::Exclusive);
-        file_.StartWritebackWhileWriting();
+        replacement.file_.Adopt(fd, replacement.target_);
+        replacement.file_.StartWritebackWhileWriting();
         return true;
     }
     SetLastSystemError(kErrorFileExists);
@@ -96,20 +124,19 @@ bool ReplacementFile::CreateNamed(bool keepMode, unsigned mode) {
 }
 
 // Gives the unnamed new file a hidden name beside the target, for the rename that follows.
-bool ReplacementFile::LinkUnnamed() {
-    const std::string self = "/proc/self/fd/" + std::to_string(file_.fd_);
+bool ReplacementFile::Pending::LinkUnnamed(ReplacementFile& replacement) {
+    const std::string self = "/proc/self/fd/" + std::to_string(replacement.file_.handle_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring candidate = HiddenName(attempt);
+        const std::wstring candidate = HiddenName(replacement.target_, attempt);
         const std::string native = NativePath(candidate);
         auto registration = std::make_unique<TemporaryName>(native);
+        auto watch = std::make_unique<RemovalWatch>(native);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST) continue;
             SetLastSystemError(SystemErrorForPath(errno, candidate));
             return false;
         }
-        registration_ = std::move(registration);
-        temporary_ = candidate;
-        NoteFileCreated(temporary_);
+        replacement.pending_->Named(candidate, std::move(registration), std::move(watch));
         return true;
     }
     SetLastSystemError(kErrorFileExists);
@@ -117,7 +144,7 @@ bool ReplacementFile::LinkUnnamed() {
 }
 
 bool ReplacementFile::Commit() {
-    if (!file_.IsOpen()) {
+    if (!file_.IsOpen() || !pending_) {
         SetLastSystemError(kErrorInvalidHandle);
         return false;
     }
@@ -128,31 +155,31 @@ bool ReplacementFile::Commit() {
     }
     // From the new file's first name to its last, no signal on this thread cuts in.
     const SignalsHeldOff held;
-    if (temporary_.empty() && !LinkUnnamed()) {
+    if (pending_->temporary.empty() && !Pending::LinkUnnamed(*this)) {
         Discard();
         return false;
     }
     file_.Close();
-    if (std::rename(NativePath(temporary_).c_str(), NativePath(target_).c_str()) != 0) {
+    if (std::rename(NativePath(pending_->temporary).c_str(), NativePath(target_).c_str()) != 0) {
         SetLastSystemError(SystemErrorFromErrno(errno));
         Discard();
         return false;
     }
-    NoteFileRemoved(temporary_);
+    NoteFileRemoved(pending_->temporary);
     NoteFileCreated(target_);
-    temporary_.clear();
-    registration_.reset();
+    pending_->Unnamed();
+    pending_.reset();
     return true;
 }
 
 void ReplacementFile::Discard() {
     file_.Close();
-    if (!temporary_.empty()) {
-        ::unlink(NativePath(temporary_).c_str());
-        NoteFileRemoved(temporary_);
-        temporary_.clear();
+    if (pending_ && !pending_->temporary.empty()) {
+        ::unlink(NativePath(pending_->temporary).c_str());
+        NoteFileRemoved(pending_->temporary);
+        pending_->Unnamed();
     }
-    registration_.reset();
+    pending_.reset();
 }
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 #pragma once
 #include <signal.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -8,8 +9,9 @@
 // file before the program ends as that signal would have ended it. A signal the program was
 // started ignoring stays ignored, and one a front end handles itself is left to it.
 //
-// A kill that cannot be caught, or a power loss, cannot be cleaned up after: that is why a
-// replacement file keeps its bytes without a name wherever the file system allows it.
+// A kill that cannot be caught is cleaned up after by another process: a RemovalWatch. Only a
+// power loss leaves a name behind, which is why a replacement file keeps its bytes without a
+// name wherever the file system allows it.
 namespace tarnwick {
 
 class TemporaryName {
@@ -24,6 +26,27 @@ public:
 
 private:
     int slot_ = -1;
+};
+
+// A small process that removes the file at `nativePath` when this process ends, however it
+// ends (a kill that can't be caught included), unless the watch was dismissed first. It is
+// started by one fork and runs nothing but a read, an unlink and its exit; it holds this
+// process's open files while it lives, so whoever waits for their end waits for it too.
+class RemovalWatch {
+public:
+    explicit RemovalWatch(const std::string& nativePath);
+    // Dismisses the watch: the file stays as it is, and the watching process has ended when
+    // this returns.
+    ~RemovalWatch();
+    RemovalWatch(const RemovalWatch&) = delete;
+    RemovalWatch& operator=(const RemovalWatch&) = delete;
+
+    // False when no process could be started; the file then has only the signal handlers.
+    bool IsWatching() const { return watcher_ > 0; }
+
+private:
+    int watcher_ = -1;  // the process id
+    int dismiss_ = -1;  // this process's end of the socket pair the watcher waits on
 };
 
 // Holds off those signals on this thread while it lives, so that a step of a few system calls

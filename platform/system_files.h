@@ -1,0 +1,38 @@
+#pragma once
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// What the shared part of the platform layer asks of each system's own part (platform/posix/,
+// platform/win32/). For use inside platform/ only.
+namespace tarnwick {
+
+// A file as the system knows it whatever name reaches it: the volume and the file's index on
+// it (device and inode on POSIX, volume serial number and file index on Windows).
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    auto operator<=>(const FileId&) const = default;
+};
+
+// Whether anything exists at `path`, a link included (it is not followed).
+bool EntryExists(const std::wstring& path);
+
+// The identity of the folder `folder` names (a folder part as FolderPart gives it; empty for
+// the current folder); nothing when there is no such folder.
+std::optional<FileId> FolderId(const std::wstring& folder);
+
+// Calls `visit` with the name of every entry of `folder` but "." and "..". False, with the
+// system error set, when the folder can't be read.
+bool ForEachFolderEntry(const std::wstring& folder, const std::function<void(const std::wstring&)>& visit);
+
+// The files the program has open for reading, with how many times each (files_being_read.cpp).
+// An output never writes into one of them: an extract's loose file or manifest that is, by its
+// name in some letter case, the very packed file being read would destroy it.
+void CountReading(const FileId& file);
+void UncountReading(const FileId& file);
+bool IsBeingRead(const FileId& file);
+
+}  // namespace tarnwick

@@ -1,0 +1,158 @@
+#include "platform/folder.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/binary_file.h"
+#include "platform/folder_index.h"
+#include "platform/system_error.h"
+#include "platform/text.h"
+#include "platform/win32/win32_files.h"
+
+namespace tarnwick {
+
+std::wstring SystemPath(const std::wstring& path) { return path; }
+
+std::uint32_t LastWindowsError() {
+    const DWORD code = ::GetLastError();
+    switch (code) {
+        case ERROR_HANDLE_DISK_FULL: return kErrorDiskFull;
+        case ERROR_LOCK_VIOLATION: return kErrorLockViolation;
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: return kErrorPathNotFound;
+        default: return code;
+    }
+}
+
+std::optional<EntryInfo> QueryHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    EntryInfo entry;
+    entry.id = FileId{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    entry.attributes = info.dwFileAttributes;
+    entry.links = info.nNumberOfLinks;
+    return entry;
+}
+
+std::optional<EntryInfo> QueryEntry(const std::wstring& path, bool follow) {
+    // No access asked: only the entry's information is read, whatever the sharing of others.
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const std::wstring system = path.empty() ? std::wstring(L".") : SystemPath(path);
+    const HANDLE handle = ::CreateFileW(system.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<EntryInfo> entry = QueryHandle(handle);
+    ::CloseHandle(handle);
+    return entry;
+}
+
+bool EntryExists(const std::wstring& path) {
+    return ::GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<FileId> FolderId(const std::wstring& folder) {
+    const std::optional<EntryInfo> entry = QueryEntry(folder, true);
+    if (!entry || (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
+    return entry->id;
+}
+
+bool ForEachFolderEntry(const std::wstring& folder, const std::function<void(const std::wstring&)>& visit) {
+    const std::wstring pattern = (folder.empty() ? std::wstring(L".\\") : JoinPath(SystemPath(folder), L"")) + L"*";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                             nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND) return true;  // an empty folder of a drive's root
+        SetLastSystemError(LastWindowsError());
+        return false;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") visit(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return true;
+}
+
+wchar_t PathSeparator() { return L'\\'; }
+
+bool IsAbsolutePath(const std::wstring& path) {
+    const auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    // "\\server\share\..." and "\\?\C:\..."
+    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) return true;
+    // "C:\..." (not "C:name", which is relative to the drive's current folder)
+    const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+                       path[1] == L':' && isSeparator(path[2]);
+    return drive;
+}
+
+std::wstring CurrentFolder() {
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring folder(size, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(size, folder.data());
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
+bool SetCurrentFolder(const std::wstring& folder) {
+    if (::SetCurrentDirectoryW(SystemPath(ResolveName(folder)).c_str())) return true;
+    const DWORD code = ::GetLastError();
+    SetLastSystemError(code == ERROR_FILE_NOT_FOUND ? kErrorPathNotFound : LastWindowsError());
+    return false;
+}
+
+std::wstring ExecutableFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::wstring folder = FolderPart(path);
+    // "C:\" keeps its separator; "C:\Games\" does not.
+    if (folder.size() > 3) folder.pop_back();
+    return folder;
+}
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool IsReadOnlyFile(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool IsSameFile(const std::wstring& a, const std::wstring& b) {
+    const std::optional<EntryInfo> infoA = QueryEntry(a, true);
+    const std::optional<EntryInfo> infoB = QueryEntry(b, true);
+    return infoA && infoB && infoA->id == infoB->id;
+}
+
+bool DeleteFileByName(const std::wstring& path) {
+    const std::wstring resolved = ResolveName(path);
+    if (IsOpenForReading(resolved)) {
+        SetLastSystemError(kErrorSharingViolation);
+        return false;
+    }
+    if (!::DeleteFileW(SystemPath(resolved).c_str())) {
+        SetLastSystemError(LastWindowsError());
+        return false;
+    }
+    NoteFileRemoved(resolved);
+    return true;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,160 @@
+#include "platform/replacement_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/folder.h"
+#include "platform/folder_index.h"
+#include "platform/system_error.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+#include "platform/win32/win32_files.h"
+
+namespace tarnwick {
+
+// The hidden name of the new file. The file is marked to be deleted when its handle closes,
+// so a program that ends before Commit, however it ends, leaves nothing behind.
+struct ReplacementFile::Pending {
+    std::wstring temporary;
+
+    static HANDLE HandleOf(ReplacementFile& replacement) { return reinterpret_cast<HANDLE>(replacement.file_.handle_); }
+};
+
+namespace {
+
+// Sets or clears the mark that deletes the file when its last handle closes.
+bool MarkForDeletion(HANDLE handle, bool deleteOnClose) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleteOnClose ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Whether another program has the file open in a way that keeps it from being replaced; the
+// program's own reading of it does not (it allows deletion).
+bool HeldByAnotherProgram(const std::wstring& target) {
+    const HANDLE probe = ::CreateFileW(SystemPath(target).c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Says which file another program holds: nothing else tells the user why the packed file
+// could not be written, and the file is left as it was.
+void ShowHeldByAnotherProgram(const std::wstring& target) {
+    ShowModuleMessage(Format(L"%s is in use by another program. Close the program holding it, then try again.",
+                             {ShownName(FileNamePart(target))}));
+    SetLastSystemError(kErrorSharingViolation);
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile() = default;
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+bool ReplacementFile::Create(const std::wstring& target, Temporary) {
+    Discard();
+    if (target.empty()) {
+        SetLastSystemError(kErrorPathNotFound);
+        return false;
+    }
+    target_ = ResolveName(target);
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(target_).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || IsReadOnlyFile(target_))) {
+        SetLastSystemError(kErrorAccessDenied);
+        return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && HeldByAnotherProgram(target_)) {
+        ShowHeldByAnotherProgram(target_);
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring candidate = FolderPart(target_) + L"." + FileNamePart(target_) + L".new" +
+                                       std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
+        const HANDLE handle = ::CreateFileW(SystemPath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS) continue;
+            SetLastSystemError(LastWindowsError());
+            return false;
+        }
+        // Marked for deletion before a byte is written. (The mark FILE_FLAG_DELETE_ON_CLOSE
+        // would set at creation can't be taken back everywhere before the rename.)
+        if (!MarkForDeletion(handle, true)) {
+            SetLastSystemError(LastWindowsError());
+            ::CloseHandle(handle);
+            ::DeleteFileW(SystemPath(candidate).c_str());
+            return false;
+        }
+        file_.Adopt(reinterpret_cast<std::intptr_t>(handle), target_);
+        pending_ = std::make_unique<Pending>();
+        pending_->temporary = candidate;
+        NoteFileCreated(candidate);
+        return true;
+    }
+    SetLastSystemError(kErrorFileExists);
+    return false;
+}
+
+bool ReplacementFile::Commit() {
+    if (!file_.IsOpen() || !pending_) {
+        SetLastSystemError(kErrorInvalidHandle);
+        return false;
+    }
+    // The new file must be whole on the disk before it takes the old one's place.
+    if (!file_.Sync()) {
+        Discard();
+        return false;
+    }
+    const HANDLE handle = Pending::HandleOf(*this);
+    if (!MarkForDeletion(handle, false)) {
+        SetLastSystemError(LastWindowsError());
+        Discard();
+        return false;
+    }
+    // Renamed through its own handle over the target, replacing it.
+    const std::wstring destination = SystemPath(target_);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + destination.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(destination.size() * sizeof(wchar_t));
+    std::copy(destination.begin(), destination.end(), rename->FileName);
+    if (!::SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+        const DWORD code = ::GetLastError();
+        MarkForDeletion(handle, true);
+        if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) {
+            if (HeldByAnotherProgram(target_)) {
+                Discard();
+                ShowHeldByAnotherProgram(target_);
+                return false;
+            }
+        }
+        Discard();
+        SetLastSystemError(code);
+        return false;
+    }
+    // The new name on the disk too before the old file counts as replaced.
+    ::FlushFileBuffers(handle);
+    NoteFileRemoved(pending_->temporary);
+    NoteFileCreated(target_);
+    pending_.reset();
+    file_.Close();
+    return true;
+}
+
+void ReplacementFile::Discard() {
+    // Closing the handle deletes the file.
+    file_.Close();
+    if (pending_) NoteFileRemoved(pending_->temporary);
+    pending_.reset();
+}
+
+}  // namespace tarnwick
