@@ -3,11 +3,11 @@
 // within the memory its bytes account for.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -23,19 +23,26 @@ namespace {
 std::atomic<std::uint64_t> liveBytes{0};
 std::atomic<std::uint64_t> peakBytes{0};
 
+// Each block carries its size in front of it, kept to the alignment operator new promises.
+constexpr std::size_t kPrefix = alignof(std::max_align_t);
+
 void* Allocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
+    auto* block = static_cast<unsigned char*>(std::malloc(kPrefix + size));
     if (block == nullptr) return nullptr;
-    const std::uint64_t live = liveBytes += malloc_usable_size(block);
+    std::memcpy(block, &size, sizeof size);
+    const std::uint64_t live = liveBytes += size;
     std::uint64_t peak = peakBytes.load();
     while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
     }
-    return block;
+    return block + kPrefix;
 }
 
-void Release(void* block) {
-    if (block == nullptr) return;
-    liveBytes -= malloc_usable_size(block);
+void Release(void* pointer) {
+    if (pointer == nullptr) return;
+    auto* block = static_cast<unsigned char*>(pointer) - kPrefix;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    liveBytes -= size;
     std::free(block);
 }
 
