@@ -196,6 +196,7 @@ TEST(LetterCaseRule, HoldsForFilesCreatedAndDeletedDuringOneCommand) {
 // Of several names that differ only in case, the exact one wins, otherwise the first in
 // sorting order, whatever order the file system lists them in.
 TEST(LetterCaseRule, NamesThatDifferOnlyInCaseResolveTheSameWayEveryTime) {
+    if (test::OnWindows()) GTEST_SKIP() << "Windows file names ignore letter case: a folder can't hold these names";
     TempFolder folder;
     for (const char* name : {"b.TXT", "B.txt", "B.TXT"}) WriteFileText(name, name);
     for (const bool inCommand : {false, true}) {

@@ -199,10 +199,9 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndNoTemporaryFile
     ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
     const Bytes old = ReadFileBytes(work / "music.sfx");
     const Bytes fresh = ReadFileBytes(expected / "music.sfx");
+    // Copied by hand: the C++ library's copy_file takes every two files on Windows for one.
     for (const auto& entry : fs::directory_iterator(expected)) {
-        if (entry.path().filename() != "music.sfx") {
-            fs::copy_file(entry.path(), work / entry.path().filename(), fs::copy_options::overwrite_existing);
-        }
+        if (entry.path().filename() != "music.sfx") WriteFileBytes(work / entry.path().filename(), ReadFileBytes(entry.path()));
     }
     const std::vector<std::string> names = FolderListing(work);
     const auto started = std::chrono::steady_clock::now();
