@@ -60,6 +60,8 @@ void QtSoundOutput::Stop() {
     bytes_.clear();
 }
 
+bool QtSoundOutput::HasDevice() const { return !QMediaDevices::defaultAudioOutput().isNull(); }
+
 bool QtSoundOutput::IsPlaying() const { return sink_ && sink_->state() == QAudio::ActiveState; }
 
 }  // namespace tarnwick

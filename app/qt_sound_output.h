@@ -21,6 +21,7 @@ public:
     void Play(const SoundFormat& format, std::vector<std::uint8_t> samples) override;
     void Stop() override;
     bool IsPlaying() const override;
+    bool HasDevice() const override;
 
 private:
     // The sink reads the samples through the buffer while it plays; it goes first.

@@ -54,4 +54,6 @@ std::optional<std::wstring> QtUserInterface::ChooseFileToOpen(const std::wstring
     return dialog.selectedFiles().first().toStdWString();
 }
 
+void QtUserInterface::NoteOpenedFile(const std::wstring& path) { RememberOpenedFile(path); }
+
 }  // namespace tarnwick

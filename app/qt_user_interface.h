@@ -16,6 +16,7 @@ public:
                      MessageIcon icon) override;
     void Beep() override;
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
+    void NoteOpenedFile(const std::wstring& path) override;
 
 private:
     QPointer<QWidget> mainWindow_;

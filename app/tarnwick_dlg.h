@@ -3,11 +3,12 @@
 #include <QIcon>
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "commands/family.h"
-#include "platform/canvas.h"
+#include "dialog/dialog_window.h"
+#include "dialog/main_dialog.h"
 
 class QAction;
 class QLabel;
@@ -20,53 +21,35 @@ namespace tarnwick {
 
 class SelectionListBox;
 
-// The program's one window: a dialog with the File menu and one menu per family, a list box
-// of the members of the file last opened, room for the previews, which draw into the
-// window's canvas, and a status line below them that says what the last command did. A file
-// dropped on the window opens as its family's Open would open it.
-class CTarnwickDlg : public QDialog {
+// The program's one window on Qt: the menus, the list box, the previews' canvas on the screen
+// and a status line below them. It shows what the dialog's behaviour (MainDialog) tells it
+// and forwards every user action to it, a file dropped on the window included.
+class CTarnwickDlg : public QDialog, private DialogWindow {
     Q_OBJECT
 
 public:
     explicit CTarnwickDlg(QWidget* parent = nullptr);
     ~CTarnwickDlg() override;
 
-    // Runs the command of a menu item, as choosing it does; a disabled item does nothing.
-    void RunMenuCommand(int command);
-    void SetViewMode(int viewMode);
-    // Starts window timer `id`; a timer already running restarts with the new period.
-    void SetTimer(int id, int milliseconds);
-    void KillTimer(int id);
-    // Opens a file named on the command line or dropped on the window with the family its
-    // name says, as that family's Open does once the file is chosen.
-    void OpenFile(const std::wstring& path);
+    MainDialog& Behaviour() { return *dialog_; }
+    // Runs the command of a menu item, as choosing it does.
+    void RunMenuCommand(int command) { dialog_->OnCommand(command); }
     // Opens `path` as soon as the window is shown.
     void OpenWhenShown(const std::wstring& path) { fileToOpenWhenShown_ = path; }
 
-    // What the user and the tests can see.
-    int ViewMode() const { return m_nViewMode; }
-    int LastSelection() const { return m_nLastSel; }
-    int RepeatCount() const { return m_nRepeatCount; }
-    unsigned MenuItemState(int command) const;
+    // What the tests look at.
     QAction* CommandAction(int command) const;
     QMenuBar* MenuBar() const { return menuBar_; }
     QStatusBar* StatusBar() const { return statusBar_; }
-    // The whole text of the status line.
-    const QString& StatusText() const { return statusText_; }
+    QString StatusLabelText() const;
     SelectionListBox* ListBox() const { return listBox_; }
     QStringList ListItems() const;
-    Canvas& WindowCanvas() { return canvas_; }
     bool IsTimerRunning(int id) const;
     int TimerInterval(int id) const;
     // The client area below the menu bar, in pixels, as the template sizes it.
     static QSize TemplateClientSize();
 
 protected:
-    bool OnInitDialog();
-    void OnFileExit();
-    void OnSelchangeList();
-    void OnTimer(int id);
-
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -75,39 +58,29 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void BuildMenu();
-    void EnableMenuItem(int command, unsigned state);
-    void RedrawWindow();
-    void UpdateCanvasGeometry();
-    void FillList(const std::vector<std::wstring>& items);
+    void ShowMenuState(int command, unsigned state) override;
+    void ShowListItems(const std::vector<std::wstring>& items) override;
+    void ShowStatusText(const std::wstring& text) override;
+    void StartTimer(int id, int milliseconds) override;
+    void StopTimer(int id) override;
+    void RepaintCanvas() override;
+    void ShowBusy(bool busy) override;
+    bool IsMinimised() const override;
+    void EndDialog(int code) override;
 
-    // The handlers of the family menus; every family's Open, Extract and Rebuild run here.
-    // Each returns false when the command failed, and says on the status line what it did.
-    bool OnFamilyOpen(const Family& family);
-    bool OnFamilyExtract(const Family& family);
-    bool OnFamilyRebuild(const Family& family);
-    // The rest of Open, once the file is chosen.
-    bool OpenChosenFile(const Family& family, const std::wstring& path);
-    void SetStatus(const QString& text);
+    void BuildMenu();
+    void UpdateCanvasGeometry();
     static std::optional<std::wstring> DroppedFile(const QMimeData* data);
 
     QIcon m_hIcon;
-    int m_nViewMode = 0;
-    int m_nLastSel = -1;
-    int m_nRepeatCount = 0;
-
     QMenuBar* menuBar_ = nullptr;
     SelectionListBox* listBox_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusLabel_ = nullptr;
-    QString statusText_;
-    // The file last opened, which a Rebuild writes anew.
-    std::wstring openedFile_;
     std::optional<std::wstring> fileToOpenWhenShown_;
     std::map<int, QAction*> actions_;
-    std::map<int, unsigned> menuStates_;
     std::map<int, QTimer*> timers_;
-    Canvas canvas_;
+    std::unique_ptr<MainDialog> dialog_;
 };
 
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 #include "effects/fx_player.h"
 #include "pictures/pix_file.h"
 #include "pictures/pix_preview.h"
+#include "platform/sound_output.h"
 #include "platform/text.h"
 #include "commands/menu_commands.h"
 #include "sounds/sfx_file.h"
@@ -82,9 +83,14 @@ PreviewRequest ShowPictureListItem(const ListSelection& selection) {
     return {.shown = selection.index >= 0 && ShowPicture(&selection.canvas, static_cast<std::size_t>(selection.index))};
 }
 
+// Without an audio device nothing plays; the status line says why nothing is heard.
 PreviewRequest PlaySoundListItem(const ListSelection& selection) {
-    return {.shown = selection.index >= 0 &&
-                     PreviewSound(static_cast<std::size_t>(selection.index), selection.repeatCount > 0)};
+    PreviewRequest request{.shown = selection.index >= 0 && PreviewSound(static_cast<std::size_t>(selection.index),
+                                                                         selection.repeatCount > 0)};
+    if (request.shown && !Sound().HasDevice()) {
+        request.statusText = Format(L"%s is not played: this machine has no audio device.", {selection.itemText});
+    }
+    return request;
 }
 
 // The sprite view doesn't count repeated selections, so its preview always reports the item

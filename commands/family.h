@@ -29,6 +29,8 @@ struct PreviewRequest {
     // A window timer to start (0: none), and its period in milliseconds.
     int timerId = 0;
     int timerPeriod = 0;
+    // What the status line says about the selection; empty: it stays as it is.
+    std::wstring statusText = {};
 };
 
 // What a step runs: a module operation that returns its success, or a step of its own

@@ -1,30 +1,32 @@
 #pragma once
 
+#include "resources/resource.h"
+
 // The menu's command numbers and item states. Both front ends and the family table use them;
 // menu items are enabled and greyed by these numbers.
 namespace tarnwick {
 
-inline constexpr int kCmdFileExit = 32774;
-inline constexpr int kCmdTanksOpen = 32778;
-inline constexpr int kCmdTanksExtract = 32779;
-inline constexpr int kCmdTanksRebuild = 32780;
-inline constexpr int kCmdFxOpen = 32781;
-inline constexpr int kCmdFxExtract = 32782;
-inline constexpr int kCmdFxRebuild = 32783;
-inline constexpr int kCmdGadgetOpen = 32785;
-inline constexpr int kCmdGadgetExtract = 32786;
-inline constexpr int kCmdGadgetRebuild = 32787;
-inline constexpr int kCmdSpriteOpen = 32789;
-inline constexpr int kCmdSpriteExtract = 32790;
-inline constexpr int kCmdSpriteRebuild = 32791;
-inline constexpr int kCmdPixOpen = 32792;
-inline constexpr int kCmdPixExtract = 32793;
-inline constexpr int kCmdPixRebuild = 32794;
-inline constexpr int kCmdSfxOpen = 32795;
-inline constexpr int kCmdSfxExtract = 32796;
-inline constexpr int kCmdSfxRebuild = 32797;
+inline constexpr int kCmdFileExit = ID_FILE_EXIT;
+inline constexpr int kCmdTanksOpen = ID_TANKS_OPEN;
+inline constexpr int kCmdTanksExtract = ID_TANKS_EXTRACT;
+inline constexpr int kCmdTanksRebuild = ID_TANKS_REBUILD;
+inline constexpr int kCmdFxOpen = ID_FX_OPEN;
+inline constexpr int kCmdFxExtract = ID_FX_EXTRACT;
+inline constexpr int kCmdFxRebuild = ID_FX_REBUILD;
+inline constexpr int kCmdGadgetOpen = ID_GADGET_OPEN;
+inline constexpr int kCmdGadgetExtract = ID_GADGET_EXTRACT;
+inline constexpr int kCmdGadgetRebuild = ID_GADGET_REBUILD;
+inline constexpr int kCmdSpriteOpen = ID_SPRITE_OPEN;
+inline constexpr int kCmdSpriteExtract = ID_SPRITE_EXTRACT;
+inline constexpr int kCmdSpriteRebuild = ID_SPRITE_REBUILD;
+inline constexpr int kCmdPixOpen = ID_PIX_OPEN;
+inline constexpr int kCmdPixExtract = ID_PIX_EXTRACT;
+inline constexpr int kCmdPixRebuild = ID_PIX_REBUILD;
+inline constexpr int kCmdSfxOpen = ID_SFX_OPEN;
+inline constexpr int kCmdSfxExtract = ID_SFX_EXTRACT;
+inline constexpr int kCmdSfxRebuild = ID_SFX_REBUILD;
 
-// Menu item states, as the window system combines them: greyed is drawn grey, disabled
+// Menu item states, with the window system's own values: greyed is drawn grey, disabled
 // can't be chosen.
 inline constexpr unsigned kMenuEnabled = 0;
 inline constexpr unsigned kMenuGrayed = 1;

@@ -9,6 +9,7 @@ public:
     void Play(const SoundFormat&, std::vector<std::uint8_t>) override {}
     void Stop() override {}
     bool IsPlaying() const override { return false; }
+    bool HasDevice() const override { return false; }
 };
 
 SoundOutput* current = nullptr;

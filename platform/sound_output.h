@@ -3,8 +3,7 @@
 #include <vector>
 
 // The machine's sound output, for the sound preview. The desktop program plays through the
-// system's audio; tarnwick-cli and a machine without an audio device play nothing, and say
-// nothing about it.
+// system's audio; tarnwick-cli and a machine without an audio device play nothing.
 namespace tarnwick {
 
 // The shape of a sound's sample bytes, as a wave format record gives it.
@@ -25,6 +24,8 @@ public:
     virtual void Stop() = 0;
     // Whether a sound is still playing: false once it has played to its end or was stopped.
     virtual bool IsPlaying() const = 0;
+    // Whether the machine has an audio device to play on; without one nothing plays.
+    virtual bool HasDevice() const = 0;
 };
 
 // The output in use. Until a front end installs its own, nothing is played.

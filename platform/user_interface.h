@@ -26,6 +26,8 @@ public:
     // The open-file dialog. `filter` is a list of description|pattern| pairs. Returns the full
     // path of the chosen file, or nothing when the user cancels.
     virtual std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) = 0;
+    // A file was opened: the next open-file dialog starts in its folder.
+    virtual void NoteOpenedFile(const std::wstring& /*path*/) {}
     // Reports how far a long Extract or Rebuild has come; `done` runs from 1 to `total`.
     virtual void Progress(const std::wstring& /*what*/, int /*done*/, int /*total*/) {}
 };

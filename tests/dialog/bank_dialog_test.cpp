@@ -97,7 +97,7 @@ TEST_P(BankDialogTest, FailedExtractShowsBothMessagesAndKeepsTheList) {
 TEST_P(BankDialogTest, ExtractThenRebuildBeepsAndKeepsTheBank) {
     OpenBank();
     Extract(TheFamily());
-    ClickListItem(1);
+    Select(1);
     Rebuild(TheFamily());
     EXPECT_EQ(ui.BeepCount(), 2);
     EXPECT_TRUE(ui.Messages().empty());
@@ -122,12 +122,12 @@ TEST_P(BankDialogTest, FailedRebuildKeepsTheBankAndTheList) {
 TEST_P(BankDialogTest, SelectionRepaintsAndReportsNothing) {
     OpenBank();
     dialog->WindowCanvas().FillRect({300, 100, 310, 110}, 0x123456);
-    ClickListItem(0);
-    ClickListItem(0);
+    Select(0);
+    Select(0);
     EXPECT_NE(dialog->WindowCanvas().PixelAt(305, 105), 0x123456u);
     EXPECT_EQ(dialog->LastSelection(), 0);
-    EXPECT_FALSE(dialog->IsTimerRunning(1));
-    EXPECT_FALSE(dialog->IsTimerRunning(2));
+    EXPECT_FALSE(window.timers.contains(1));
+    EXPECT_FALSE(window.timers.contains(2));
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_EQ(ui.BeepCount(), 0);
 }

@@ -1,12 +1,22 @@
 #include "tests/dialog/dialog_test_support.h"
 
-#include <QListWidget>
-#include <QTest>
+#include <filesystem>
 
-#include "app/selection_list_box.h"
 #include "commands/menu_commands.h"
+#include "platform/text.h"
 
 namespace tarnwick::test {
+
+namespace {
+
+// A window of the template's size on a 96-DPI screen: frame, caption and menu bar above the
+// client area.
+void GiveGeometry(Canvas& canvas) {
+    canvas.SetWindowGeometry({0, 0, 863, 580}, {3, 46, 860, 577});
+    canvas.SetBackgroundColor(0xF0F0F0);
+}
+
+}  // namespace
 
 void ResetModules() {
     for (const Family& family : Families()) {
@@ -14,34 +24,34 @@ void ResetModules() {
     }
 }
 
-DialogTest::DialogTest() {
-    ResetModules();
-    dialog = std::make_unique<CTarnwickDlg>();
-    // The dialog makes its own folder current; the tests work in theirs.
-    std::filesystem::current_path(folder.Path());
-}
+DialogTest::DialogTest() { Restart(); }
 
 DialogTest::~DialogTest() {
     dialog.reset();
     ResetModules();
 }
 
-void DialogTest::Open(const Family& family, const std::optional<std::string>& file) {
-    if (file) ui.AnswerNextFileDialog(folder.File(*file));
-    dialog->RunMenuCommand(family.openCommand);
+void DialogTest::Restart() {
+    dialog.reset();
+    ResetModules();
+    window = RecordingWindow();
+    dialog = std::make_unique<MainDialog>(window);
+    GiveGeometry(dialog->WindowCanvas());
+    // The dialog makes the program's own folder current; the tests work in theirs.
+    std::filesystem::current_path(folder.Path());
+    ui.Clear();
 }
 
-void DialogTest::ClickListItem(int index) {
-    QListWidget* list = dialog->ListBox();
-    const QRect rect = list->visualItemRect(list->item(index));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+void DialogTest::Open(const Family& family, const std::optional<std::string>& file) {
+    if (file) ui.AnswerNextFileDialog(folder.File(*file));
+    dialog->OnCommand(family.openCommand);
 }
 
 std::vector<unsigned> DialogTest::ExtractRebuildStates() const {
     std::vector<unsigned> states;
     for (const Family& family : Families()) {
-        states.push_back(dialog->MenuItemState(family.extractCommand));
-        states.push_back(dialog->MenuItemState(family.rebuildCommand));
+        states.push_back(window.menuStates.at(family.extractCommand));
+        states.push_back(window.menuStates.at(family.rebuildCommand));
     }
     return states;
 }
@@ -58,8 +68,10 @@ std::vector<unsigned> DialogTest::OnlyEnabled(const Family* family) {
 
 std::vector<std::string> DialogTest::ListItems() const {
     std::vector<std::string> items;
-    for (const QString& item : dialog->ListItems()) items.push_back(item.toStdString());
+    for (const std::wstring& item : window.items) items.push_back(WideToUtf8(item));
     return items;
 }
+
+std::string DialogTest::StatusText() const { return WideToUtf8(window.statusText); }
 
 }  // namespace tarnwick::test

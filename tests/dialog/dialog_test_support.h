@@ -1,21 +1,46 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/tarnwick_dlg.h"
 #include "commands/family.h"
+#include "dialog/dialog_window.h"
+#include "dialog/main_dialog.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_support.h"
 
 namespace tarnwick::test {
 
-// A fresh dialog over a temporary folder, with the recorder in place of message boxes and
-// the open-file dialog, and every format module starting from its empty state.
+// The test form of the window: keeps what the dialog tells it to show.
+class RecordingWindow : public DialogWindow {
+public:
+    void ShowMenuState(int command, unsigned state) override { menuStates[command] = state; }
+    void ShowListItems(const std::vector<std::wstring>& shown) override { items = shown; }
+    void ShowStatusText(const std::wstring& text) override { statusText = text; }
+    void StartTimer(int id, int milliseconds) override { timers[id] = milliseconds; }
+    void StopTimer(int id) override { timers.erase(id); }
+    void RepaintCanvas() override { ++repaints; }
+    void ShowBusy(bool busy) override { busyShown.push_back(busy); }
+    bool IsMinimised() const override { return minimised; }
+    void EndDialog(int code) override { endCode = code; }
+
+    std::map<int, unsigned> menuStates;
+    std::vector<std::wstring> items;
+    std::wstring statusText;
+    std::map<int, int> timers;
+    int repaints = 0;
+    std::vector<bool> busyShown;
+    bool minimised = false;
+    std::optional<int> endCode;
+};
+
+// The dialog's behaviour over a recording window in a temporary folder, with the recorder in
+// place of message boxes and the open-file dialog, and every format module starting from its
+// empty state.
 class DialogTest : public ::testing::Test {
 protected:
     DialogTest();
@@ -24,21 +49,27 @@ protected:
     // Chooses the family's Open command; the file dialog answers `file` (a name in the
     // temporary folder), or cancels when there is none.
     void Open(const Family& family, const std::optional<std::string>& file);
-    void Extract(const Family& family) { dialog->RunMenuCommand(family.extractCommand); }
-    void Rebuild(const Family& family) { dialog->RunMenuCommand(family.rebuildCommand); }
-    // Clicks list item `index` with the mouse, as a user selects it.
-    void ClickListItem(int index);
+    void Extract(const Family& family) { dialog->OnCommand(family.extractCommand); }
+    void Rebuild(const Family& family) { dialog->OnCommand(family.rebuildCommand); }
+    // The user selects list item `index`.
+    void Select(int index) { dialog->OnSelchangeList(index); }
+    // A fresh window and fresh modules, as at program start, in the test's folder.
+    void Restart();
 
-    // The states of the twelve Extract and Rebuild items, in menu order.
+    // The states of the twelve Extract and Rebuild items as the window shows them, in menu
+    // order.
     std::vector<unsigned> ExtractRebuildStates() const;
     // The states expected when only `family`'s Extract and Rebuild are enabled, or none
     // when `family` is null.
     static std::vector<unsigned> OnlyEnabled(const Family* family);
+    // The list as the window shows it, in UTF-8.
     std::vector<std::string> ListItems() const;
+    std::string StatusText() const;
 
     TempFolder folder;
     ScopedRecordingUi ui;
-    std::unique_ptr<CTarnwickDlg> dialog;
+    RecordingWindow window;
+    std::unique_ptr<MainDialog> dialog;
 };
 
 // Resets the state of every format module.

@@ -1,4 +1,3 @@
-#include <QTest>
 #include <filesystem>
 
 #include "commands/menu_commands.h"
@@ -15,13 +14,6 @@ namespace fs = std::filesystem;
 
 const Family& Fx() { return *FindFamily("fx"); }
 
-// The dialog, with its timer handler in reach: the tests deliver the ticks themselves, at
-// moments of the replaceable clock, instead of waiting for the window timers.
-class TickingDialog : public CTarnwickDlg {
-public:
-    void Tick(int id) { OnTimer(id); }
-};
-
 FxSequenceFixture Boom() {
     return {.name = "BOOM.SEQ", .frames = {OpaqueFrame(4, 2, 1, 1, 10), OpaqueFrame(2, 2, 0, 0, 70)}, .rate = 2};
 }
@@ -32,12 +24,8 @@ std::vector<Member> EffectsArchive() {
 
 class FxDialogTest : public DialogTest {
 protected:
-    FxDialogTest() {
-        dialog.reset();
-        dialog = std::make_unique<TickingDialog>();
-        fs::current_path(folder.Path());
-        SetTickSource([this] { return now; });
-    }
+    // The tests deliver the ticks themselves, at moments of the replaceable clock.
+    FxDialogTest() { SetTickSource([this] { return now; }); }
     ~FxDialogTest() override { SetTickSource({}); }
 
     void OpenEffects() {
@@ -47,13 +35,17 @@ protected:
     // Timer 1 fires `later` milliseconds after the clock's last move.
     void TickAfter(std::uint32_t later) {
         now += later;
-        static_cast<TickingDialog&>(*dialog).Tick(1);
+        dialog->OnTimer(1);
     }
     Canvas& WindowCanvas() { return dialog->WindowCanvas(); }
     // The centre of the whole window, where a frame's anchor is placed.
-    QPoint Centre() {
-        const Rect& window = WindowCanvas().WindowRect();
-        return {window.Width() / 2, window.Height() / 2};
+    struct Point {
+        int x;
+        int y;
+    };
+    Point Centre() {
+        const Rect& whole = WindowCanvas().WindowRect();
+        return {whole.Width() / 2, whole.Height() / 2};
     }
 
     std::uint32_t now = 1000;
@@ -62,43 +54,43 @@ protected:
 TEST_F(FxDialogTest, SelectingASequencePlaysItOnTimerOne) {
     OpenEffects();
     ASSERT_EQ(ListItems(), (std::vector<std::string>{"FXData.fx", "BOOM.SEQ", "Credits.txt"}));
-    ClickListItem(1);
+    Select(1);
 
     ASSERT_EQ(WindowCanvas().TextRuns().size(), 1u);
     EXPECT_EQ(WindowCanvas().TextRuns()[0].text, L"Playing: 'BOOM.SEQ' from 'Effects.azp' Frames: 2  Rate: 2 ");
     EXPECT_EQ(WindowCanvas().TextRuns()[0].x, WindowCanvas().WindowRect().Width() / 3);
     EXPECT_EQ(WindowCanvas().TextRuns()[0].y, 48);
-    EXPECT_TRUE(dialog->IsTimerRunning(1));
-    EXPECT_EQ(dialog->TimerInterval(1), 500);
+    EXPECT_TRUE(window.timers.contains(1));
+    EXPECT_EQ(window.timers.at(1), 500);
 
-    const QPoint c = Centre();
+    const Point c = Centre();
     TickAfter(100);
-    EXPECT_FALSE(WindowCanvas().IsPainted(c.x(), c.y()));
+    EXPECT_FALSE(WindowCanvas().IsPainted(c.x, c.y));
     TickAfter(1);
     const FxSequenceFixture boom = Boom();
     const auto shown = [](const FxFrameFixture& f, int at) {
         return std::uint32_t{f.pixels[at * 4 + 2]} << 16 | std::uint32_t{f.pixels[at * 4 + 1]} << 8 | f.pixels[at * 4];
     };
-    EXPECT_EQ(WindowCanvas().PixelAt(c.x() - 1, c.y() - 1), shown(boom.frames[0], 0));
+    EXPECT_EQ(WindowCanvas().PixelAt(c.x - 1, c.y - 1), shown(boom.frames[0], 0));
     TickAfter(101);
-    EXPECT_EQ(WindowCanvas().PixelAt(c.x(), c.y()), shown(boom.frames[1], 0));
-    EXPECT_EQ(WindowCanvas().PixelAt(c.x() - 1, c.y() - 1), 0x808080u) << "the frame before is erased";
-    EXPECT_TRUE(dialog->IsTimerRunning(1));
+    EXPECT_EQ(WindowCanvas().PixelAt(c.x, c.y), shown(boom.frames[1], 0));
+    EXPECT_EQ(WindowCanvas().PixelAt(c.x - 1, c.y - 1), 0x808080u) << "the frame before is erased";
+    EXPECT_TRUE(window.timers.contains(1));
 
     TickAfter(1);
-    EXPECT_FALSE(dialog->IsTimerRunning(1)) << "the sequence has ended";
-    EXPECT_EQ(WindowCanvas().PixelAt(c.x(), c.y()), shown(boom.frames[1], 0)) << "its last frame stays";
+    EXPECT_FALSE(window.timers.contains(1)) << "the sequence has ended";
+    EXPECT_EQ(WindowCanvas().PixelAt(c.x, c.y), shown(boom.frames[1], 0)) << "its last frame stays";
     EXPECT_TRUE(ui.Events().size() == 1u) << "only the file dialog";
 }
 
 TEST_F(FxDialogTest, SelectingAnotherMemberStopsThePlayback) {
     OpenEffects();
-    ClickListItem(1);
-    ClickListItem(0);  // FXData.fx
+    Select(1);
+    Select(0);  // FXData.fx
     EXPECT_TRUE(WindowCanvas().IsEmpty());
-    EXPECT_TRUE(dialog->IsTimerRunning(1)) << "the next tick stops it";
+    EXPECT_TRUE(window.timers.contains(1)) << "the next tick stops it";
     TickAfter(200);
-    EXPECT_FALSE(dialog->IsTimerRunning(1));
+    EXPECT_FALSE(window.timers.contains(1));
     EXPECT_TRUE(WindowCanvas().IsEmpty());
 }
 

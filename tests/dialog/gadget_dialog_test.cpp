@@ -63,26 +63,26 @@ TEST_F(GadgetDialogTest, SelectingAGadgetAgainStepsThroughItsImages) {
     const std::vector<int> counts = {0, 1, 2, -1, 0, 1};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        ClickListItem(0);
+        Select(0);
         EXPECT_EQ(Caption(), expected[i]);
         EXPECT_EQ(dialog->RepeatCount(), counts[i]);
         EXPECT_EQ(dialog->WindowCanvas().IsEmpty(), expected[i].empty());
     }
-    ClickListItem(2);
+    Select(2);
     EXPECT_EQ(Caption(), L"IMAGE 0: 5 x 2, 16 bit");
-    ClickListItem(0);
+    Select(0);
     EXPECT_EQ(Caption(), L"IMAGE 0: 3 x 2, 32 bit") << "coming back starts again at image 0";
-    ClickListItem(1);
+    Select(1);
     EXPECT_EQ(Caption(), L"") << "a gadget without images shows nothing";
     EXPECT_TRUE(dialog->WindowCanvas().IsEmpty());
-    EXPECT_FALSE(dialog->IsTimerRunning(1));
-    EXPECT_FALSE(dialog->IsTimerRunning(2));
+    EXPECT_FALSE(window.timers.contains(1));
+    EXPECT_FALSE(window.timers.contains(2));
     EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(GadgetDialogTest, TheImageStandsAt240By80InTheClearedArea) {
     OpenBank();
-    ClickListItem(0);
+    Select(0);
     const Canvas& canvas = dialog->WindowCanvas();
     const Bytes& pixels = kGadgets[0].images[0].pixels;
     EXPECT_EQ(canvas.PixelAt(240, 80), std::uint32_t{pixels[2]} << 16 | std::uint32_t{pixels[1]} << 8 | pixels[0]);
@@ -90,17 +90,16 @@ TEST_F(GadgetDialogTest, TheImageStandsAt240By80InTheClearedArea) {
     EXPECT_EQ(canvas.PixelAt(240, 48), canvas.BackgroundColor());
     EXPECT_FALSE(canvas.IsPainted(239, 80));
     EXPECT_FALSE(canvas.IsPainted(240, 47));
-    EXPECT_EQ(canvas.BackgroundColor(), dialog->palette().color(QPalette::Window).rgb() & 0xFFFFFFu);
 }
 
 TEST_F(GadgetDialogTest, ALooseTgaFileIsShownFirstFoundIgnoringCase) {
     OpenBank();
     WriteFileBytes(folder.Path() / "BUTTON_001.TGA", TgaBytes(1, 1, 32, 0x20, {30, 20, 10, 255}));
-    ClickListItem(0);
-    ClickListItem(0);
+    Select(0);
+    Select(0);
     EXPECT_EQ(Caption(), L"IMAGE 1: 1 x 1, 32 bit");
     EXPECT_EQ(dialog->WindowCanvas().PixelAt(240, 80), 0x0A141Eu);
-    ClickListItem(0);
+    Select(0);
     EXPECT_EQ(Caption(), L"IMAGE 2: 4 x 1, 16 bit");
 }
 
@@ -110,7 +109,7 @@ TEST_F(GadgetDialogTest, ExtractThenRebuildBeepsAndListsTheNewGadgets) {
     EXPECT_EQ(ui.BeepCount(), 1);
     EXPECT_EQ(ReadFileText(folder.Path() / "GDGDATA.TXT"), GdgManifestText(kGadgets));
     WriteFileText(folder.Path() / "GDGDATA.TXT", "5\r\n2\r\n9\tslider\r\n8\tbutton\r\n");
-    ClickListItem(1);
+    Select(1);
     Rebuild(Gadget());
     EXPECT_EQ(ui.BeepCount(), 2);
     EXPECT_TRUE(ui.Messages().empty());

@@ -1,14 +1,10 @@
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QTest>
 #include <filesystem>
+#include <functional>
+#include <map>
 
-#include "app/dialog_units.h"
-#include "app/selection_list_box.h"
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
+#include "dialog/menu_bar.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 #include "resources/resource.h"
@@ -18,7 +14,6 @@
 namespace tarnwick::test {
 namespace {
 
-using namespace resource;
 using Kind = RecordingUi::Event::Kind;
 
 const Family& Fx() { return *FindFamily("fx"); }
@@ -30,65 +25,33 @@ protected:
     }
 };
 
-TEST_F(MainDialogTest, WindowFollowsTheTemplate) {
-    EXPECT_EQ(dialog->windowTitle().toStdString(), "Tarnwick");
-    const int menuHeight = dialog->MenuBar()->height();
-    EXPECT_EQ(dialog->size(), QSize(857, menuHeight + 531 + dialog->StatusBar()->height()));
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-    EXPECT_EQ(dialog->ListBox()->geometry(), QRect(11, menuHeight + 11, 192, 510));
-    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(dialog->ListBox()->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_FALSE(dialog->ListBox()->isSortingEnabled());
-}
-
-TEST_F(MainDialogTest, MenuBarHasTheSevenMenusWithTheirItemsAndStates) {
-    struct Item {
-        const char* text;
-        int command;
-        unsigned state;
-    };
-    struct Popup {
-        const char* title;
-        std::vector<Item> items;
-    };
-    const std::vector<Popup> expected = {
-        {"&File", {{"E&xit", 32774, kMenuEnabled}}},
-        {"FX File", {{"&Open...", 32781, kMenuEnabled}, {"&Extract", 32782, kMenuGrayed}, {"&Rebuild", 32783, kMenuDisabled}}},
-        {"Tanks / Guns / Shadows",
-         {{"&Open...", 32778, kMenuEnabled}, {"&Extract", 32779, kMenuDisabled}, {"&Rebuild", 32780, kMenuDisabled}}},
-        {"Gadget", {{"&Open...", 32785, kMenuEnabled}, {"&Extract", 32786, kMenuDisabled}, {"&Rebuild", 32787, kMenuDisabled}}},
-        {"Sprite", {{"&Open...", 32789, kMenuEnabled}, {"&Extract", 32790, kMenuDisabled}, {"&Rebuild", 32791, kMenuDisabled}}},
-        {"PIX", {{"&Open..", 32792, kMenuEnabled}, {"&Extract", 32793, kMenuDisabled}, {"&Rebuild", 32794, kMenuDisabled}}},
-        {"SFX", {{"&Open...", 32795, kMenuEnabled}, {"&Extract", 32796, kMenuDisabled}, {"&Rebuild", 32797, kMenuDisabled}}},
-    };
-    const QList<QAction*> popups = dialog->MenuBar()->actions();
-    ASSERT_EQ(popups.size(), static_cast<qsizetype>(expected.size()));
-    for (std::size_t p = 0; p < expected.size(); ++p) {
-        SCOPED_TRACE(expected[p].title);
-        EXPECT_EQ(popups[static_cast<qsizetype>(p)]->text().toStdString(), expected[p].title);
-        const QList<QAction*> items = popups[static_cast<qsizetype>(p)]->menu()->actions();
-        ASSERT_EQ(items.size(), static_cast<qsizetype>(expected[p].items.size()));
-        for (std::size_t i = 0; i < expected[p].items.size(); ++i) {
-            const Item& item = expected[p].items[i];
-            EXPECT_EQ(items[static_cast<qsizetype>(i)]->text().toStdString(), item.text);
-            EXPECT_EQ(items[static_cast<qsizetype>(i)]->data().toInt(), item.command);
-            EXPECT_EQ(dialog->MenuItemState(item.command), item.state);
-            EXPECT_EQ(items[static_cast<qsizetype>(i)]->isEnabled(), item.state == kMenuEnabled);
-        }
+TEST_F(MainDialogTest, MenuStartsAsTheResourceHasIt) {
+    // The Extract item of the FX File menu is greyed, the other eleven disabled without grey.
+    std::map<int, unsigned> expected;
+    for (const MenuPopupLayout& popup : MenuBarLayout()) {
+        for (const MenuItemLayout& item : popup.items) expected[item.command] = item.initialState;
     }
+    EXPECT_EQ(window.menuStates, expected);
+    EXPECT_EQ(MenuBarLayout().size(), 7u);
+    EXPECT_EQ(expected.at(kCmdFxExtract), kMenuGrayed);
+    EXPECT_EQ(expected.at(kCmdFxRebuild), kMenuDisabled);
+    EXPECT_EQ(expected.at(kCmdPixExtract), kMenuDisabled);
+    EXPECT_EQ(expected.at(kCmdPixOpen), kMenuEnabled);
+    EXPECT_EQ(expected.at(kCmdFileExit), kMenuEnabled);
 }
 
 TEST_F(MainDialogTest, StartsInTheProgramsOwnFolderWithNothingToExtract) {
-    CTarnwickDlg fresh;
+    RecordingWindow freshWindow;
+    MainDialog fresh(freshWindow);
     EXPECT_EQ(std::filesystem::current_path().wstring(), ExecutableFolder());
     EXPECT_EQ(fresh.ViewMode(), kViewNone);
     EXPECT_EQ(fresh.LastSelection(), -1);
-    EXPECT_TRUE(fresh.ListItems().isEmpty());
+    EXPECT_TRUE(fresh.ListItems().empty());
     // A command whose item is disabled does nothing.
-    fresh.RunMenuCommand(kCmdFxExtract);
-    fresh.RunMenuCommand(kCmdFxRebuild);
+    fresh.OnCommand(kCmdFxExtract);
+    fresh.OnCommand(kCmdFxRebuild);
     EXPECT_TRUE(ui.Events().empty());
+    EXPECT_TRUE(freshWindow.busyShown.empty());
 }
 
 TEST_F(MainDialogTest, OpenListsTheMembersAndEnablesOnlyItsFamily) {
@@ -110,7 +73,7 @@ TEST_F(MainDialogTest, CancelledOpenEmptiesTheListAndDisablesEverything) {
     Open(Fx(), "Effects.azp");
     Open(Fx(), std::nullopt);
 
-    EXPECT_TRUE(dialog->ListItems().isEmpty());
+    EXPECT_TRUE(ListItems().empty());
     EXPECT_EQ(dialog->ViewMode(), kViewNone);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
     EXPECT_TRUE(ui.Messages().empty());
@@ -125,7 +88,7 @@ TEST_F(MainDialogTest, FailedOpenShowsTheMessageOwnedByTheDialog) {
     EXPECT_EQ(messages[0].text, L"Error loading AZP File");
     EXPECT_EQ(messages[0].title, L"Tarnwick");
     EXPECT_EQ(messages[0].owner, MessageOwner::MainWindow);
-    EXPECT_TRUE(dialog->ListItems().isEmpty());
+    EXPECT_TRUE(ListItems().empty());
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
 }
 
@@ -138,6 +101,7 @@ TEST_F(MainDialogTest, ExtractBeepsAndChangesNothingThatCanBeSeen) {
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_EQ(ListItems(), (std::vector<std::string>{"a.bin", "b.bin", "FXData.fx"}));
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(&Fx()));
+    EXPECT_EQ(window.busyShown, (std::vector<bool>{true, false})) << "the busy cursor while it runs";
     EXPECT_EQ(ReadFileText(folder.Path() / "AZPDATA.TXT"), "3\r\na.bin\r\nb.bin\r\nFXData.fx\r\n");
     EXPECT_EQ(ReadFileBytes(folder.Path() / "b.bin"), (Bytes{0xFF, 0x00, 0x80}));
 }
@@ -155,7 +119,7 @@ TEST_F(MainDialogTest, FailedExtractShowsBothMessagesAndKeepsTheList) {
     EXPECT_EQ(messages[1].text, L"Error unpacking AZP file");
     EXPECT_EQ(messages[1].owner, MessageOwner::MainWindow);
     EXPECT_EQ(ui.BeepCount(), 0);
-    EXPECT_EQ(dialog->ListItems().size(), 3);
+    EXPECT_EQ(ListItems().size(), 3u);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
 }
 
@@ -164,10 +128,11 @@ TEST_F(MainDialogTest, RebuildRelistsTheNewArchiveAndBeeps) {
     Open(Fx(), "Effects.azp");
     Extract(Fx());
     WriteFileText(folder.Path() / "AZPDATA.TXT", "2\r\nb.bin\r\na.bin\r\n");
-    ClickListItem(1);
+    Select(1);
     Rebuild(Fx());
 
     EXPECT_EQ(ui.BeepCount(), 2);
+    EXPECT_EQ(window.busyShown, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(ListItems(), (std::vector<std::string>{"b.bin", "a.bin"}));
     EXPECT_EQ(dialog->ViewMode(), kViewFx);
     EXPECT_EQ(dialog->LastSelection(), -1);
@@ -184,7 +149,7 @@ TEST_F(MainDialogTest, FailedRebuildKeepsTheArchiveAndTheList) {
 
     EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{L"Error rebuilding FX files"}));
     EXPECT_EQ(ReadFileBytes(folder.Path() / "Effects.azp"), original);
-    EXPECT_EQ(dialog->ListItems().size(), 3);
+    EXPECT_EQ(ListItems().size(), 3u);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
 }
 
@@ -192,21 +157,21 @@ TEST_F(MainDialogTest, SelectionCountsRepeatsOfTheSameItem) {
     WriteSampleArchive();
     Open(Fx(), "Effects.azp");
     dialog->WindowCanvas().FillRect({300, 100, 310, 110}, 0x123456);
+    const int repaints = window.repaints;
 
-    ClickListItem(0);
+    Select(0);
     EXPECT_EQ(dialog->LastSelection(), 0);
     EXPECT_EQ(dialog->RepeatCount(), 0);
     EXPECT_TRUE(dialog->WindowCanvas().IsEmpty()) << "a selection repaints the whole window";
-    ClickListItem(0);
-    ClickListItem(0);
+    EXPECT_GT(window.repaints, repaints);
+    Select(0);
+    Select(0);
     EXPECT_EQ(dialog->RepeatCount(), 2);
-    ClickListItem(2);
+    Select(2);
     EXPECT_EQ(dialog->LastSelection(), 2);
     EXPECT_EQ(dialog->RepeatCount(), 0);
-    // A keyboard move is one selection.
-    QTest::keyClick(dialog->ListBox(), Qt::Key_Up);
-    EXPECT_EQ(dialog->LastSelection(), 1);
-    EXPECT_EQ(dialog->RepeatCount(), 0);
+    Select(-1);
+    EXPECT_EQ(dialog->LastSelection(), 2) << "no selection: nothing to count";
     // Members that are no effect sequences show nothing and report nothing.
     EXPECT_TRUE(ui.Messages().empty());
 }
@@ -214,42 +179,40 @@ TEST_F(MainDialogTest, SelectionCountsRepeatsOfTheSameItem) {
 TEST_F(MainDialogTest, EnterEscapeAndExitEndTheDialog) {
     struct Case {
         const char* how;
-        std::function<void(CTarnwickDlg&)> act;
-        int result;
+        std::function<void(MainDialog&)> act;
+        int endCode;
     };
     const std::vector<Case> cases = {
-        {"Enter", [](CTarnwickDlg& d) { QTest::keyClick(d.ListBox(), Qt::Key_Return); }, QDialog::Accepted},
-        {"Escape", [](CTarnwickDlg& d) { QTest::keyClick(d.ListBox(), Qt::Key_Escape); }, QDialog::Rejected},
-        {"File > Exit", [](CTarnwickDlg& d) { d.CommandAction(kCmdFileExit)->trigger(); }, 0},
+        {"Enter", [](MainDialog& d) { d.OnOk(); }, kEndOk},
+        {"Escape", [](MainDialog& d) { d.OnCancel(); }, kEndCancel},
+        {"File > Exit", [](MainDialog& d) { d.OnCommand(kCmdFileExit); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        CTarnwickDlg d;
-        d.setResult(-1);
-        d.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-        c.act(d);
-        EXPECT_FALSE(d.isVisible());
-        EXPECT_EQ(d.result(), c.result);
+        window.endCode.reset();
+        c.act(*dialog);
+        EXPECT_EQ(window.endCode, c.endCode);
     }
 }
 
 TEST_F(MainDialogTest, TimersRestartWithANewPeriodAndStopOnATickOutsideAnAnimatedView) {
     dialog->SetTimer(2, 100);
     dialog->SetTimer(2, 40);
-    EXPECT_TRUE(dialog->IsTimerRunning(2));
-    EXPECT_EQ(dialog->TimerInterval(2), 40);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->IsTimerRunning(2); }, 2000));
+    EXPECT_EQ(window.timers, (std::map<int, int>{{2, 40}}));
+    dialog->OnTimer(2);
+    EXPECT_TRUE(window.timers.empty());
 }
 
 TEST_F(MainDialogTest, AMinimisedWindowLeavesItsTimersAlone) {
-    dialog->showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isMinimized(); }, 2000));
+    window.minimised = true;
     dialog->SetTimer(1, 5);
-    QTest::qWait(100);
-    EXPECT_TRUE(dialog->IsTimerRunning(1)) << "ticks of a minimised window change nothing";
-    dialog->showNormal();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->IsTimerRunning(1); }, 2000));
+    const int repaints = window.repaints;
+    dialog->OnTimer(1);
+    EXPECT_TRUE(window.timers.contains(1)) << "ticks of a minimised window change nothing";
+    EXPECT_EQ(window.repaints, repaints);
+    window.minimised = false;
+    dialog->OnTimer(1);
+    EXPECT_FALSE(window.timers.contains(1));
 }
 
 TEST_F(MainDialogTest, FamiliesWithoutTheirModuleSaySo) {
@@ -257,7 +220,7 @@ TEST_F(MainDialogTest, FamiliesWithoutTheirModuleSaySo) {
         if (family.IsAvailable()) continue;
         SCOPED_TRACE(family.key);
         ui.Clear();
-        dialog->RunMenuCommand(family.openCommand);
+        dialog->OnCommand(family.openCommand);
         EXPECT_EQ(ui.MessageTexts(), std::vector<std::wstring>{FamilyNotAvailableMessage(family)});
     }
 }

@@ -1,6 +1,3 @@
-#include <QMetaObject>
-#include <QTimer>
-
 #include <filesystem>
 
 #include "commands/view_mode.h"
@@ -45,14 +42,8 @@ protected:
 
     // Delivers one tick of the running window timer `id`, as its period ending would.
     void Tick(int id) {
-        ASSERT_TRUE(dialog->IsTimerRunning(id));
-        for (QTimer* timer : dialog->findChildren<QTimer*>()) {
-            if (timer->isActive() && timer->interval() == dialog->TimerInterval(id)) {
-                QMetaObject::invokeMethod(timer, "timeout");
-                return;
-            }
-        }
-        FAIL() << "no running timer " << id;
+        ASSERT_TRUE(window.timers.contains(id));
+        dialog->OnTimer(id);
     }
 };
 
@@ -82,7 +73,7 @@ TEST_F(SpriteDialogTest, ExtractThenRebuildBeepsAndKeepsTheFile) {
     std::string text = ReadFileText(folder.Path() / "Soldier.txt");
     text.replace(text.find("NumSequences=2"), 14, "NumSequences=1");
     WriteFileText(folder.Path() / "Soldier.txt", text);
-    ClickListItem(1);
+    Select(1);
     Rebuild(Sprite());
     EXPECT_EQ(ui.BeepCount(), 2);
     EXPECT_TRUE(ui.Messages().empty());
@@ -118,23 +109,23 @@ TEST_F(SpriteDialogTest, FailuresShowTheirMessagesAndResetTheView) {
 
 TEST_F(SpriteDialogTest, SelectingASequencePlaysItOnTimerTwo) {
     OpenSoldier();
-    ClickListItem(0);
+    Select(0);
     EXPECT_EQ(AtAnchor(), kFirst);
-    ASSERT_TRUE(dialog->IsTimerRunning(2));
-    EXPECT_EQ(dialog->TimerInterval(2), 100);
+    ASSERT_TRUE(window.timers.contains(2));
+    EXPECT_EQ(window.timers.at(2), 100);
     Tick(2);
     EXPECT_EQ(AtAnchor(), kSecond);
-    EXPECT_TRUE(dialog->IsTimerRunning(2));
+    EXPECT_TRUE(window.timers.contains(2));
     Tick(2);
-    EXPECT_FALSE(dialog->IsTimerRunning(2)) << "the sequence ended";
+    EXPECT_FALSE(window.timers.contains(2)) << "the sequence ended";
     EXPECT_EQ(AtAnchor(), kSecond) << "its last frame stays";
 
-    ClickListItem(2);
+    Select(2);
     Canvas& canvas = dialog->WindowCanvas();
     const int ax = canvas.ClientRect().Width() / 2;
     EXPECT_EQ(canvas.PixelAt(ax - 4, 80) | 0xFF000000u, kFirst) << "facing 0 left of the anchor";
     EXPECT_EQ(canvas.PixelAt(ax, 80) | 0xFF000000u, kSecond) << "facing 1 at the anchor";
-    EXPECT_TRUE(dialog->IsTimerRunning(2));
+    EXPECT_TRUE(window.timers.contains(2));
 }
 
 }  // namespace

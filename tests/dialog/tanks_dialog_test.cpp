@@ -42,10 +42,10 @@ TEST_F(TanksDialogTest, OpenListsTheMembersAndEnablesOnlyTheTanksMenu) {
     EXPECT_EQ(fs::current_path(), folder.Path());
 
     // A selection only repaints the window; the view stays.
-    ClickListItem(2);
+    Select(2);
     EXPECT_EQ(dialog->LastSelection(), 2);
-    EXPECT_FALSE(dialog->IsTimerRunning(1));
-    EXPECT_FALSE(dialog->IsTimerRunning(2));
+    EXPECT_FALSE(window.timers.contains(1));
+    EXPECT_FALSE(window.timers.contains(2));
 
     Open(Tanks(), std::nullopt);
     EXPECT_TRUE(ListItems().empty());
@@ -61,7 +61,7 @@ TEST_F(TanksDialogTest, OpenListsTheMembersAndEnablesOnlyTheTanksMenu) {
 
 TEST_F(TanksDialogTest, ExtractThenRebuildBeepsAndGivesBackTheArchive) {
     OpenVehicles();
-    ClickListItem(1);
+    Select(1);
     Extract(Tanks());
     EXPECT_EQ(ui.BeepCount(), 1);
     EXPECT_TRUE(ui.Messages().empty());

@@ -24,7 +24,10 @@ public:
         playing_ = false;
     }
     bool IsPlaying() const override { return playing_; }
+    bool HasDevice() const override { return hasDevice_; }
 
+    // A machine without an audio device.
+    void RemoveDevice() { hasDevice_ = false; }
     // The sound plays to its end.
     void End() { playing_ = false; }
     const std::vector<Played>& PlayedSounds() const { return played_; }
@@ -35,6 +38,7 @@ private:
     std::vector<Played> played_;
     bool playing_ = false;
     int stops_ = 0;
+    bool hasDevice_ = true;
 };
 
 // Installs a recorder for the life of a scope and puts the previous output back after.

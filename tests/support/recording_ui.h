@@ -28,6 +28,7 @@ public:
                      MessageIcon icon) override;
     void Beep() override;
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
+    void NoteOpenedFile(const std::wstring& path) override { openedFiles_.push_back(path); }
 
     void AnswerNextFileDialog(std::optional<std::wstring> path) { answers_.push_back(std::move(path)); }
 
@@ -36,15 +37,19 @@ public:
     // The texts of the message boxes, in order.
     std::vector<std::wstring> MessageTexts() const;
     int BeepCount() const;
+    // The files the program said it opened, which the next file dialog starts beside.
+    const std::vector<std::wstring>& OpenedFiles() const { return openedFiles_; }
     // Forgets the events and the answers not used yet.
     void Clear() {
         events_.clear();
         answers_.clear();
+        openedFiles_.clear();
     }
 
 private:
     std::vector<Event> events_;
     std::deque<std::optional<std::wstring>> answers_;
+    std::vector<std::wstring> openedFiles_;
 };
 
 // Installs a recorder for the life of a scope and puts the previous services back after.

@@ -1,11 +1,13 @@
 #pragma once
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 
 namespace tarnwick {
 
 // The files of one folder as they stand, so that a later look can count the files written
-// since: new files, and files whose size, time of change or inode moved. A file written again
+// since: new files, and files whose size or time of last write moved. A file written again
 // to the same size within one tick of the file system's clock after its last write would not
 // count; between two commands a person gives, that doesn't happen.
 class FolderSnapshot {
@@ -17,16 +19,14 @@ public:
 
 private:
     struct Stamp {
-        unsigned long long inode = 0;
-        long long size = 0;
-        long long modifiedNs = 0;
-        long long changedNs = 0;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written;
         bool operator==(const Stamp&) const = default;
     };
-    static std::map<std::string, Stamp> Take(const std::string& folder);
+    static std::map<std::filesystem::path, Stamp> Take(const std::filesystem::path& folder);
 
-    std::string folder_;
-    std::map<std::string, Stamp> files_;
+    std::filesystem::path folder_;
+    std::map<std::filesystem::path, Stamp> files_;
 };
 
 }  // namespace tarnwick

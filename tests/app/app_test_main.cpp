@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-// The dialog tests run the real dialog in one application object, headless unless a
+// The window tests run the real Qt window in one application object, headless unless a
 // platform is chosen. The program's settings go to a folder of this run's own, so the user's
 // are never touched and runs side by side don't share them.
 int main(int argc, char** argv) {

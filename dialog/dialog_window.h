@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What the dialog's behaviour (main_dialog.h) asks of the window it runs in. Each window
+// only shows and forwards: it draws what it is told and reports what the user did. Message
+// boxes, the beep and the file dialog go through the platform's user-interface services, and
+// a sound through its sound output; the window installs both.
+namespace tarnwick {
+
+class DialogWindow {
+public:
+    virtual ~DialogWindow() = default;
+
+    // Shows menu item `command` in `state` (kMenuEnabled, or kMenuGrayed and kMenuDisabled
+    // combined): a disabled item can't be chosen, a greyed one is drawn grey.
+    virtual void ShowMenuState(int command, unsigned state) = 0;
+    // Replaces the list box's items with `items`, in this order, none selected.
+    virtual void ShowListItems(const std::vector<std::wstring>& items) = 0;
+    virtual void ShowStatusText(const std::wstring& text) = 0;
+    // Starts window timer `id`, which then reports a tick every `milliseconds`; a timer that
+    // runs already restarts with the new period.
+    virtual void StartTimer(int id, int milliseconds) = 0;
+    virtual void StopTimer(int id) = 0;
+    // Shows the dialog's canvas on the screen now.
+    virtual void RepaintCanvas() = 0;
+    // Shows the busy cursor, or takes it away.
+    virtual void ShowBusy(bool busy) = 0;
+    virtual bool IsMinimised() const = 0;
+    // Closes the window with the end code.
+    virtual void EndDialog(int code) = 0;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,96 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands/family.h"
+#include "dialog/dialog_window.h"
+#include "platform/canvas.h"
+
+// The program's one window as behaviour, the same under every window system: the menu
+// states, the view mode, the list items, selection and repeat count, the handlers of every
+// menu, the status line, the previews drawn into the canvas, the timers, files named on the
+// command line or dropped, and the busy state. The window (app/ on Qt, win32/ on Windows)
+// forwards every user action to the On... calls and shows what it is told through
+// DialogWindow.
+namespace tarnwick {
+
+// The end codes of Enter and Escape, as the window system's OK and Cancel buttons give them;
+// File > Exit ends with 0.
+inline constexpr int kEndOk = 1;
+inline constexpr int kEndCancel = 2;
+
+class MainDialog {
+public:
+    // Shows the menu's states as the program starts them and makes the program's own folder
+    // the current folder, where relative names point until the first Open.
+    explicit MainDialog(DialogWindow& window);
+    MainDialog(const MainDialog&) = delete;
+    MainDialog& operator=(const MainDialog&) = delete;
+
+    // A menu item was chosen; a disabled item does nothing.
+    void OnCommand(int command);
+    // The user selected list item `index` (-1: none), also the one that was selected already.
+    void OnSelchangeList(int index);
+    // Window timer `id` ticked; a tick of a timer stopped meanwhile is let go.
+    void OnTimer(int id);
+    // Enter and Escape end the dialog like File > Exit, with the end codes of OK and Cancel.
+    void OnOk();
+    void OnCancel();
+    // Opens a file named on the command line or dropped on the window with the family its
+    // name says, as that family's Open does once the file is chosen.
+    void OpenFile(const std::wstring& path);
+
+    // The whole window's canvas the previews draw into; the window gives it its geometry and
+    // background colour and shows it.
+    Canvas& WindowCanvas() { return canvas_; }
+
+    // What the user sees.
+    int ViewMode() const { return m_nViewMode; }
+    int LastSelection() const { return m_nLastSel; }
+    int RepeatCount() const { return m_nRepeatCount; }
+    unsigned MenuItemState(int command) const;
+    // The list's items as shown: names taken from the file with control characters escaped.
+    std::vector<std::wstring> ListItems() const;
+    const std::wstring& StatusText() const { return statusText_; }
+    bool IsTimerRunning(int id) const { return timers_.contains(id); }
+    // The running timer's period in milliseconds; 0 when it doesn't run.
+    int TimerInterval(int id) const;
+
+    void SetViewMode(int viewMode);
+    void SetTimer(int id, int milliseconds);
+    void KillTimer(int id);
+
+private:
+    void EnableMenuItem(int command, unsigned state);
+    void SetStatus(std::wstring text);
+    void SetListItems(std::vector<std::wstring> items);
+    void RedrawWindow();
+    // Forgets what the preview shows of a file that is no longer listed: the canvas, the
+    // animation timers and the sound.
+    void ClearPreview();
+
+    // Every family's Open, Extract and Rebuild. Each returns false when the command failed,
+    // and says on the status line what it did.
+    bool OnFamilyOpen(const Family& family);
+    bool OnFamilyExtract(const Family& family);
+    bool OnFamilyRebuild(const Family& family);
+    // The rest of Open, once the file is chosen.
+    bool OpenChosenFile(const Family& family, const std::wstring& path);
+
+    DialogWindow& window_;
+    int m_nViewMode = 0;
+    int m_nLastSel = -1;
+    int m_nRepeatCount = 0;
+    // The items as the family lists them; the previews look them up by these.
+    std::vector<std::wstring> items_;
+    std::wstring statusText_;
+    // The file last opened, which a Rebuild writes anew.
+    std::wstring openedFile_;
+    std::map<int, unsigned> menuStates_;
+    // The running timers and their periods.
+    std::map<int, int> timers_;
+    Canvas canvas_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,19 @@
+#include "dialog/menu_bar.h"
+
+#include "commands/family.h"
+#include "commands/menu_commands.h"
+
+namespace tarnwick {
+
+std::vector<MenuPopupLayout> MenuBarLayout() {
+    std::vector<MenuPopupLayout> popups = {{kFileMenuTitle, {{kFileExitText, kCmdFileExit, kMenuEnabled}}}};
+    for (const Family& family : Families()) {
+        popups.push_back({family.menuTitle,
+                          {{family.openText, family.openCommand, kMenuEnabled},
+                           {family.extractText, family.extractCommand, family.initialExtractState},
+                           {family.rebuildText, family.rebuildCommand, family.initialRebuildState}}});
+    }
+    return popups;
+}
+
+}  // namespace tarnwick

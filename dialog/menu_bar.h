@@ -1,0 +1,23 @@
+#pragma once
+#include <vector>
+
+// The menu bar: the File menu, then one menu per family with its Open, Extract and Rebuild,
+// each item with its command number and its state when the program starts. The Qt window
+// builds its menus from this; the Win32 window's resource script holds the same.
+namespace tarnwick {
+
+struct MenuItemLayout {
+    const wchar_t* text;
+    int command;
+    unsigned initialState;
+};
+
+struct MenuPopupLayout {
+    const wchar_t* title;
+    std::vector<MenuItemLayout> items;
+};
+
+// The seven menus in order.
+std::vector<MenuPopupLayout> MenuBarLayout();
+
+}  // namespace tarnwick

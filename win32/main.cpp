@@ -1,0 +1,50 @@
+// tarnwick.exe: the program's window on Windows. `tarnwick FILE` opens FILE once the window
+// is up.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/sound_output.h"
+#include "platform/user_interface.h"
+#include "win32/tarnwick_dlg.h"
+#include "win32/wave_out_sound.h"
+#include "win32/win32_user_interface.h"
+
+namespace {
+
+// The full path of the file named on the command line, or nothing when there is none. The
+// dialog makes its own folder current, so a relative name is made whole first.
+std::optional<std::wstring> FileNamedOnCommandLine() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::optional<std::wstring> path;
+    if (arguments != nullptr && count >= 2) {
+        const DWORD length = GetFullPathNameW(arguments[1], 0, nullptr, nullptr);
+        std::wstring full(length, L'\0');
+        if (length > 0) full.resize(GetFullPathNameW(arguments[1], length, full.data(), nullptr));
+        path = full.empty() ? std::wstring(arguments[1]) : full;
+    }
+    LocalFree(arguments);
+    return path;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    tarnwick::Win32UserInterface ui;
+    tarnwick::WaveOutSound sound;
+    tarnwick::SetUi(&ui);
+    tarnwick::SetSoundOutput(&sound);
+    {
+        tarnwick::CTarnwickDlg dialog(ui, FileNamedOnCommandLine());
+        dialog.DoModal(instance);
+    }
+    tarnwick::SetSoundOutput(nullptr);
+    tarnwick::SetUi(nullptr);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "win32/win32_user_interface.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+
+#include "platform/folder.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const wchar_t* kSettingsKey = L"Software\\Tarnwick";
+constexpr const wchar_t* kLastFolderValue = L"LastFolder";
+
+std::wstring LastOpenedFolder() {
+    wchar_t folder[MAX_PATH * 4] = {};
+    DWORD size = sizeof(folder) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, kLastFolderValue, RRF_RT_REG_SZ, nullptr, folder, &size) !=
+        ERROR_SUCCESS) {
+        return {};
+    }
+    const DWORD attributes = GetFileAttributesW(folder);
+    // A folder that is gone is forgotten.
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : L"";
+}
+
+}  // namespace
+
+void Win32UserInterface::ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
+                                     MessageIcon icon) {
+    UINT type = MB_OK;
+    if (icon == MessageIcon::Stop) type |= MB_ICONHAND;
+    // Running out of memory is reported over every window.
+    if (icon == MessageIcon::Exclamation) type |= MB_ICONEXCLAMATION | MB_SYSTEMMODAL;
+    MessageBoxW(owner == MessageOwner::MainWindow ? owner_ : nullptr, text.c_str(), title.c_str(), type);
+}
+
+void Win32UserInterface::Beep() { MessageBeep(MB_OK); }
+
+std::optional<std::wstring> Win32UserInterface::ChooseFileToOpen(const std::wstring& filter) {
+    // The dialog takes the description|pattern| pairs with NULs in place of the bars.
+    std::wstring filters = filter;
+    std::replace(filters.begin(), filters.end(), L'|', L'\0');
+    filters.push_back(L'\0');
+    const std::wstring initialFolder = LastOpenedFolder();
+    std::wstring file(32768, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner_;
+    dialog.lpstrFilter = filters.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+    file.resize(file.find(L'\0'));
+    return file;
+}
+
+void Win32UserInterface::NoteOpenedFile(const std::wstring& path) {
+    std::wstring folder = FolderPart(path);
+    // "C:\games\" is kept as "C:\games"; a drive's root keeps its separator.
+    if (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    if (folder.empty()) return;
+    RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, kLastFolderValue, REG_SZ, folder.c_str(),
+                    static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+}
+
+}  // namespace tarnwick
