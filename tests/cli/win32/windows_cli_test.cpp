@@ -48,7 +48,10 @@ TEST(WindowsBuild, ListsExtractsAndRebuildsEverySampleByteForByteAsTheLinuxBuild
     std::vector<std::string> samples;
     for (std::size_t at = 0; at < made.out.size();) {
         const std::size_t end = made.out.find('\n', at);
-        samples.push_back(made.out.substr(at, end - at));
+        std::string sample = made.out.substr(at, end - at);
+        // The sample maker's standard output is in text mode: its lines end in CR LF.
+        if (!sample.empty() && sample.back() == '\r') sample.pop_back();
+        samples.push_back(sample);
         at = end + 1;
     }
     ASSERT_FALSE(samples.empty());
