@@ -34,25 +34,28 @@ bool ReadDirectory(CheckedReader& archive, PackingList& loaded) {
 
 std::string ManifestLine(const PackingList& list, std::size_t index) { return EntryName(list.entries[index]); }
 
-// Writes one member to its loose file. A member that can't be written whole leaves its loose
-// file empty.
+// Writes one member to its loose file; a member the archive doesn't hold whole gets none.
 bool ExtractMember(BankExtractor& extractor, const PackingList& list, std::size_t index) {
     const PackingListEntry& entry = list.entries[index];
     const std::string name = EntryName(entry);
     const std::wstring fileName = AnsiToWide(name);
     if (!extractor.MayCreate(fileName, fileName)) return false;
-    BinaryFile loose;
-    if (!loose.Create(fileName, ShareMode::Exclusive)) return false;
     if (entry.size == 0) {
         ShowModuleMessage(Format(L"The member '%s' is empty; an archive can't hold an empty member.", {ShownName(name)}));
         return false;
     }
-    if (!extractor.Packed().Contains(entry.offset, entry.size)) {
-        ShowModuleMessage(Format(L"The member '%s' lies outside the archive.", {ShownName(name)}));
-        return false;
-    }
+    if (!extractor.Holds(entry.offset, entry.size, Format(L"the member '%s'", {ShownName(name)}))) return false;
+    BinaryFile loose;
+    if (!loose.Create(fileName, ShareMode::Exclusive)) return false;
     return extractor.Packed().CopyRangeTo(entry.offset, entry.size, loose);
 }
+
+EntryOutputs MemberOutputs(const PackingList& list, std::size_t index) {
+    const std::wstring name = AnsiToWide(EntryName(list.entries[index]));
+    return {name, {name}};
+}
+
+std::wstring MemberFileName(const std::string& line) { return AnsiToWide(line); }
 
 // Packs the loose file named by a manifest line.
 bool PackMember(BankPacker& packer, const std::string& line, PackingListEntry& entry);
@@ -78,6 +81,8 @@ const BankFormat<PackingList> kAzpFormat{
     .extractEntry = ExtractMember,
     .packEntry = PackMember,
     .finishRebuild = FinishRebuild,
+    .entryOutputs = MemberOutputs,
+    .lineFileName = MemberFileName,
 };
 
 bool PackMember(BankPacker& packer, const std::string& line, PackingListEntry& entry) {
@@ -116,9 +121,15 @@ bool ArchiveHasMember(const std::wstring& path, const std::wstring& name) {
     return false;
 }
 
+void PlanAzpExtract(OutputGate& gate) { PlanBankExtract(kAzpFormat, ThePackingList(), gate); }
+
 bool ExtractAzpArchive() { return ExtractBank(kAzpFormat, ThePackingList()); }
 
 bool RebuildAzpArchive() { return RebuildBank(kAzpFormat, ThePackingList()); }
+
+bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists) {
+    return RebuildBank(kAzpFormat, ThePackingList(), otherLists);
+}
 
 std::uint32_t OpenAzpMember(BinaryFile& file, const std::wstring& name) {
     const PackingList& list = ThePackingList();
@@ -131,6 +142,30 @@ std::uint32_t OpenAzpMember(BinaryFile& file, const std::wstring& name) {
         file.Close();
     }
     return 0;
+}
+
+std::uint32_t OpenAzpMemberAt(BinaryFile& file, std::size_t index) {
+    const PackingList& list = ThePackingList();
+    if (index >= list.entries.size()) return 0;
+    const PackingListEntry& entry = list.entries[index];
+    if (entry.offset == 0 || !file.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) return 0;
+    file.Seek(entry.offset);
+    return entry.size;
+}
+
+OutputOwner AzpMemberOwner(std::size_t index) { return BankEntryOwner(kAzpFormat, ThePackingList(), index); }
+
+StepResult ForEachPackedMember(const wchar_t* what,
+                               const std::function<StepResult(std::size_t index, const std::wstring& name)>& memberStep) {
+    const PackingList& list = ThePackingList();
+    const int count = static_cast<int>(list.entries.size());
+    for (int i = 0; i < count; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        StepResult result = memberStep(index, AnsiToWide(EntryName(list.entries[index])));
+        if (!result.succeeded) return result;
+        Ui().Progress(what, i + 1, count);
+    }
+    return StepResult::Success();
 }
 
 bool ReloadPackingList() {

@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "formats/output_gate.h"
+#include "formats/step_result.h"
 
 #include "platform/binary_file.h"
 
@@ -38,11 +42,25 @@ bool LoadPackingList(const std::wstring& path);
 bool ArchiveHasMember(const std::wstring& path, const std::wstring& name);
 // Writes every member to a loose file of its name and "AZPDATA.TXT" in the current folder.
 bool ExtractAzpArchive();
-// Packs the loose files named in the manifest into the archive again.
+// Puts the files the extract will write before the command's output gate.
+void PlanAzpExtract(OutputGate& gate);
+// Packs the loose files named in the manifest into the archive again; none of them may be one
+// of `otherLists`, the lists of the family's own beside the archive.
 bool RebuildAzpArchive();
+bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
 // Opens `file` on the archive at the first member named `name` (letter case ignored) and
 // returns the member's size; 0 when there is no such member or it can't be opened.
 std::uint32_t OpenAzpMember(BinaryFile& file, const std::wstring& name);
+// Opens `file` on the archive at member `index` of the packing list and returns its size; 0
+// when there is no such member or it can't be opened.
+std::uint32_t OpenAzpMemberAt(BinaryFile& file, std::size_t index);
+// The owner of member `index`'s loose file in the output gate of an extract.
+OutputOwner AzpMemberOwner(std::size_t index);
+// Calls `memberStep` with each member's index and name, in packing-list order, and reports
+// progress as `what`. Stops at the first member whose step fails, with its result.
+StepResult ForEachPackedMember(const wchar_t* what,
+                               const std::function<StepResult(std::size_t index, const std::wstring& name)>& memberStep);
+
 // Reads the member names again from the manifest; offsets and sizes become 0.
 bool ReloadPackingList();
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.

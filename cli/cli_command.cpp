@@ -15,7 +15,6 @@ namespace {
 void PrintUsage(std::FILE* to) {
     std::string families;
     for (const Family& family : Families()) {
-        if (!family.IsAvailable()) continue;
         families += families.empty() ? "" : ", ";
         families += family.key;
     }
@@ -77,7 +76,6 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     if (args.size() != 3) return UsageError(err, "expected FAMILY, a command and FILE");
     const Family* family = FindFamily(args[0]);
     if (family == nullptr) return UsageError(err, "unknown family '" + args[0] + "'");
-    if (!family->IsAvailable()) return UsageError(err, "the " + args[0] + " family is not available in this version");
     const std::string& command = args[1];
     if (command != "list" && command != "extract" && command != "rebuild") {
         return UsageError(err, "unknown command '" + command + "'");

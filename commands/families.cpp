@@ -120,8 +120,9 @@ std::vector<Family> MakeFamilies() {
                               .afterOpen = ReadFxDataMember,
                               .extractSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"},
                                                {ExtractFx, L"Error extracting FX files"}},
+                              .planExtract = PlanFxExtract,
                               .rebuildSteps = {{RebuildFx, L"Error rebuilding FX files"},
-                                               {RebuildAzpArchive, L"Error rebuilding AZP File"},
+                                               {RebuildFxArchive, L"Error rebuilding AZP File"},
                                                {DeleteFxMembers, nullptr, true}},
                               .listItems = PackingListItems,
                               .setPackedFilePath = SetArchivePath,
@@ -144,6 +145,7 @@ std::vector<Family> MakeFamilies() {
                               .load = LoadPackingList,
                               .extractSteps = {{UnpackVehicleArchive, L"Error unpacking AZP file"},
                                                {ConvertVehicleMembers, nullptr}},
+                              .planExtract = PlanVehicleExtract,
                               .rebuildSteps = {{ReloadVehicleMemberNames, L"Error reloading AZP packing list"},
                                                {RebuildVehicleMembers, nullptr},
                                                {RebuildAzpArchive, L"Error rebuilding AZP File"}},
@@ -164,6 +166,7 @@ std::vector<Family> MakeFamilies() {
                               .loadFailure = L"Error loading GDG File",
                               .load = LoadGdgFile,
                               .extractSteps = {{ExtractGdgFile, L"Error extracting GDG file"}},
+                              .planExtract = PlanGdgExtract,
                               .rebuildSteps = {{RebuildGdgFile, L"Error rebuilding GDG File"}},
                               .listItems = GadgetListItems,
                               .setPackedFilePath = SetGdgFilePath,
@@ -183,6 +186,7 @@ std::vector<Family> MakeFamilies() {
                               .loadFailure = L"Error loading Sprite File",
                               .load = LoadSpriteFile,
                               .extractSteps = {{WriteSpriteDescription, L"Error extracting sprites file."}},
+                              .planExtract = PlanSpriteExtract,
                               .rebuildSteps = {{RebuildHeldSpriteFile, L"Error rebuilding Sprite File"}},
                               .listItems = SpriteListItems,
                               .setPackedFilePath = SetSpriteFileName,
@@ -205,6 +209,7 @@ std::vector<Family> MakeFamilies() {
                               .loadFailure = L"Error loading PIX File",
                               .load = LoadPixFile,
                               .extractSteps = {{ExtractPixFile, L"Error extracting PIX file"}},
+                              .planExtract = PlanPixExtract,
                               .rebuildSteps = {{RebuildPixFile, L"Error rebuilding PIX File"}},
                               .listItems = PictureListItems,
                               .setPackedFilePath = SetPixFilePath,
@@ -224,6 +229,7 @@ std::vector<Family> MakeFamilies() {
                               .loadFailure = L"Error loading SFX File",
                               .load = LoadSfxFile,
                               .extractSteps = {{ExtractSfxFile, L"Error unpacking SFX file"}},
+                              .planExtract = PlanSfxExtract,
                               .rebuildSteps = {{RebuildSfxFile, L"Error rebuilding SFX files"}},
                               .listItems = SoundListItems,
                               .relistAfterRebuild = false,
@@ -253,10 +259,6 @@ const Family* FindFamilyByViewMode(int viewMode) {
         if (viewMode == family.viewMode) return &family;
     }
     return nullptr;
-}
-
-std::wstring FamilyNotAvailableMessage(const Family& family) {
-    return Format(L"This version of Tarnwick cannot open %s files yet.", {std::wstring(family.menuTitle)});
 }
 
 }  // namespace tarnwick

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/step_result.h"
+#include "formats/step_result.h"
 
 // The six families of packed files, described once for both front ends: the menu, the file
 // dialog's filter, the view mode, the command numbers, the operations that Open, Extract and
@@ -12,6 +12,7 @@
 namespace tarnwick {
 
 class Canvas;
+class OutputGate;
 
 // A selection in the list box, as the family's preview receives it.
 struct ListSelection {
@@ -71,11 +72,14 @@ struct Family {
     const wchar_t* extractText = L"&Extract";
     const wchar_t* rebuildText = L"&Rebuild";
     const wchar_t* loadFailure;
-    // Null while the family's format module is not part of the program.
     bool (*load)(const std::wstring& path) = nullptr;
     // Runs after a successful load, once the list items are taken; may be null.
     void (*afterOpen)() = nullptr;
     std::vector<FamilyStep> extractSteps = {};
+    // Puts every file the extract steps will write before the command's output gate, before
+    // the first of them runs (formats/output_gate.h). Every family has one: a command without
+    // it extracts nothing.
+    void (*planExtract)(OutputGate& gate) = nullptr;
     std::vector<FamilyStep> rebuildSteps = {};
     // The list-box items of the file held by the family's module.
     std::vector<std::wstring> (*listItems)() = nullptr;
@@ -91,8 +95,6 @@ struct Family {
     bool (*timerTick)(Canvas& canvas) = nullptr;
     // Empties the module's state, as at program start; tests start from it.
     void (*resetState)() = nullptr;
-
-    bool IsAvailable() const { return load != nullptr; }
 };
 
 // All six, in the order of their menus.
@@ -100,8 +102,5 @@ const std::vector<Family>& Families();
 const Family* FindFamily(std::string_view key);
 // The family whose view mode this is; null for view mode none.
 const Family* FindFamilyByViewMode(int viewMode);
-
-// The text shown when the Open command of a family without its module is chosen.
-std::wstring FamilyNotAvailableMessage(const Family& family);
 
 }  // namespace tarnwick

@@ -1,5 +1,7 @@
 #include "commands/family_commands.h"
 
+#include "formats/output_gate.h"
+
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/folder_index.h"
@@ -29,7 +31,12 @@ bool EnterFolderOf(const std::wstring& path) {
 std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, const std::wstring& path) {
     const FolderIndexScope command;
     OpenedFile().clear();
-    if (!EnterFolderOf(path) || family.load == nullptr || !family.load(path)) {
+    // A name typed or dropped may lead nowhere; that is no damaged file of the family.
+    if (!FileExists(path)) {
+        ShowCommandMessage(Format(L"The file '%s' does not exist.", {EscapeControlCharacters(path)}));
+        return std::nullopt;
+    }
+    if (!EnterFolderOf(path) || !family.load(path)) {
         ShowCommandMessage(family.loadFailure);
         return std::nullopt;
     }
@@ -44,7 +51,24 @@ bool RunExtractSteps(const Family& family) {
     // of the extract, whatever its name, can then write into it or delete it.
     BinaryFile packed;
     if (!OpenedFile().empty()) packed.OpenForReading(OpenedFile(), ShareMode::DenyWrite);
-    return RunFamilySteps(family.extractSteps);
+    const FolderIndexScope command;
+    // Every file the steps write is known, and checked against the others, before the first
+    // is written; a member whose file meets another output is refused and the rest extracted.
+    OutputGateScope gateScope;
+    OutputGate& gate = gateScope.Gate();
+    const wchar_t* failure = family.extractSteps.empty() ? nullptr : family.extractSteps.front().failureMessage;
+    if (family.planExtract == nullptr) {
+        if (failure != nullptr) ShowCommandMessage(failure);
+        return false;
+    }
+    if (!OpenedFile().empty()) gate.Reserve(OpenedFile(), L"the file being extracted");
+    family.planExtract(gate);
+    if (!RunFamilySteps(family.extractSteps)) return false;
+    if (!gate.AnyRefused()) return true;
+    // The refusals were named as they were found; the command still fails, so that a
+    // member left out is never taken for a whole extract.
+    if (failure != nullptr) ShowCommandMessage(failure);
+    return false;
 }
 
 bool RunFamilySteps(const std::vector<FamilyStep>& steps) {

@@ -136,10 +136,6 @@ void MainDialog::ClearPreview() {
 }
 
 bool MainDialog::OnFamilyOpen(const Family& family) {
-    if (!family.IsAvailable()) {
-        ShowCommandMessage(FamilyNotAvailableMessage(family));
-        return false;
-    }
     SetListItems({});
     ClearPreview();
     const std::optional<std::wstring> path = Ui().ChooseFileToOpen(family.filter);
@@ -173,8 +169,6 @@ void MainDialog::OpenFile(const std::wstring& path) {
         family = FamilyForFile(path);
         if (family == nullptr) {
             ShowCommandMessage(UnknownFileKindMessage(path));
-        } else if (!family->IsAvailable()) {
-            ShowCommandMessage(FamilyNotAvailableMessage(*family));
         } else {
             SetListItems({});
             ClearPreview();

@@ -9,6 +9,7 @@
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
 #include "formats/manifest_fields.h"
+#include "formats/output_gate.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -109,6 +110,11 @@ void ShowFrameFileProblem(FrameFileStatus status, const std::string& name) {
     }
 }
 
+// The owner of a sequence's frame images in the output gate.
+OutputOwner SequenceOwner(const FxSequence& sequence, int index) {
+    return {L"sequence", AnsiToWide(SequenceName(sequence)), static_cast<std::size_t>(index)};
+}
+
 // Writes the frame images of one sequence from its frame file; false when any is missing.
 bool ExtractSequenceFrames(const FxSequence& sequence, FxSequenceFrames& frames) {
     const std::string name = SequenceName(sequence);
@@ -117,7 +123,11 @@ bool ExtractSequenceFrames(const FxSequence& sequence, FxSequenceFrames& frames)
         return false;
     }
     BinaryFile file;
-    if (!file.OpenForReading(AnsiToWide(name), ShareMode::DenyWrite)) return false;
+    if (!file.OpenForReading(AnsiToWide(name), ShareMode::DenyWrite)) {
+        ShowModuleMessage(
+            Format(L"Error %d opening file '%s'.", {static_cast<long long>(file.OpenError()), ShownName(name)}));
+        return false;
+    }
     const FrameFileStatus status = LoadSequenceFrames(&sequence, file, file.Length(), frames);
     if (status != FrameFileStatus::Loaded) {
         ShowFrameFileProblem(status, name);
@@ -271,8 +281,13 @@ bool ExtractFx() {
         ShowModuleMessage(*problem);
         return false;
     }
+    OutputGateScope gateScope;
+    gateScope.Gate().Reserve(kTextFileName, L"the list the extract writes");
     TextFile text;
-    if (!text.Create(kTextFileName, ShareMode::Exclusive)) return false;
+    if (!text.Create(kTextFileName, ShareMode::Exclusive)) {
+        ShowModuleMessage(Format(L"Could not create %s.", {std::wstring(kTextFileName)}));
+        return false;
+    }
     text.Write(FormatAnsi(L"%d\n", {Number(block.fxCount)}));
     for (int i = 0; i < block.fxCount; ++i) text.Write(FxLine(block.fx[i]));
     text.Write(FormatAnsi(L"%d\n", {Number(block.sequenceCount)}));
@@ -281,21 +296,53 @@ bool ExtractFx() {
     for (int i = 0; i < block.sequenceCount; ++i) {
         const FxSequence& sequence = block.sequences[i];
         text.Write(SequenceLine(sequence));
-        if (!ExtractSequenceFrames(sequence, frames)) extracted = false;
+        const OutputOwnerScope owner(SequenceOwner(sequence, i));
+        if (!IsOutputOwnerRefused() && !ExtractSequenceFrames(sequence, frames)) extracted = false;
         Ui().Progress(L"Extracting frames", i + 1, block.sequenceCount);
     }
     text.Close();
-    return extracted;
+    return extracted && !(gateScope.IsOutermost() && gateScope.Gate().AnyRefused());
+}
+
+void PlanFxExtract(OutputGate& gate) {
+    gate.Reserve(kTextFileName, L"the list the extract writes");
+    PlanAzpExtract(gate);
+    // The block that Open read from this archive; an archive without one has no frames.
+    BinaryFile data;
+    if (OpenAzpMember(data, kDataFileName) == 0) return;
+    data.Close();
+    const FxDataBlock& block = TheFxModule().block;
+    for (int i = 0; i < InUseSequenceCount(block); ++i) {
+        const FxSequence& sequence = block.sequences[i];
+        const std::string name = SequenceName(sequence);
+        if (SequenceFileNameProblem(name)) continue;  // the extract says why
+        BinaryFile member;
+        const std::uint32_t size = OpenAzpMember(member, AnsiToWide(name));
+        const int frames = size == 0 ? 0 : FrameFileFrameCount(member, size);
+        for (int f = 0; f < frames; ++f) {
+            if (!gate.Plan(SequenceOwner(sequence, i), FrameImageFileName(sequence, f))) break;
+        }
+    }
 }
 
 bool RebuildFx() {
     TextFile text;
-    if (!text.OpenForReading(kTextFileName, ShareMode::DenyWrite)) return false;
+    if (!text.OpenForReading(kTextFileName, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Could not open %s.", {std::wstring(kTextFileName)}));
+        return false;
+    }
     std::string firstLine;
     if (!text.ReadLine(firstLine)) return false;
     FxDataBlock& block = TheFxModule().block;
     std::memset(&block, 0, sizeof block);
     if (!ParseFxText(text, firstLine, block)) return false;
+    // Each sequence's frame file is written under its name: two names of one file would pack
+    // one sequence's frames as both.
+    RebuildNames names({}, kTextFileName);
+    for (int i = 0; i < block.sequenceCount; ++i) {
+        const std::wstring name = AnsiToWide(SequenceName(block.sequences[i]));
+        if (!names.Add(name, name)) return false;
+    }
     FrameImageIndex images;
     images.Build();
     FxSequenceFrames frames;
@@ -305,6 +352,8 @@ bool RebuildFx() {
     }
     return WriteFxDataFile();
 }
+
+bool RebuildFxArchive() { return RebuildAzpArchive({kTextFileName}); }
 
 bool WriteFxDataFile() {
     FxDataBlock& block = TheFxModule().block;
@@ -316,7 +365,11 @@ bool WriteFxDataFile() {
     // Like the frame files, the block is only on its way into the archive, which the rebuild
     // replaces whole; it is written in place.
     BinaryFile file;
-    if (!file.Create(kDataFileName, ShareMode::DenyWrite)) return false;
+    if (!file.Create(kDataFileName, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Error %d creating file '%s'.",
+                                 {static_cast<long long>(file.OpenError()), std::wstring(kDataFileName)}));
+        return false;
+    }
     file.Write(&block, sizeof block);
     file.Close();
     return true;

@@ -12,6 +12,8 @@
 // their files are loose files in the current folder, the folder of the opened archive.
 namespace tarnwick {
 
+class OutputGate;
+
 inline constexpr int kMaxFx = 96;
 inline constexpr int kMaxSequences = 256;
 inline constexpr int kMaxSequenceRefs = 8;
@@ -96,6 +98,11 @@ std::optional<std::wstring> SequenceFileNameProblem(const std::string& name);
 // in another letter case: writing it would destroy the archive. Nothing for any other file.
 std::optional<std::wstring> ArchiveOutputProblem(const std::wstring& fileName);
 
+// FX Extract, before anything is written: puts the archive's members, "FXDATA.TXT" and every
+// sequence's frame images (as many as its frame file in the archive holds) before the
+// command's output gate.
+void PlanFxExtract(OutputGate& gate);
+
 // FX Open: reads the archive's member "FXData.fx" into the block; the block keeps what it
 // held when the archive has no such member.
 void ReadFxDataMember();
@@ -105,6 +112,8 @@ bool ExtractFx();
 // Reads "FXDATA.TXT" and the frame images, writes every sequence's frame file and a new
 // "FXData.fx".
 bool RebuildFx();
+// Packs the effects archive from its loose files, none of which may be "FXDATA.TXT".
+bool RebuildFxArchive();
 // Writes the block as "FXData.fx"; no message when it can't, except when the archive itself
 // bears that name.
 bool WriteFxDataFile();

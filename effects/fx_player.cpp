@@ -8,6 +8,7 @@
 #include "imaging/tga_image.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "platform/folder.h"
 #include "platform/text.h"
 
 namespace tarnwick {
@@ -51,7 +52,8 @@ std::optional<int> SelectFxListItem(Canvas& canvas, const std::wstring& itemText
     if (LoadSequenceFrames(sequence, member, size, player) != FrameFileStatus::Loaded) return std::nullopt;
     StartFxPlayback(&canvas);
     if (sequence->rate <= 0) return std::nullopt;
-    return 1000 / sequence->rate;
+    // Above 1000 frames a second the division gives 0, a period no timer has.
+    return std::max(1, 1000 / sequence->rate);
 }
 
 bool StartFxPlayback(Canvas* dc) {
@@ -62,9 +64,11 @@ bool StartFxPlayback(Canvas* dc) {
     player.lastTick = TickCount();
     player.currentFrame = 0;
     const FxSequence& sequence = player.sequence;
-    std::wstring text = Format(L"Playing: '%hs' from 'Effects.azp' Frames: %d  Rate: %d ",
-                               {SequenceName(sequence), static_cast<long long>(sequence.frameCount),
-                                static_cast<long long>(sequence.rate)});
+    const std::wstring& archivePath = ThePackingList().packedFilePath;
+    const std::wstring archiveName = archivePath.empty() ? std::wstring(L"Effects.azp") : FileNamePart(archivePath);
+    std::wstring text = Format(L"Playing: '%s' from '%s' Frames: %d  Rate: %d ",
+                               {ShownName(SequenceName(sequence)), ShownName(archiveName),
+                                static_cast<long long>(sequence.frameCount), static_cast<long long>(sequence.rate)});
     if (sequence.loops != 0) text += L"LOOPS ";
     if (sequence.tailing != 0) text += L"TAILING";
     dc->DrawText(dc->WindowRect().Width() / 3, kTextTop, text);

@@ -9,6 +9,7 @@
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
 #include "formats/loose_image.h"
+#include "formats/output_gate.h"
 #include "imaging/tga_image.h"
 #include "platform/folder.h"
 #include "platform/system_error.h"
@@ -195,7 +196,11 @@ bool SaveSequenceFrames(FxSequenceFrames& frames) {
     // A frame file is only on its way into the archive, which the rebuild replaces whole;
     // it is written in place, like the members an extract unpacks.
     BinaryFile file;
-    if (!file.Create(AnsiToWide(SequenceName(frames.sequence)), ShareMode::Exclusive)) return false;
+    const std::wstring fileName = AnsiToWide(SequenceName(frames.sequence));
+    if (!file.Create(fileName, ShareMode::Exclusive)) {
+        ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(file.OpenError()), ShownName(fileName)}));
+        return false;
+    }
     const FrameFileHeader header{frames.version, frames.dataSize, frames.frameCount};
     file.Write(&header, sizeof header);
     file.Write(frames.frameOffsets.data(), frames.frameOffsets.size() * sizeof(std::int32_t));
@@ -206,7 +211,6 @@ bool SaveSequenceFrames(FxSequenceFrames& frames) {
 
 bool ExportFrameImages(const FxSequenceFrames& frames) {
     const FxSequence& sequence = frames.sequence;
-    const std::string name = SequenceName(sequence);
     for (int i = 0; i < frames.frameCount; ++i) {
         // Frames of the current version are written straight from the frame data; older ones
         // are converted in a copy first.
@@ -216,8 +220,8 @@ bool ExportFrameImages(const FxSequenceFrames& frames) {
             if (!converted->pixels) return ShowOutOfMemory();
             converted->DecodeFiveBitPixels();
         }
-        const std::wstring fileName = Format(L"%hs_%d_%d_%d.tga", {name, Number(i), Number(sequence.anchors[i].x),
-                                                                   Number(sequence.anchors[i].y)});
+        const std::wstring fileName = FrameImageFileName(sequence, i);
+        if (!MayWriteOutput(fileName)) return false;
         if (const auto problem = ArchiveOutputProblem(fileName)) {
             ShowModuleMessage(*problem);
             return false;
@@ -232,6 +236,20 @@ bool ExportFrameImages(const FxSequenceFrames& frames) {
         }
     }
     return true;
+}
+
+std::wstring FrameImageFileName(const FxSequence& sequence, int frame) {
+    return Format(L"%hs_%d_%d_%d.tga", {SequenceName(sequence), Number(frame), Number(sequence.anchors[frame].x),
+                                        Number(sequence.anchors[frame].y)});
+}
+
+int FrameFileFrameCount(BinaryFile& file, std::uint64_t available) {
+    CheckedReader reader(file);
+    const std::uint64_t start = file.Position();
+    FrameFileHeader header;
+    if (available < sizeof header || !reader.ReadRecordAt(start, header)) return 0;
+    if (header.version != kFiveBitFrameVersion && header.version != kFxVersion) return 0;
+    return header.frameCount < 0 || header.frameCount > kMaxFrames ? 0 : header.frameCount;
 }
 
 void FrameImageIndex::Build() {

@@ -66,8 +66,15 @@ FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file,
 // Writes the frames as a version-970 frame file named after the sequence, in the current
 // folder.
 bool SaveSequenceFrames(FxSequenceFrames& frames);
-// Writes one TGA per frame; stops and returns false at the first that can't be written.
+// Writes one TGA per frame; stops and returns false at the first that can't be written or
+// that the command's output gate refuses.
 bool ExportFrameImages(const FxSequenceFrames& frames);
+// The image of frame `frame`: "NAME_i_x_y.tga", the anchor in the name.
+std::wstring FrameImageFileName(const FxSequence& sequence, int frame);
+// The number of frames the frame file that starts at the current position of `file` (at most
+// `available` bytes) holds, as its header says: what Extract writes images for. 0 for a file
+// that is no frame file or counts more frames than a sequence can hold.
+int FrameFileFrameCount(BinaryFile& file, std::uint64_t available);
 
 // The frame images of the current folder, listed once per rebuild: for a sequence name and a
 // frame number, the image that the pattern "NAME_i_*_*.tga" finds, ignoring letter case. When

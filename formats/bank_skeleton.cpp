@@ -16,8 +16,8 @@ std::wstring CannotCreatePackedFile(const BankSettings& settings) {
 
 }  // namespace
 
-bool BankExtractor::MayCreate(const std::wstring& fileName, const std::wstring& entryName) const {
-    if (!IsPlainFileName(entryName) || !IsPlainFileName(fileName)) {
+bool BankExtractor::MayCreate(const std::wstring& fileName, const std::wstring& entryName) {
+    if (entryName.empty() || !IsPlainFileName(fileName)) {
         ShowModuleMessage(Format(L"The %s name '%s' is not a plain file name, so it was not extracted.",
                                  {Text(settings_.entryNoun), ShownName(entryName)}));
         return false;
@@ -29,11 +29,19 @@ bool BankExtractor::MayCreate(const std::wstring& fileName, const std::wstring& 
                                  {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.packedFileNoun)}));
         return false;
     }
-    return true;
+    return gate_.MayWrite(owner_, fileName);
+}
+
+bool BankExtractor::Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what) {
+    if (packed_.Contains(offset, size)) return true;
+    ShowModuleMessage(Format(L"%s is cut short at byte %llu: %s reaches to byte %llu, so it was not extracted.",
+                             {ShownName(FileNamePart(packedFilePath_)), static_cast<unsigned long long>(packed_.Length()),
+                              what, static_cast<unsigned long long>(offset + size)}));
+    return false;
 }
 
 bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entryName) const {
-    if (IsPlainFileName(entryName) && IsPlainFileName(fileName)) return true;
+    if (IsPlainFileName(fileName)) return true;
     ShowModuleMessage(Format(L"The %s name '%s' in %s is not a plain file name, so it was not packed.",
                              {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.manifestName)}));
     return false;

@@ -10,6 +10,7 @@
 
 #include "formats/checked_reader.h"
 #include "formats/manifest_fields.h"
+#include "formats/output_gate.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/replacement_file.h"
@@ -40,8 +41,10 @@
 //      SetBankPaths with its format and its state.
 //
 // The skeleton does the rest the same way for every format: it opens the packed file through
-// a CheckedReader, creates the manifest beside it, refuses any loose file named like the
-// packed file or the manifest (letter case ignored), writes the new packed file through a
+// a CheckedReader, creates the manifest beside it, sends every loose file of an extract through
+// the command's output gate (output_gate.h) before the first is written, so that no entry's
+// file meets another's, the packed file or the manifest (letter case ignored), refuses on
+// rebuild a manifest whose names lead to one file or to the packed file, writes the new packed file through a
 // ReplacementFile, keeps the packed file within 4 GB, turns running out of memory into
 // "Out of memory." on rebuild (a failed entry on extract, a failed load), and replaces the
 // module's directory only with a whole one: a load or rebuild that fails leaves no directory
@@ -67,21 +70,34 @@ struct BankSettings {
 class BankExtractor {
 public:
     BankExtractor(const BankSettings& settings, CheckedReader& packed, const std::wstring& packedFilePath,
-                  const std::wstring& manifestPath)
-        : settings_(settings), packed_(packed), packedFilePath_(packedFilePath), manifestPath_(manifestPath) {}
+                  const std::wstring& manifestPath, OutputGate& gate)
+        : settings_(settings),
+          packed_(packed),
+          packedFilePath_(packedFilePath),
+          manifestPath_(manifestPath),
+          gate_(gate),
+          owner_{settings.entryNoun, {}} {}
 
     CheckedReader& Packed() { return packed_; }
 
-    // Whether `fileName` may become a loose file of the entry named `entryName`: both are
-    // plain file names, and the file is neither the packed file nor its manifest. When not,
-    // says so and returns false.
-    bool MayCreate(const std::wstring& fileName, const std::wstring& entryName) const;
+    // The entry whose files are written next, as the gate knows it.
+    void SetOwner(OutputOwner owner) { owner_ = std::move(owner); }
+
+    // Whether `fileName` may become a loose file of the entry named `entryName`: it is a plain
+    // file name, and the gate gives it to this entry. When not, says so and returns false.
+    bool MayCreate(const std::wstring& fileName, const std::wstring& entryName);
+    // Whether the packed file holds `size` bytes at `offset`, which `what` ("the member
+    // 'a.bin'") needs. When not, says where the file is cut short and returns false: the
+    // entry is then not extracted, and no file is written for it.
+    bool Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what);
 
 private:
     const BankSettings& settings_;
     CheckedReader& packed_;
     const std::wstring& packedFilePath_;
     const std::wstring& manifestPath_;
+    OutputGate& gate_;
+    OutputOwner owner_;
 };
 
 // What an entry's pack step gets: the new packed file and the place of the next data.
@@ -93,7 +109,7 @@ public:
     BinaryFile& Packed() { return packed_; }
 
     // Whether `fileName`, the loose file a manifest line names for the entry `entryName`, may
-    // be packed: both must be plain file names, as on extract, so that nothing from outside
+    // be packed: it must be a plain file name, as on extract, so that nothing from outside
     // the folder gets into the packed file. When not, says so and returns false.
     bool MayRead(const std::wstring& fileName, const std::wstring& entryName) const;
     // Opens the loose file `name` for reading, letting others only read it, once MayRead
@@ -116,6 +132,13 @@ private:
     std::uint64_t dataPosition_;
 };
 
+// The name of an entry as messages give it, and the loose files its extract writes: every one
+// of them, or for an entry of many files one that stands for them all (a gadget's first image).
+struct EntryOutputs {
+    std::wstring name;
+    std::vector<std::wstring> files;
+};
+
 template <typename State>
 struct BankFormat {
     using Entry = typename decltype(State::entries)::value_type;
@@ -136,6 +159,12 @@ struct BankFormat {
     // Carries values from the held state into the rebuilt one and writes the header at
     // offset 0 of the new packed file, once every entry is packed.
     void (*finishRebuild)(const State& held, State& rebuilt, BinaryFile& packed);
+    // The entry's name and loose files on extract, which the output gate sees before anything
+    // is written.
+    EntryOutputs (*entryOutputs)(const State& bank, std::size_t index);
+    // The loose file a manifest line (as packEntry gets it) leads to on rebuild; for an entry
+    // of many files the one that stands for them all, as entryOutputs gives it.
+    std::wstring (*lineFileName)(const std::string& line);
     // A manifest head other than the count line: written on extract, and read on rebuild
     // into the rebuilt state, returning the count (0 when it is not usable). Null: the
     // count line.
@@ -189,7 +218,32 @@ bool LoadBank(const BankFormat<State>& format, State& held, const std::wstring& 
     }
 }
 
-// Writes the manifest and every entry's loose files in the current folder.
+// The owner of entry `index`'s loose files in the output gate.
+template <typename State>
+OutputOwner BankEntryOwner(const BankFormat<State>& format, const State& held, std::size_t index,
+                           std::vector<std::wstring>* files = nullptr) {
+    EntryOutputs outputs = format.entryOutputs(held, index);
+    if (files != nullptr) *files = std::move(outputs.files);
+    return {format.settings.entryNoun, std::move(outputs.name), index};
+}
+
+// Puts the packed file, its manifest and every entry's loose files before the output gate, in
+// entry order: of two entries whose files meet, the later one is refused.
+template <typename State>
+void PlanBankExtract(const BankFormat<State>& format, const State& held, OutputGate& gate) {
+    gate.Reserve(held.packedFilePath, L"the file being extracted");
+    gate.Reserve(held.manifestPath, L"the list the extract writes");
+    for (std::size_t i = 0; i < held.entries.size(); ++i) {
+        std::vector<std::wstring> files;
+        const OutputOwner owner = BankEntryOwner(format, held, i, &files);
+        for (const std::wstring& file : files) {
+            if (!gate.Plan(owner, file)) break;
+        }
+    }
+}
+
+// Writes the manifest and every entry's loose files in the current folder. An entry the output
+// gate refuses is left out, and the rest extracted; run on its own, the extract then fails.
 template <typename State>
 bool ExtractBank(const BankFormat<State>& format, const State& held) {
     const BankSettings& settings = format.settings;
@@ -198,17 +252,24 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
     if (!bank_skeleton::OpenPackedFile(settings, held.packedFilePath, packedFile)) return false;
     TextFile manifest;
     if (!bank_skeleton::CreateManifest(settings, held.manifestPath, held.packedFilePath, manifest)) return false;
+    // Run as part of a command, the command planned every output before this first write.
+    OutputGateScope gateScope;
+    OutputGate& gate = gateScope.Gate();
+    PlanBankExtract(format, held, gate);
     if (format.writeManifestHead != nullptr) {
         format.writeManifestHead(manifest, held);
     } else {
         bank_skeleton::WriteCountLine(manifest, held.entries.size());
     }
     CheckedReader reader(packedFile);
-    BankExtractor extractor(settings, reader, held.packedFilePath, held.manifestPath);
+    BankExtractor extractor(settings, reader, held.packedFilePath, held.manifestPath, gate);
     const int count = static_cast<int>(held.entries.size());
     bool failed = false;
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         manifest.Write(format.manifestLine(held, i) + "\n");
+        OutputOwner owner = BankEntryOwner(format, held, i);
+        if (gate.IsRefused(owner)) continue;
+        extractor.SetOwner(std::move(owner));
         if (!bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, i); })) {
             failed = true;
             if (settings.extractStopsAtFirstFailure) break;
@@ -217,12 +278,14 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
     }
     if (failed) bank_skeleton::ShowExtractFailed();
     manifest.Close();
-    return !failed;
+    return !failed && !(gateScope.IsOutermost() && gate.AnyRefused());
 }
 
-// Packs the loose files that the manifest names into the packed file again.
+// Packs the loose files that the manifest names into the packed file again. No entry may be
+// packed from the packed file, the manifest or one of `otherLists`, the family's other lists
+// beside it.
 template <typename State>
-bool RebuildBank(const BankFormat<State>& format, State& held) {
+bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector<std::wstring>& otherLists = {}) {
     using Entry = typename BankFormat<State>::Entry;
     static_assert(std::is_trivially_copyable_v<Entry>, "the directory is written as it is held");
     const BankSettings& settings = format.settings;
@@ -247,14 +310,21 @@ bool RebuildBank(const BankFormat<State>& format, State& held) {
         // The directory grows with the lines actually read, so a count that the manifest
         // doesn't back takes no memory. It is written whole once every entry is packed, so
         // the data goes to the new file in one forward pass.
+        std::vector<std::wstring> reserved = otherLists;
+        reserved.push_back(held.packedFilePath);
+        reserved.push_back(held.manifestPath);
+        RebuildNames names(reserved, settings.manifestName);
         std::string line;
         for (std::int32_t i = 0; i < count; ++i) {
             if (!manifest.ReadLine(line)) {
                 bank_skeleton::ShowMissingLines(settings, count, i);
                 return false;
             }
+            const std::string packedLine = settings.linesKeepTheirBlanks ? line : Trim(line);
+            const std::wstring looseFile = format.lineFileName(packedLine);
+            if (!looseFile.empty() && !names.Add(looseFile, looseFile)) return false;
             Entry entry{};
-            if (!format.packEntry(packer, settings.linesKeepTheirBlanks ? line : Trim(line), entry)) return false;
+            if (!format.packEntry(packer, packedLine, entry)) return false;
             rebuilt.entries.push_back(entry);
             Ui().Progress(L"Packing", i + 1, count);
         }

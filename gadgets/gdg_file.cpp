@@ -98,20 +98,48 @@ std::string ManifestLine(const GadgetBank& bank, std::size_t index) {
 bool ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::size_t index) {
     const GadgetEntry& entry = bank.entries[index];
     const std::string name = GadgetName(entry);
+    // As the rebuild refuses them: no image file name is made of an empty or a dot name.
+    if (!HasPlainImageFileNames(name)) {
+        ShowModuleMessage(Format(L"The gadget name '%s' is not a plain file name, so it was not extracted.",
+                                 {ShownName(name)}));
+        return false;
+    }
     if (!extractor.MayCreate(GadgetImageFileName(name, 0), AnsiToWide(name))) return false;
     for (std::uint32_t j = 0; j < entry.numImages; ++j) {
         const int imageNumber = static_cast<int>(j);
         const std::wstring fileName = GadgetImageFileName(name, imageNumber);
-        TgaImage image;
-        if ((j > 0 && !extractor.MayCreate(fileName, AnsiToWide(name))) ||
-            !ReadImage(entry, imageNumber, extractor.Packed(), image) || !image.Save(fileName)) {
+        if (j > 0 && !extractor.MayCreate(fileName, AnsiToWide(name))) return false;
+        // Where a damaged bank is cut short, said before anything is written for the image.
+        const std::wstring what = Format(L"image %d of gadget '%s'", {static_cast<long long>(j), ShownName(name)});
+        const std::uint64_t recordPosition = std::uint64_t{entry.tableOffset} + sizeof(GadgetImageRecord) * j;
+        GadgetImageRecord record;
+        if (!extractor.Holds(recordPosition, sizeof record, what) ||
+            !extractor.Packed().ReadRecordAt(recordPosition, record) ||
+            !extractor.Holds(record.dataOffset, record.dataSize, what)) {
             return false;
         }
+        TgaImage image;
+        if (!ReadImage(entry, imageNumber, extractor.Packed(), image) || !image.Save(fileName)) return false;
     }
     return true;
 }
 
 bool PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry);
+
+// A gadget's image files all start with its name, so its first one stands for them all, also
+// for a gadget without images: gadgets "G" and "g" would share them.
+EntryOutputs GadgetOutputs(const GadgetBank& bank, std::size_t index) {
+    const std::string name = GadgetName(bank.entries[index]);
+    return {AnsiToWide(name), {GadgetImageFileName(name, 0)}};
+}
+
+std::wstring GadgetLineFileName(const std::string& line) {
+    const std::wstring text = AnsiToWide(line);
+    int position = 0;
+    NextToken(text, L"\t", position);
+    if (position < 0 || position > static_cast<int>(text.size())) return {};
+    return GadgetImageFileName(WideToAnsi(NextToken(text, L"\t", position)), 0);
+}
 
 void FinishRebuild(const GadgetBank& /*held*/, GadgetBank& rebuilt, BinaryFile& file) {
     GdgHeader header{{}, rebuilt.bankValue, static_cast<std::uint32_t>(rebuilt.entries.size())};
@@ -136,6 +164,8 @@ const BankFormat<GadgetBank> kGdgFormat{
     .extractEntry = ExtractGadget,
     .packEntry = PackGadget,
     .finishRebuild = FinishRebuild,
+    .entryOutputs = GadgetOutputs,
+    .lineFileName = GadgetLineFileName,
     .writeManifestHead = WriteManifestHead,
     .readManifestHead = ReadManifestHead,
 };
@@ -188,6 +218,8 @@ std::string GadgetName(const GadgetEntry& entry) { return NameFieldText(entry.na
 void SetGdgFilePath(const std::wstring& path) { SetBankPaths(kGdgFormat.settings, TheGadgetBank(), path); }
 
 bool LoadGdgFile(const std::wstring& path) { return LoadBank(kGdgFormat, TheGadgetBank(), path); }
+
+void PlanGdgExtract(OutputGate& gate) { PlanBankExtract(kGdgFormat, TheGadgetBank(), gate); }
 
 bool ExtractGdgFile() { return ExtractBank(kGdgFormat, TheGadgetBank()); }
 

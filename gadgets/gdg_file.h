@@ -12,6 +12,8 @@
 // bank again from the TGA files it finds for each gadget named there.
 namespace tarnwick {
 
+class OutputGate;
+
 struct GdgHeader {
     char magic[4];  // "GADG" in every bank we write; not looked at on load
     std::int32_t bankValue;  // not interpreted; carried through the manifest
@@ -56,6 +58,8 @@ std::string GadgetName(const GadgetEntry& entry);
 bool LoadGdgFile(const std::wstring& path);
 // Writes "GDGDATA.TXT" and every image of every gadget as a TGA file in the current folder.
 bool ExtractGdgFile();
+// Puts the files the extract will write before the command's output gate.
+void PlanGdgExtract(OutputGate& gate);
 // Packs the gadgets named in the manifest, with the TGA files of each, into the bank again.
 bool RebuildGdgFile();
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.

@@ -167,10 +167,16 @@ TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, T
 
     const std::uint64_t dataOffset = kHeaderSize + read.idLength + ColorMapBytes(read);
     const std::uint64_t fileLength = file.Length();
+    const std::size_t pixelBytes = ImageBytes(read.width, read.height, read.bitsPerPixel / 8u);
+    // An image of no width or no height is whole without a pixel byte: packed files hold
+    // such images, and what an extract writes of them a rebuild must read.
+    if (pixelBytes == 0) {
+        *this = std::move(read);
+        span = TgaPixelSpan{dataOffset, fileLength > dataOffset ? fileLength - dataOffset : 0, 0};
+        return result;
+    }
     if (fileLength <= dataOffset) return fail(TgaLoadStatus::NoPixels);
     const std::uint64_t available = fileLength - dataOffset;
-    const std::size_t pixelBytes = ImageBytes(read.width, read.height, read.bitsPerPixel / 8u);
-    if (pixelBytes == 0) return fail(TgaLoadStatus::NoPixels);
     // Whatever the file holds: 24-bit pixels take 32 bits once read.
     const std::size_t bytesPerPixel = read.bitsPerPixel / 8u;
     if (!FitsImageLimit(read.width, read.height, bytesPerPixel == 3 ? 4 : bytesPerPixel)) {
@@ -206,7 +212,9 @@ TgaLoadResult TgaImage::Read(const std::wstring& path) {
     loaded.pixels = AllocateBytes(pixelBytes);
     if (!loaded.pixels) return fail(TgaLoadStatus::OutOfMemory);
     file.Seek(static_cast<std::int64_t>(span.offset));
-    if (loaded.imageType == kRunLengthTrueColor) {
+    if (pixelBytes == 0) {
+        loaded.imageType = kUncompressedTrueColor;
+    } else if (loaded.imageType == kRunLengthTrueColor) {
         // At worst every pixel is a packet of its own, one byte longer than the pixel.
         const std::uint64_t encodedLimit = std::uint64_t{pixelBytes} + pixelBytes / bytesPerPixel;
         std::vector<std::uint8_t> encoded(static_cast<std::size_t>(std::min(span.available, encodedLimit)));
@@ -230,7 +238,7 @@ TgaLoadResult TgaImage::Read(const std::wstring& path) {
 
 TgaLoadResult TgaImage::Load(const std::wstring& path) {
     const TgaLoadResult result = Read(path);
-    if (result.notTrueColour) ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {path}));
+    if (result.notTrueColour) ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {ShownName(path)}));
     if (result.status == TgaLoadStatus::OverLimit) {
         ShowModuleMessage(ImageTooLargeMessage(Format(L"The TGA file '%s'", {ShownName(FileNamePart(path))}),
                                                result.claimedWidth, result.claimedHeight));

@@ -11,7 +11,7 @@ enum class TgaLoadStatus {
     CannotOpen,        // the file can't be opened; the result's systemError says why
     NoHeader,          // the file is shorter than the 18-byte header
     UnsupportedDepth,  // not 16, 24 or 32 bits per pixel
-    NoPixels,          // the image has no pixel, or the file holds no pixel byte
+    NoPixels,          // the file holds no pixel byte of an image that has pixels
     TooLarge,          // the header claims far more pixels than the file can hold
     OverLimit,         // the pixels would take more than the memory an image may (image_limit.h)
     OutOfMemory,

@@ -45,7 +45,6 @@ PictureReadResult FindPicture(const CheckedReader& bank, const PixEntry& entry, 
     layout.bitsPerPixel = entry.dataSize == pixelCount * 4 ? 32 : 16;
     layout.pixelBytes = pixelCount * (layout.bitsPerPixel / 8);
     if (entry.dataSize < layout.pixelBytes) return PictureReadResult::TooFewBytes;
-    if (layout.pixelBytes == 0) return PictureReadResult::NoPixels;
     return PictureReadResult::Ok;
 }
 
@@ -63,7 +62,7 @@ bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size
             ShowModuleMessage(Format(L"The picture '%s' is larger than a TGA file can hold.", {ShownName(name)}));
             return false;
         case PictureReadResult::OutsideBank:
-            ShowModuleMessage(Format(L"The pixels of picture '%s' lie outside the PIX file.", {ShownName(name)}));
+            extractor.Holds(entry.dataOffset, entry.dataSize, Format(L"the picture '%s'", {ShownName(name)}));
             return false;
         case PictureReadResult::TooFewBytes:
             ShowModuleMessage(Format(L"The picture '%s' holds fewer pixel bytes than its size needs.", {ShownName(name)}));
@@ -80,6 +79,11 @@ bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size
 }
 
 bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
+
+EntryOutputs PictureOutputs(const PictureBank& bank, std::size_t index) {
+    const std::string name = PictureName(bank.entries[index]);
+    return {AnsiToWide(name), {TgaFileName(name)}};
+}
 
 void FinishRebuild(const PictureBank& held, PictureBank& rebuilt, BinaryFile& file) {
     rebuilt.leadValue = held.leadValue;
@@ -103,6 +107,8 @@ const BankFormat<PictureBank> kPixFormat{
     .extractEntry = ExtractPicture,
     .packEntry = PackPicture,
     .finishRebuild = FinishRebuild,
+    .entryOutputs = PictureOutputs,
+    .lineFileName = TgaFileName,
 };
 
 // Packs the TGA file of the picture a manifest line names; images are stored as read, not
@@ -135,6 +141,7 @@ PictureReadResult ReadPicture(CheckedReader& bank, const PixEntry& entry, TgaIma
     PictureLayout layout;
     const PictureReadResult found = FindPicture(bank, entry, layout);
     if (found != PictureReadResult::Ok) return found;
+    if (layout.pixelBytes == 0) return PictureReadResult::NoPixels;  // nothing to show
     std::vector<std::uint8_t> pixels;
     if (!bank.ReadBytesAt(entry.dataOffset, layout.pixelBytes, pixels)) return PictureReadResult::NoPixels;
     if (!image.CreateFromPixels(kTopDownRows, static_cast<std::uint16_t>(entry.width),
@@ -147,6 +154,8 @@ PictureReadResult ReadPicture(CheckedReader& bank, const PixEntry& entry, TgaIma
 void SetPixFilePath(const std::wstring& path) { SetBankPaths(kPixFormat.settings, ThePictureBank(), path); }
 
 bool LoadPixFile(const std::wstring& path) { return LoadBank(kPixFormat, ThePictureBank(), path); }
+
+void PlanPixExtract(OutputGate& gate) { PlanBankExtract(kPixFormat, ThePictureBank(), gate); }
 
 bool ExtractPixFile() { return ExtractBank(kPixFormat, ThePictureBank()); }
 

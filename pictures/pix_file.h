@@ -12,6 +12,8 @@
 // from them.
 namespace tarnwick {
 
+class OutputGate;
+
 struct PixHeader {
     std::uint32_t leadValue = 0;  // not interpreted; a rebuild writes back the loaded one
     std::uint32_t formatWord = 0;  // ignored on load; a rebuild always writes 2
@@ -60,6 +62,8 @@ PictureReadResult ReadPicture(CheckedReader& bank, const PixEntry& entry, TgaIma
 bool LoadPixFile(const std::wstring& path);
 // Writes every picture to a TGA file of its name and "PIXDATA.TXT" in the current folder.
 bool ExtractPixFile();
+// Puts the files the extract will write before the command's output gate.
+void PlanPixExtract(OutputGate& gate);
 // Packs the TGA files of the pictures named in the manifest into the bank again.
 bool RebuildPixFile();
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.

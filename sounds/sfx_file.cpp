@@ -28,19 +28,21 @@ std::string ManifestLine(const SoundBank&, std::size_t index) {
     return WideToAnsi(SoundFileName(static_cast<int>(index)));
 }
 
-// Writes one sound to its WAV file. A sound that can't be written whole leaves its WAV file
-// empty.
+// Writes one sound to its WAV file; a sound the bank doesn't hold whole gets none.
 bool ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::size_t index) {
     const SoundEntry& entry = bank.entries[index];
     const std::wstring fileName = SoundFileName(static_cast<int>(index));
     if (!extractor.MayCreate(fileName, fileName)) return false;
-    BinaryFile wav;
-    if (!wav.Create(fileName, ShareMode::Exclusive)) return false;
-    if (entry.dataSize == 0) return false;
-    if (!extractor.Packed().Contains(entry.dataOffset, entry.dataSize)) {
-        ShowModuleMessage(Format(L"The samples of sound %d lie outside the SFX file.", {static_cast<long long>(index)}));
+    if (entry.dataSize == 0) {
+        ShowModuleMessage(Format(L"The sound %d holds no samples.", {static_cast<long long>(index)}));
         return false;
     }
+    if (!extractor.Holds(entry.dataOffset, entry.dataSize,
+                         Format(L"sound %d", {static_cast<long long>(index)}))) {
+        return false;
+    }
+    BinaryFile wav;
+    if (!wav.Create(fileName, ShareMode::Exclusive)) return false;
     const WaveFormat format{entry.formatTag, entry.channels, entry.samplesPerSecond, entry.averageBytesPerSecond,
                             entry.blockAlign, entry.bitsPerSample};
     WriteWavHeader(wav, format, entry.dataSize);
@@ -91,6 +93,13 @@ bool PackSound(BankPacker& packer, const std::string& line, SoundEntry& entry) {
     return packer.CopyAt(wav, entry.dataOffset, entry.dataSize);
 }
 
+EntryOutputs SoundOutputs(const SoundBank&, std::size_t index) {
+    const std::wstring name = SoundFileName(static_cast<int>(index));
+    return {name, {name}};
+}
+
+std::wstring SoundLineFileName(const std::string& line) { return AnsiToWide(line); }
+
 void FinishRebuild(const SoundBank& held, SoundBank& rebuilt, BinaryFile& file) {
     std::copy(std::begin(held.headerWords), std::end(held.headerWords), rebuilt.headerWords);
     SfxHeader header;
@@ -116,6 +125,8 @@ const BankFormat<SoundBank> kSfxFormat{
     .extractEntry = ExtractSound,
     .packEntry = PackSound,
     .finishRebuild = FinishRebuild,
+    .entryOutputs = SoundOutputs,
+    .lineFileName = SoundLineFileName,
 };
 
 }  // namespace
@@ -142,6 +153,8 @@ std::wstring SoundFileName(int index) { return Format(L"sound_%03d.wav", {static
 void SetSfxFilePath(const std::wstring& path) { SetBankPaths(kSfxFormat.settings, TheSoundBank(), path); }
 
 bool LoadSfxFile(const std::wstring& path) { return LoadBank(kSfxFormat, TheSoundBank(), path); }
+
+void PlanSfxExtract(OutputGate& gate) { PlanBankExtract(kSfxFormat, TheSoundBank(), gate); }
 
 bool ExtractSfxFile() { return ExtractBank(kSfxFormat, TheSoundBank()); }
 

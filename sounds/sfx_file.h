@@ -10,6 +10,8 @@
 // packs the bank again from the WAV files the manifest names.
 namespace tarnwick {
 
+class OutputGate;
+
 struct SfxHeader {
     std::int32_t numSounds = 0;
     // Not interpreted; a rebuild writes back those of the bank last loaded.
@@ -56,6 +58,8 @@ bool ReadSoundSamples(std::size_t index, std::vector<std::uint8_t>& samples);
 bool LoadSfxFile(const std::wstring& path);
 // Writes every sound to its WAV file and "SFXDATA.TXT" in the current folder.
 bool ExtractSfxFile();
+// Puts the files the extract will write before the command's output gate.
+void PlanSfxExtract(OutputGate& gate);
 // Packs the WAV files named in the manifest into the bank again.
 bool RebuildSfxFile();
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.

@@ -21,7 +21,7 @@ constexpr std::uint64_t kHeldFrameBytes = std::uint64_t{64} << 20;
 
 // Says why a sprite file was not written, where the reason is not one the user already saw.
 bool Reported(SpriteSaveResult result) {
-    const std::wstring name = FileNamePart(TheSpriteStore().spriteFileName);
+    const std::wstring name = ShownName(FileNamePart(TheSpriteStore().spriteFileName));
     switch (result) {
         case SpriteSaveResult::Saved:
             return true;
@@ -34,8 +34,11 @@ bool Reported(SpriteSaveResult result) {
         case SpriteSaveResult::TooLarge:
             ShowModuleMessage(Format(L"%s would grow past the 4 GB a sprite file can address.", {name}));
             return false;
-        case SpriteSaveResult::NoFileName:
         case SpriteSaveResult::CannotCreate:
+            ShowModuleMessage(Format(L"Could not create new %s file %s. Is the original open or read-only?",
+                                     {std::wstring(IsStmFileName(name) ? L"STM" : L"SPR"), name}));
+            return false;
+        case SpriteSaveResult::NoFileName:
             return false;
     }
     return false;

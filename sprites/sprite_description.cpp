@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/output_gate.h"
 #include "imaging/tga_image.h"
 #include "platform/folder.h"
 #include "platform/profile_file.h"
@@ -25,6 +26,7 @@ constexpr const wchar_t* kSetSection = L"SpriteSet";
 constexpr const wchar_t* kSpritesSection = L"Sprites";
 constexpr const wchar_t* kMagicText = L"IRPS";
 constexpr std::int32_t kDefaultVersion = 1;
+constexpr std::uint8_t kFrameDescriptor = 0x28;  // 8 alpha bits, rows top to bottom
 
 long long Number(long long value) { return value; }
 
@@ -136,7 +138,35 @@ std::vector<std::uint16_t> ReadIndices(const ProfileFile& profile, const std::ws
     return values;
 }
 
+// The sprite file's description and frame files are its own, in the gate of an extract.
+OutputOwner SpriteFileOwner(const SpriteStore& store) {
+    return {L"sprite file", FileNamePart(store.spriteFileName), 0};
+}
+
+// Writes one frame file, once the command's output gate allows it; false after saying why.
+bool SaveFrameFile(TgaImage& image, const std::wstring& fileName) {
+    if (!MayWriteOutput(fileName)) return false;
+    const TgaSaveResult saved = image.Save(fileName);
+    if (saved) return true;
+    ShowModuleMessage(Format(L"Error %d creating file '%s'.", {static_cast<long long>(saved.systemError), ShownName(fileName)}));
+    return false;
+}
+
 }  // namespace
+
+void PlanSpriteExtract(OutputGate& gate) {
+    const SpriteStore& store = TheSpriteStore();
+    gate.Reserve(store.spriteFileName, L"the file being extracted");
+    const OutputOwner owner = SpriteFileOwner(store);
+    if (!gate.Plan(owner, FileNamePart(store.descriptionFileName))) return;
+    const std::string baseName = FrameBaseName(store.descriptionFileName);
+    for (std::size_t i = 0; i < store.sprites.size(); ++i) {
+        const Sprite& sprite = store.sprites[i];
+        if (!sprite.image) continue;
+        const std::string frameName = FrameFileName(baseName, static_cast<int>(i), sprite.originX, sprite.originY);
+        if (!gate.Plan(owner, AnsiToWide(frameName))) return;
+    }
+}
 
 std::string FrameFileName(std::string_view baseName, int index, int originX, int originY) {
     return FormatAnsi(L"%hs.%03d.%d.%d.tga",
@@ -155,8 +185,14 @@ FrameOrigin OriginFromFrameFileName(std::wstring_view name) {
 bool WriteSpriteDescription() {
     const SpriteStore& store = TheSpriteStore();
     if (store.descriptionFileName.empty()) return false;
+    // Inside a vehicle archive's extract the files are the member's.
+    const OutputOwnerScope owner(SpriteFileOwner(store), true);
+    if (IsOutputOwnerRefused() || !MayWriteOutput(FileNamePart(store.descriptionFileName))) return false;
     TextFile text;
-    if (!text.Create(store.descriptionFileName, ShareMode::Exclusive)) return false;
+    if (!text.Create(store.descriptionFileName, ShareMode::Exclusive)) {
+        ShowModuleMessage(Format(L"Could not create %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
+        return false;
+    }
     WriteLine(text, L"[%s]\n", {std::wstring(kHeaderSection)});
     WriteLine(text, L"%s=%s\n", {std::wstring(L"Header"), std::wstring(kMagicText)});
     // The file is always rebuilt as version 2, whatever version it was read from.
@@ -180,7 +216,18 @@ bool WriteSpriteDescription() {
         const Sprite& sprite = store.sprites[static_cast<std::size_t>(i)];
         const std::string frameName = FrameFileName(baseName, i, sprite.originX, sprite.originY);
         WriteLine(text, L"%s%d=%hs\n", {std::wstring(L"Sprite"), Number(i), frameName});
-        if (sprite.image && !sprite.image->Save(AnsiToWide(frameName))) allSaved = false;
+        if (sprite.image) {
+            if (!SaveFrameFile(*sprite.image, AnsiToWide(frameName))) allSaved = false;
+        } else if (std::uint64_t{sprite.width} * sprite.height == 0) {
+            // A sprite of no pixels still gets its frame file, a TGA of its size that holds
+            // none, so that the name the description lists leads to a file a rebuild reads.
+            static constexpr std::uint8_t kNoPixel = 0;
+            TgaImage empty;
+            if (!empty.CreateFromPixels(kFrameDescriptor, sprite.width, sprite.height, &kNoPixel, 32) ||
+                !SaveFrameFile(empty, AnsiToWide(frameName))) {
+                allSaved = false;
+            }
+        }
         Ui().Progress(L"Extracting", i + 1, spriteCount);
     }
     for (std::size_t j = 0; j < store.sequences.size(); ++j) {
@@ -196,7 +243,10 @@ bool WriteSpriteDescription() {
 bool ReadSpriteDescription(const FrameTaker& takeFrame) {
     SpriteStore& store = TheSpriteStore();
     ProfileFile profile;
-    profile.Load(store.descriptionFileName);
+    if (!profile.Load(store.descriptionFileName)) {
+        ShowModuleMessage(Format(L"Could not open %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
+        return false;
+    }
     const std::wstring magic = profile.ReadString(kHeaderSection, L"Header");
     if (magic.empty() || magic != kMagicText) return false;
 

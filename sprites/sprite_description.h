@@ -17,6 +17,8 @@
 //   [RotoSprite0] ...       NumFacings, Facing0=<sprite index>, ...
 namespace tarnwick {
 
+class OutputGate;
+
 // The frame file name of sprite `index` of the sprite file whose name (without folder) is
 // `baseName`: "%s.%03d.%d.%d.tga".
 std::string FrameFileName(std::string_view baseName, int index, int originX, int originY);
@@ -31,9 +33,13 @@ struct FrameOrigin {
 };
 FrameOrigin OriginFromFrameFileName(std::wstring_view name);
 
+// Sprite Extract, before anything is written: puts the sprite file, its description and its
+// frame files before the command's output gate.
+void PlanSpriteExtract(OutputGate& gate);
+
 // Writes the description of the sprite store and a frame file for every sprite with pixels.
-// False, without a message, when the description can't be created or a frame file can't be
-// saved (the others are still written).
+// False, after saying why, when the description can't be created, a frame file can't be
+// saved (the others are still written) or the command's output gate refuses one of them.
 bool WriteSpriteDescription();
 
 // Reads the description named in the sprite store, and the frame files it names, into the

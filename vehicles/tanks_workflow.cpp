@@ -1,7 +1,8 @@
 #include "vehicles/tanks_workflow.h"
 
 #include "archive/packing_list.h"
-#include "commands/member_steps.h"
+#include "formats/output_gate.h"
+#include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
@@ -11,10 +12,43 @@
 
 namespace tarnwick {
 
+namespace {
+
+constexpr const wchar_t* kArchiveManifestName = L"AZPDATA.TXT";
+
+std::wstring DescriptionFileName(const std::wstring& spriteName) { return spriteName + L".txt"; }
+
+}  // namespace
+
 VehicleMemberKind KindOfVehicleMember(std::wstring_view name) {
     if (IsTexMemberName(name)) return VehicleMemberKind::Tex;
     if (IsSpriteFileName(name)) return VehicleMemberKind::Sprite;
     return VehicleMemberKind::Other;
+}
+
+void PlanVehicleExtract(OutputGate& gate) {
+    gate.Reserve(kTexManifestName, L"the list the extract writes");
+    PlanAzpExtract(gate);
+    const std::size_t count = ThePackingList().entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const OutputOwner owner = AzpMemberOwner(i);
+        switch (KindOfVehicleMember(owner.name)) {
+            case VehicleMemberKind::Tex: {
+                BinaryFile member;
+                const std::uint32_t size = OpenAzpMemberAt(member, i);
+                const int images = size == 0 ? 0 : TexImageCountOf(member, size);
+                for (int k = 0; k < images; ++k) {
+                    if (!gate.Plan(owner, TexImageFileName(owner.name, k))) break;
+                }
+                break;
+            }
+            case VehicleMemberKind::Sprite:
+                gate.Plan(owner, DescriptionFileName(owner.name));
+                break;
+            case VehicleMemberKind::Other:
+                break;
+        }
+    }
 }
 
 bool UnpackVehicleArchive() {
@@ -23,7 +57,10 @@ bool UnpackVehicleArchive() {
 }
 
 StepResult ConvertVehicleMembers() {
-    return ForEachPackedMember(L"Converting", [](const std::wstring& name) {
+    return ForEachPackedMember(L"Converting", [](std::size_t index, const std::wstring& name) {
+        // A member the gate refused was not unpacked: a file of its name is another's.
+        const OutputOwnerScope owner(AzpMemberOwner(index));
+        if (IsOutputOwnerRefused()) return StepResult::Success();
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
                 if (!ExtractTexFile(name)) return StepResult::Failure(L"Error extracting TEX files");
@@ -42,27 +79,42 @@ StepResult ConvertVehicleMembers() {
 
 bool ReloadVehicleMemberNames() {
     if (!ReloadPackingList()) return false;
-    // Each name becomes the name of a TEX or sprite file written in the folder.
-    for (const PackingListEntry& entry : ThePackingList().entries) {
+    const PackingList& list = ThePackingList();
+    RebuildNames names({list.packedFilePath, list.manifestPath, kArchiveManifestName, kTexManifestName},
+                       kArchiveManifestName);
+    for (const PackingListEntry& entry : list.entries) {
         const std::string name = EntryName(entry);
-        if (!IsPlainFileName(AnsiToWide(name))) {
+        const std::wstring wide = AnsiToWide(name);
+        // Each name becomes the name of a TEX or sprite file written in the folder.
+        if (!IsPlainFileName(wide)) {
             ShowModuleMessage(Format(L"The member name '%s' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.",
                                      {ShownName(name)}));
             return false;
+        }
+        if (!names.Add(wide, wide)) return false;
+        switch (KindOfVehicleMember(wide)) {
+            case VehicleMemberKind::Tex:
+                if (!names.Add(wide, TexImageFileName(wide, 0))) return false;
+                break;
+            case VehicleMemberKind::Sprite:
+                if (!names.Add(wide, DescriptionFileName(wide))) return false;
+                break;
+            case VehicleMemberKind::Other:
+                break;
         }
     }
     return true;
 }
 
 StepResult RebuildVehicleMembers() {
-    return ForEachPackedMember(L"Converting", [](const std::wstring& name) {
+    return ForEachPackedMember(L"Converting", [](std::size_t, const std::wstring& name) {
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!RebuildTexFile(name)) return StepResult::Failure(L"Error rebuilding TEX file " + name);
+                if (!RebuildTexFile(name)) return StepResult::Failure(L"Error rebuilding TEX file " + ShownName(name));
                 break;
             case VehicleMemberKind::Sprite: {
                 const std::wstring path = JoinPath(CurrentFolder(), name);
-                if (!RebuildSpriteFile(path)) return StepResult::Failure(L"Error rebuilding SPR file " + path);
+                if (!RebuildSpriteFile(path)) return StepResult::Failure(L"Error rebuilding SPR file " + EscapeControlCharacters(path));
                 break;
             }
             case VehicleMemberKind::Other:

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/step_result.h"
+#include "formats/step_result.h"
 
 // The Tanks / Guns / Shadows menu: an AZP archive of vehicle art. Extract unpacks every member
 // into the current folder and turns each TEX member into TGA files with its block in
@@ -13,6 +13,8 @@
 // it.
 namespace tarnwick {
 
+class OutputGate;
+
 enum class VehicleMemberKind {
     Tex,     // a TEX file, or a name without extension
     Sprite,  // an SPR or STM file
@@ -20,6 +22,12 @@ enum class VehicleMemberKind {
 };
 
 VehicleMemberKind KindOfVehicleMember(std::wstring_view name);
+
+// Extract, before anything is written: puts the archive's members, "TEXDATA.TXT", each TEX
+// member's images (as many as its header in the archive holds) and each sprite member's
+// description before the command's output gate. A sprite's frame files pass the gate as they
+// are written.
+void PlanVehicleExtract(OutputGate& gate);
 
 // Extract: deletes "TEXDATA.TXT", so that the TEX members fill it afresh, and unpacks the
 // archive.
@@ -29,8 +37,10 @@ bool UnpackVehicleArchive();
 // files".
 StepResult ConvertVehicleMembers();
 
-// Rebuild: reads the member names again from "AZPDATA.TXT" and refuses a name that is not a
-// plain file name before anything is written.
+// Rebuild: reads the member names again from "AZPDATA.TXT" and, before anything is written,
+// refuses a name that is not a plain file name, names whose files (the member file, a
+// texture's images, a sprite's description) meet, and a name whose file is the archive or one
+// of its lists: a texture rebuilt under the archive's name would take the archive's place.
 bool ReloadVehicleMemberNames();
 // Rebuild: makes each TEX and sprite member file again from its loose files. Stops at the first
 // that fails, with "Error rebuilding TEX file NAME" or "Error rebuilding SPR file PATH".

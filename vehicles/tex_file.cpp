@@ -5,6 +5,8 @@
 #include "formats/byte_order.h"
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
+#include "formats/loose_image.h"
+#include "formats/output_gate.h"
 #include "platform/binary_file.h"
 #include "platform/replacement_file.h"
 #include "platform/text.h"
@@ -63,7 +65,8 @@ std::unique_ptr<TgaImage> NewTexImage(std::uint16_t width, std::uint16_t height,
 // against the file before anything is allocated, so no image needs more memory than the file
 // has bytes.
 TexLoadResult ReadTex(CheckedReader& reader, TexHeader& header,
-                      std::array<std::unique_ptr<TgaImage>, kMaxTexImages>& images) {
+                      std::array<std::unique_ptr<TgaImage>, kMaxTexImages>& images,
+                      std::array<std::vector<std::uint8_t>, kMaxTexImages>& extraBytes) {
     if (!reader.ReadRecordAt(0, header)) return {TexLoadStatus::NoHeader};
     const int count = TexImageCount(header);
     std::int64_t sizes[kMaxTexImages] = {};
@@ -83,13 +86,18 @@ TexLoadResult ReadTex(CheckedReader& reader, TexHeader& header,
             NewTexImage(static_cast<std::uint16_t>(size.width), static_cast<std::uint16_t>(size.height), bitsPerPixel);
         if (!image) return {TexLoadStatus::OutOfMemory, i, size};
         if (!reader.ReadAt(at, ImageBytes(*image), image->pixels.get())) return {TexLoadStatus::EndsEarly, i, size};
+        const std::uint64_t extra = stored - ImageBytes(*image);
+        if (extra > 0 && !reader.ReadBytesAt(at + ImageBytes(*image), extra, extraBytes[static_cast<std::size_t>(i)])) {
+            return {TexLoadStatus::OutOfMemory, i, size};
+        }
         images[static_cast<std::size_t>(i)] = std::move(image);
         at += stored;
     }
     return {};
 }
 
-void ShowLoadFailure(const std::wstring& name, const TexLoadResult& result) {
+void ShowLoadFailure(const std::wstring& texName, const TexLoadResult& result) {
+    const std::wstring name = ShownName(texName);
     const long long image = result.image;
     const long long width = result.size.width;
     const long long height = result.size.height;
@@ -131,10 +139,12 @@ TexLoadResult LoadTex(const std::wstring& name) {
     CheckedReader reader(file);
     TexHeader header{};
     std::array<std::unique_ptr<TgaImage>, kMaxTexImages> images;
-    const TexLoadResult result = ReadTex(reader, header, images);
+    std::array<std::vector<std::uint8_t>, kMaxTexImages> extraBytes;
+    const TexLoadResult result = ReadTex(reader, header, images, extraBytes);
     if (result.status != TexLoadStatus::Loaded) return result;
     tex.header = header;
     tex.images = std::move(images);
+    tex.extraBytes = std::move(extraBytes);
     tex.currentTexName = name;
     return result;
 }
@@ -145,14 +155,49 @@ bool ReadBlockLine(TextFile& manifest, std::string& line) {
     return !line.empty() || manifest.ReadLine(line);
 }
 
-// "pointA x, pointA y, pointB x, pointB y"; a piece that is missing at the end reads as 0.
-void ParsePoints(const std::string& line, TexPoint& a, TexPoint& b) {
+std::string HexText(const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const std::uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+// False when the text is not pairs of hexadecimal digits.
+bool ParseHex(std::wstring_view text, std::vector<std::uint8_t>& bytes) {
+    const auto digit = [](wchar_t c) -> int {
+        if (c >= L'0' && c <= L'9') return c - L'0';
+        if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+        return -1;
+    };
+    bytes.clear();
+    if (text.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    }
+    return true;
+}
+
+// "pointA x, pointA y, pointB x, pointB y", then for a 16-bit image with bytes past its pixels
+// those bytes in hexadecimal; a piece that is missing at the end reads as 0. False when the
+// bytes are not hexadecimal.
+bool ParsePoints(const std::string& line, TexPoint& a, TexPoint& b, std::vector<std::uint8_t>& extraBytes) {
     const std::wstring text = AnsiToWide(line);
     int position = 0;
     std::int32_t values[4];
     for (std::int32_t& value : values) value = ParseDecimal(NextToken(text, L",", position));
     a = {values[0], values[1]};
     b = {values[2], values[3]};
+    extraBytes.clear();
+    if (position < 0) return true;
+    return ParseHex(Trim(NextToken(text, L",", position)), extraBytes);
 }
 
 // Moves a point by the columns and rows a crop removed, wrapping as the 32-bit fields do.
@@ -177,6 +222,13 @@ bool IsTexMemberName(std::wstring_view name) {
 
 int TexImageCount(const TexHeader& header) {
     return header.imageOffset[1] == header.imageOffset[0] ? 1 : kMaxTexImages;
+}
+
+int TexImageCountOf(BinaryFile& file, std::uint64_t available) {
+    CheckedReader reader(file);
+    TexHeader header{};
+    if (available < sizeof header || !reader.ReadRecordAt(file.Position(), header)) return 0;
+    return TexImageCount(header);
 }
 
 std::wstring TexImageFileName(const std::wstring& texName, int index) {
@@ -204,17 +256,29 @@ bool ExtractTexFile(const std::wstring& name) {
     // The block goes into the manifest only once every image it lists is written.
     const int count = TexImageCount(tex.header);
     for (int i = 0; i < count; ++i) {
-        if (!tex.images[static_cast<std::size_t>(i)]->Save(TexImageFileName(name, i))) return false;
+        const std::wstring fileName = TexImageFileName(name, i);
+        if (!MayWriteOutput(fileName)) return false;
+        if (const TgaSaveResult saved = tex.images[static_cast<std::size_t>(i)]->Save(fileName); !saved) {
+            ShowModuleMessage(Format(L"Error %d creating file '%s'.",
+                                     {static_cast<long long>(saved.systemError), ShownName(fileName)}));
+            return false;
+        }
     }
     TextFile manifest;
-    if (!manifest.OpenForAppend(kTexManifestName, ShareMode::Exclusive)) return false;
+    if (!manifest.OpenForAppend(kTexManifestName, ShareMode::Exclusive)) {
+        ShowModuleMessage(Format(L"Could not create %s.", {std::wstring(kTexManifestName)}));
+        return false;
+    }
     manifest.Write(FormatAnsi(L"%s\n%d\n%d\n",
                               {name, static_cast<long long>(tex.header.leadValue), static_cast<long long>(count)}));
     for (int i = 0; i < count; ++i) {
         const TexPoint& a = tex.header.pointA[i];
         const TexPoint& b = tex.header.pointB[i];
-        manifest.Write(FormatAnsi(L"%d, %d, %d, %d\n", {static_cast<long long>(a.x), static_cast<long long>(a.y),
-                                                        static_cast<long long>(b.x), static_cast<long long>(b.y)}));
+        std::string line = FormatAnsi(L"%d, %d, %d, %d", {static_cast<long long>(a.x), static_cast<long long>(a.y),
+                                                          static_cast<long long>(b.x), static_cast<long long>(b.y)});
+        const std::vector<std::uint8_t>& extra = tex.extraBytes[static_cast<std::size_t>(i)];
+        if (!extra.empty()) line += ", " + HexText(extra);
+        manifest.Write(line + "\n");
     }
     manifest.Close();
     return true;
@@ -224,10 +288,16 @@ bool RebuildTexFile(const std::wstring& name) {
     TexFile& tex = TheTexFile();
     tex.currentTexName = name;
     TextFile manifest;
-    if (!manifest.OpenForReading(kTexManifestName, ShareMode::DenyWrite)) return false;
+    if (!manifest.OpenForReading(kTexManifestName, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Could not open %s.", {std::wstring(kTexManifestName)}));
+        return false;
+    }
     std::string line;
     do {
-        if (!manifest.ReadLine(line)) return false;
+        if (!manifest.ReadLine(line)) {
+            ShowModuleMessage(Format(L"%s has no block for %s.", {std::wstring(kTexManifestName), ShownName(name)}));
+            return false;
+        }
     } while (!EqualsIgnoringCase(AnsiToWide(line), name));
     tex.currentTexName = AnsiToWide(line);
     TexHeader& header = tex.header;
@@ -238,17 +308,25 @@ bool RebuildTexFile(const std::wstring& name) {
     const std::int32_t count = ParseDecimal(line);
     if (count != 1 && count != kMaxTexImages) {
         ShowModuleMessage(Format(L"TEXDATA.TXT gives %s %d images, but a TEX file holds 1 or 17.",
-                                 {tex.currentTexName, static_cast<long long>(count)}));
+                                 {ShownName(tex.currentTexName), static_cast<long long>(count)}));
         return false;
     }
     tex.images = {};
+    tex.extraBytes = {};
     for (int i = 0; i < count; ++i) {
         if (!manifest.ReadLine(line)) return false;
-        ParsePoints(line, header.pointA[i], header.pointB[i]);
+        std::vector<std::uint8_t> extra;
+        if (!ParsePoints(line, header.pointA[i], header.pointB[i], extra)) {
+            ShowModuleMessage(Format(L"TEXDATA.TXT gives image %d of %s bytes past its pixels that are not pairs of "
+                                     L"hexadecimal digits.",
+                                     {static_cast<long long>(i), ShownName(tex.currentTexName)}));
+            return false;
+        }
         auto image = std::make_unique<TgaImage>();
-        const TgaLoadResult loaded = image->Load(TexImageFileName(tex.currentTexName, i));
-        if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
-        if (!loaded) return false;
+        if (!LoadLooseImage(*image, TexImageFileName(tex.currentTexName, i))) return false;
+        // The bytes belonged to the 16-bit image extracted; an image made 32-bit since has
+        // pixels of its own size, and a 32-bit slot can't hold more bytes than its pixels.
+        if (image->bitsPerPixel == 16) tex.extraBytes[static_cast<std::size_t>(i)] = std::move(extra);
         int left = 0;
         int top = 0;
         // It fails only when there is no memory for the cropped pixels.
@@ -273,26 +351,35 @@ bool SaveTexFile() {
     std::uint64_t fileSize = kHeaderSize;
     std::uint64_t offsets[kMaxTexImages] = {};
     for (int i = 0; i < kMaxTexImages && tex.images[static_cast<std::size_t>(i)]; ++i) {
-        const std::uint64_t size = ImageBytes(*tex.images[static_cast<std::size_t>(i)]);
+        const std::uint64_t size =
+            ImageBytes(*tex.images[static_cast<std::size_t>(i)]) + tex.extraBytes[static_cast<std::size_t>(i)].size();
         fileSize += size;
         if (i + 1 < kMaxTexImages && tex.images[static_cast<std::size_t>(i) + 1]) offsets[i + 1] = offsets[i] + size;
     }
     if (fileSize > UINT32_MAX) {
-        ShowModuleMessage(Format(L"The TEX file %s would grow past 4 GB.", {tex.currentTexName}));
+        ShowModuleMessage(Format(L"The TEX file %s would grow past 4 GB.", {ShownName(tex.currentTexName)}));
         return false;
     }
     header.fileSize = static_cast<std::uint32_t>(fileSize);
     for (int i = 0; i < kMaxTexImages; ++i) header.imageOffset[i] = static_cast<std::uint32_t>(offsets[i]);
     ReplacementFile output;
-    if (!output.Create(tex.currentTexName)) return false;
+    const auto cannotCreate = [&tex] {
+        ShowModuleMessage(Format(L"Could not create new TEX file %s. Is the original open or read-only?",
+                                 {ShownName(tex.currentTexName)}));
+        return false;
+    };
+    if (!output.Create(tex.currentTexName)) return cannotCreate();
     BinaryFile& file = output.File();
     file.Write(&header, sizeof header);
     const int count = TexImageCount(header);
     for (int i = 0; i < count; ++i) {
         const TgaImage* image = tex.images[static_cast<std::size_t>(i)].get();
-        if (image != nullptr) file.Write(image->pixels.get(), static_cast<std::size_t>(ImageBytes(*image)));
+        if (image == nullptr) continue;
+        file.Write(image->pixels.get(), static_cast<std::size_t>(ImageBytes(*image)));
+        const std::vector<std::uint8_t>& extra = tex.extraBytes[static_cast<std::size_t>(i)];
+        if (!extra.empty()) file.Write(extra.data(), extra.size());
     }
-    return output.Commit();
+    return output.Commit() || cannotCreate();
 }
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imaging/tga_image.h"
 
@@ -12,6 +13,8 @@
 // TEX file at a time into TGA files "%s_%03d.tga" and a block of lines appended to
 // "TEXDATA.TXT" in the current folder, and builds the TEX file again from them.
 namespace tarnwick {
+
+class BinaryFile;
 
 inline constexpr int kMaxTexImages = 17;
 inline constexpr const wchar_t* kTexManifestName = L"TEXDATA.TXT";
@@ -45,6 +48,11 @@ struct TexFile {
     TexHeader header{};
     // Each slot empty or holding an image of 16 or 32 bits per pixel, rows top to bottom.
     std::array<std::unique_ptr<TgaImage>, kMaxTexImages> images;
+    // The bytes a 16-bit image's slot holds past its pixels. A TGA file has no room for them,
+    // so they travel as a fifth field of the image's points line in "TEXDATA.TXT", in
+    // hexadecimal, and a rebuild writes them back after the pixels while the image is still
+    // 16-bit.
+    std::array<std::vector<std::uint8_t>, kMaxTexImages> extraBytes;
     // The TEX file last extracted or rebuilt.
     std::wstring currentTexName;
 };
@@ -59,6 +67,9 @@ bool IsTexMemberName(std::wstring_view name);
 
 // 1 when the first two image offsets are equal, 17 otherwise.
 int TexImageCount(const TexHeader& header);
+// The image count of the TEX file that starts at the current position of `file` (at most
+// `available` bytes): 0 when it is shorter than a header.
+int TexImageCountOf(BinaryFile& file, std::uint64_t available);
 
 // The TGA file of image `index` of the TEX file `texName`: the name without its ".tex" (up to
 // the first ".tex", letter case ignored), then "_%03d.tga".
@@ -81,7 +92,8 @@ enum class TexLoadStatus {
 TexLoadStatus LoadTexFile(const std::wstring& name);
 
 // Reads the TEX file `name` in the current folder, writes its images as TGA files and appends
-// its block to "TEXDATA.TXT". Shows a message naming the file when it is no TEX file.
+// its block to "TEXDATA.TXT". Shows a message naming the file when it is no TEX file. An
+// image file the command's output gate refuses fails it.
 bool ExtractTexFile(const std::wstring& name);
 
 // Builds the TEX file `name` from its block in "TEXDATA.TXT" and its TGA files, under the

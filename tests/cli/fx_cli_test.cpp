@@ -106,11 +106,12 @@ TEST_F(FxCliTest, FailuresPrintTheMessagesInDialogOrderAndExitWithOne) {
     std::filesystem::remove(work / "RING.SEQ");  // left by the rebuild that failed
     const ProcessResult extract = Run("extract");
     EXPECT_EQ(extract.exitCode, 1);
-    EXPECT_EQ(extract.err, "Tarnwick: Error extracting FX files\n");
+    EXPECT_EQ(extract.err, "Tarnwick: Error 2 opening file 'RING.SEQ'.\nTarnwick: Error extracting FX files\n");
 
+    // A file that isn't there is no damaged archive.
     const ProcessResult missing = Run("list", "mod/Missing.azp");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "Tarnwick: Error loading AZP File\n");
+    EXPECT_EQ(missing.err, "Tarnwick: The file '" + (work / "Missing.azp").string() + "' does not exist.\n");
 }
 
 TEST(CliUsage, WrongUsageExitsWithTwoAndHelpAndVersionWithZero) {

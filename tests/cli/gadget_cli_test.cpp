@@ -42,7 +42,7 @@ TEST_F(GadgetCliTest, ExtractThenRebuildGivesBackTheSameBank) {
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     EXPECT_EQ(extract.out + extract.err, "");
     EXPECT_EQ(ReadFileText(work / "GDGDATA.TXT"), GdgManifestText(kGadgets, 12));
-    EXPECT_TRUE(std::filesystem::exists(work / "Caf\u00E9_001.tga"));
+    EXPECT_TRUE(std::filesystem::exists(work / u8"Caf\u00E9_001.tga"));
 
     const ProcessResult rebuild = Run("rebuild");
     ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
@@ -69,7 +69,9 @@ TEST_F(GadgetCliTest, FailuresPrintTheMessagesInDialogOrderAndExitWithOne) {
     WriteFileBytes(BankPath(), damaged);
     const ProcessResult extract = Run("extract");
     EXPECT_EQ(extract.exitCode, 1);
-    EXPECT_EQ(extract.err, "Tarnwick: Error creating output files.\nTarnwick: Error extracting GDG file\n");
+    EXPECT_EQ(extract.err,
+              "Tarnwick: menu.gdg is cut short at byte 154: image 1 of gadget 'Caf\xC3\xA9' reaches to byte 244, so it "
+              "was not extracted.\nTarnwick: Error creating output files.\nTarnwick: Error extracting GDG file\n");
 
     std::filesystem::remove(work / "GDGDATA.TXT");
     const ProcessResult rebuild = Run("rebuild");

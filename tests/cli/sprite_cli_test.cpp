@@ -84,7 +84,7 @@ TEST_F(SpriteCliTest, MessagesComeInTheDialogsOrder) {
     fs::create_directory(work / "tank.spr.txt");  // the description can't be written
     const ProcessResult extract = Run("extract");
     EXPECT_EQ(extract.exitCode, 1);
-    EXPECT_EQ(extract.err, "Tarnwick: Error extracting sprites file.\n");
+    EXPECT_EQ(extract.err, "Tarnwick: Could not create tank.spr.txt.\nTarnwick: Error extracting sprites file.\n");
 
     WriteFileBytes(work / "bad.spr", Bytes(24, 0));
     for (const char* command : {"list", "extract", "rebuild"}) {

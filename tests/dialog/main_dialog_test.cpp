@@ -147,7 +147,7 @@ TEST_F(MainDialogTest, FailedRebuildKeepsTheArchiveAndTheList) {
     Open(Fx(), "Effects.azp");
     Rebuild(Fx());  // nothing was extracted: there is no effect text and no manifest
 
-    EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{L"Error rebuilding FX files"}));
+    EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{L"Could not open FXDATA.TXT.", L"Error rebuilding FX files"}));
     EXPECT_EQ(ReadFileBytes(folder.Path() / "Effects.azp"), original);
     EXPECT_EQ(ListItems().size(), 3u);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
@@ -213,16 +213,6 @@ TEST_F(MainDialogTest, AMinimisedWindowLeavesItsTimersAlone) {
     window.minimised = false;
     dialog->OnTimer(1);
     EXPECT_FALSE(window.timers.contains(1));
-}
-
-TEST_F(MainDialogTest, FamiliesWithoutTheirModuleSaySo) {
-    for (const Family& family : Families()) {
-        if (family.IsAvailable()) continue;
-        SCOPED_TRACE(family.key);
-        ui.Clear();
-        dialog->OnCommand(family.openCommand);
-        EXPECT_EQ(ui.MessageTexts(), std::vector<std::wstring>{FamilyNotAvailableMessage(family)});
-    }
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(SpriteDialogTest, FailuresShowTheirMessagesAndResetTheView) {
     OpenSoldier();
     std::filesystem::create_directory(folder.Path() / "Soldier.txt");
     Extract(Sprite());
-    EXPECT_EQ(ui.MessageTexts(), Texts{L"Error extracting sprites file."});
+    EXPECT_EQ(ui.MessageTexts(), (Texts{L"Could not create Soldier.txt.", L"Error extracting sprites file."}));
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
     EXPECT_EQ(ListItems(), (Items{"Sequence 000", "Sequence 001", "Roto 000"}));
 

@@ -103,11 +103,12 @@ TEST_P(BankFamilyTest, ExtractNeverWritesOverThePackedFile) {
     ui_.Clear();
     ASSERT_TRUE(LoadAs(Family().firstLooseFile, Family().bank));
     EXPECT_FALSE(Family().extract());
-    ASSERT_FALSE(ui_.MessageTexts().empty());
-    EXPECT_NE(ui_.MessageTexts().front().find(L"its manifest, so it was not extracted."), std::wstring::npos)
+    // The entry is refused before anything is written, and the rest extracted.
+    ASSERT_EQ(ui_.MessageTexts().size(), 1u) << ui_.MessageTexts().back();
+    EXPECT_NE(ui_.MessageTexts().front().find(L"the file being extracted."), std::wstring::npos)
         << ui_.MessageTexts().front();
-    EXPECT_EQ(ui_.MessageTexts().back(), L"Error creating output files.");
     EXPECT_EQ(ReadFileBytes(Family().firstLooseFile), Family().bank);
+    EXPECT_TRUE(fs::exists(Family().lastLooseFile));
 }
 
 TEST_P(BankFamilyTest, AFailedRebuildKeepsTheOldFileAndLeavesNoTemporary) {

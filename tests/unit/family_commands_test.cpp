@@ -97,13 +97,14 @@ TEST(Families, EveryFamilyHasItsOwnViewModeAndCommands) {
             EXPECT_EQ(std::count(seen.begin(), seen.end(), command), 0) << command;
             seen.push_back(command);
         }
-        if (family.IsAvailable()) {
-            EXPECT_NE(family.listItems, nullptr) << family.key;
-            EXPECT_NE(family.setPackedFilePath, nullptr) << family.key;
-            EXPECT_NE(family.resetState, nullptr) << family.key;
-            EXPECT_FALSE(family.extractSteps.empty()) << family.key;
-            EXPECT_FALSE(family.rebuildSteps.empty()) << family.key;
-        }
+        EXPECT_NE(family.load, nullptr) << family.key;
+        EXPECT_NE(family.listItems, nullptr) << family.key;
+        EXPECT_NE(family.setPackedFilePath, nullptr) << family.key;
+        EXPECT_NE(family.resetState, nullptr) << family.key;
+        EXPECT_FALSE(family.extractSteps.empty()) << family.key;
+        EXPECT_FALSE(family.rebuildSteps.empty()) << family.key;
+        // An extract that planned nothing would write past the output gate.
+        EXPECT_NE(family.planExtract, nullptr) << family.key;
     }
 }
 

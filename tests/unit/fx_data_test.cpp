@@ -237,7 +237,8 @@ TEST_F(FxDataTest, AMissingFrameFileFailsThatSequenceOnly) {
     ASSERT_TRUE(OpenArchive(members));
     EXPECT_FALSE(Extract());
 
-    EXPECT_EQ(ui.MessageTexts(), std::vector<std::wstring>{L"Error extracting FX files"});
+    EXPECT_EQ(ui.MessageTexts(),
+              (std::vector<std::wstring>{L"Error 2 opening file 'BOOM.SEQ'.", L"Error extracting FX files"}));
     EXPECT_NE(ReadFileText(folder.Path() / "FXDATA.TXT").find("    LAST.SEQ\t"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder.Path() / "A.B_0_0_0.tga"));
     EXPECT_TRUE(fs::exists(folder.Path() / "LAST.SEQ_0_0_0.tga"));

@@ -129,6 +129,23 @@ TEST_F(FxPlayerTest, ASequenceWithoutAPositiveRateShowsItsLineAndPlaysNothing) {
     }
 }
 
+// The timer's period is 1000 / rate, but never below the 1 ms a timer can have; the line names
+// the archive the sequence comes from.
+TEST_F(FxPlayerTest, TheTimerPeriodIsAtLeastOneMillisecondAndTheLineNamesTheArchive) {
+    const struct {
+        std::int32_t rate;
+        int period;
+    } cases[] = {{1, 1000}, {20, 50}, {1000, 1}, {1001, 1}, {INT_MAX, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        FxSequenceFixture boom = Boom();
+        boom.rate = c.rate;
+        ASSERT_TRUE(OpenArchive(EffectsMembers({.sequences = {boom}}), "Smoke.azp"));
+        EXPECT_EQ(Select(L"BOOM.SEQ"), std::optional<int>(c.period));
+        EXPECT_EQ(TextLine(), L"Playing: 'BOOM.SEQ' from 'Smoke.azp' Frames: 3  Rate: " + std::to_wstring(c.rate) + L" ");
+    }
+}
+
 TEST_F(FxPlayerTest, SelectingAMemberThatIsNoPlayableSequenceStopsThePlayback) {
     FxSequenceFixture damaged{.name = "BAD.SEQ", .frames = {OpaqueFrame(2, 2, 0, 0, 1)}};
     std::vector<Member> members = EffectsMembers({.sequences = {Boom(), damaged}}, {{"Credits.txt", {'h', 'i'}}});

@@ -280,11 +280,15 @@ TEST_F(GdgFileTest, ExtractStopsAtTheFirstImageItCannotRead) {
         const char* what;
         std::uint32_t field;  // byte offset in the record
         std::uint32_t value;
+        const wchar_t* cutShort;  // where the bank is said to be cut short, if it is
     } cases[] = {
-        {"data beyond the end of the file", 12, 0xFFFFFF00},
-        {"data running past the end", 8, 0x10000},
-        {"fewer bytes than the size needs", 8, 7},
-        {"wider than a TGA file holds", 0, 0x10000},
+        {"data beyond the end of the file", 12, 0xFFFFFF00,
+         L"bank.gdg is cut short at byte 240: image 1 of gadget 'b' reaches to byte 4294967048, so it was not "
+         L"extracted."},
+        {"data running past the end", 8, 0x10000,
+         L"bank.gdg is cut short at byte 240: image 1 of gadget 'b' reaches to byte 65744, so it was not extracted."},
+        {"fewer bytes than the size needs", 8, 7, nullptr},
+        {"wider than a TGA file holds", 0, 0x10000, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -295,7 +299,9 @@ TEST_F(GdgFileTest, ExtractStopsAtTheFirstImageItCannotRead) {
         for (int i = 0; i < 4; ++i) bank[at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
         LoadBank(bank);
         EXPECT_FALSE(ExtractGdgFile());
-        EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Error creating output files."}));
+        Texts expected{L"Error creating output files."};
+        if (c.cutShort != nullptr) expected.insert(expected.begin(), c.cutShort);
+        EXPECT_EQ(ui_.MessageTexts(), expected);
         EXPECT_TRUE(fs::exists("a_000.tga"));
         EXPECT_TRUE(fs::exists("b_000.tga"));
         EXPECT_FALSE(fs::exists("b_001.tga"));
@@ -309,7 +315,9 @@ TEST_F(GdgFileTest, ExtractStopsAtTheFirstImageItCannotRead) {
     bank[12 + 2 * 44 + 36] = 0xFF;
     LoadBank(bank);
     EXPECT_FALSE(ExtractGdgFile());
-    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Error creating output files."}));
+    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"bank.gdg is cut short at byte 240: image 1 of gadget 'c' reaches to byte "
+                                         L"248, so it was not extracted.",
+                                         L"Error creating output files."}));
 }
 
 TEST_F(GdgFileTest, ExtractMessages) {
@@ -346,7 +354,7 @@ TEST_F(GdgFileTest, FailedRebuildsKeepTheOldBankAndLeaveNoTemporaryFile) {
          [] { WriteFileText("GDGDATA.TXT", "0\r\n3\r\n7\tbutton\r\n-1\tempty\r\n"); },
          {L"GDGDATA.TXT lists 3 gadgets but names only 2."}},
         {"an image that is no TGA", [] { WriteFileText("button_001.tga", "not an image"); }, {}},
-        {"an image without pixels", [] { WriteFileBytes("empty_000.tga", test::TgaBytes(0, 0, 32, 0x20, {})); }, {}},
+        {"an image without its pixels", [] { WriteFileBytes("empty_000.tga", test::TgaBytes(2, 2, 32, 0x20, {})); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

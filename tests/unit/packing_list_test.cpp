@@ -229,8 +229,10 @@ TEST_F(PackingListTest, ExtractSaysWhyEachMemberFailedAndGoesOn) {
     for (const std::string& name : unsafeNames) {
         expected.push_back(L"The member name '" + Wide(name) + L"' is not a plain file name, so it was not extracted.");
     }
-    expected.push_back(L"The member 'far.bin' lies outside the archive.");
-    expected.push_back(L"The member 'wrap.bin' lies outside the archive.");
+    expected.push_back(
+        L"Effects.azp is cut short at byte 3174: the member 'far.bin' reaches to byte 3272, so it was not extracted.");
+    expected.push_back(L"Effects.azp is cut short at byte 3174: the member 'wrap.bin' reaches to byte 4294967312, so "
+                       L"it was not extracted.");
     expected.push_back(L"The member 'empty.bin' is empty; an archive can't hold an empty member.");
     expected.push_back(L"Error creating output files.");
     EXPECT_EQ(ui_.MessageTexts(), expected);
@@ -238,11 +240,9 @@ TEST_F(PackingListTest, ExtractSaysWhyEachMemberFailedAndGoesOn) {
 
     EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"inner"});
     EXPECT_EQ(FolderListing(folder_.Path() / "inner"),
-              (std::vector<std::string>{"AZPDATA.TXT", "Effects.azp", "a.bin", "empty.bin", "far.bin", "wrap.bin",
-                                        "z.bin"}));
+              (std::vector<std::string>{"AZPDATA.TXT", "Effects.azp", "a.bin", "z.bin"}));
     EXPECT_EQ(ReadFileText("a.bin"), "a");
     EXPECT_EQ(ReadFileText("z.bin"), "z");
-    for (const char* name : {"far.bin", "wrap.bin", "empty.bin"}) EXPECT_EQ(ReadFileText(name), "") << name;
     // The manifest still lists every member, so nothing is lost for a rebuild.
     std::string manifest = std::to_string(members) + "\r\na.bin\r\n";
     for (const std::string& name : unsafeNames) manifest += name + "\r\n";
@@ -259,17 +259,18 @@ TEST_F(PackingListTest, ExtractNeverWritesOverTheArchiveOrTheManifest) {
     EXPECT_FALSE(ExtractAzpArchive());
     EXPECT_EQ(ui_.MessageTexts(),
               (std::vector<std::wstring>{
-                  L"The member name 'effects.AZP' names the archive or its manifest, so it was not extracted.",
-                  L"The member name 'azpdata.txt' names the archive or its manifest, so it was not extracted.",
-                  L"Error creating output files.",
+                  L"The member 'effects.AZP' was not extracted: its file 'effects.AZP' would be 'Effects.azp', the "
+                  L"file being extracted.",
+                  L"The member 'azpdata.txt' was not extracted: its file 'azpdata.txt' would be 'AZPDATA.TXT', the "
+                  L"list the extract writes.",
               }));
     EXPECT_EQ(ReadFileBytes("Effects.azp"), archive);
     EXPECT_EQ(ReadFileText("AZPDATA.TXT"), "3\r\neffects.AZP\r\nazpdata.txt\r\na.bin\r\n");
     EXPECT_EQ(ReadFileText("a.bin"), "A");
 
     // An archive that is itself named like the manifest can't take one beside it.
-    fs::rename("Effects.azp", "azpdata.TXT");
     fs::remove("AZPDATA.TXT");
+    fs::rename("Effects.azp", "azpdata.TXT");
     ASSERT_TRUE(LoadPackingList(L"azpdata.TXT"));
     ui_.Clear();
     EXPECT_FALSE(ExtractAzpArchive());

@@ -173,7 +173,9 @@ TEST_F(PixFileTest, ExtractStopsAtTheFirstPictureItCannotWrite) {
     LoadBank(bank);
     EXPECT_FALSE(ExtractPixFile());
     EXPECT_EQ(ui_.MessageTexts(),
-              (Texts{L"The pixels of picture 'x' lie outside the PIX file.", L"Error creating output files."}));
+              (Texts{L"bank.pix is cut short at byte 208: the picture 'x' reaches to byte 1048784, so it was not "
+                                         L"extracted.",
+                                         L"Error creating output files."}));
     EXPECT_TRUE(std::filesystem::exists("title.tga"));
     EXPECT_TRUE(std::filesystem::exists("Map Key.tga"));
     EXPECT_FALSE(std::filesystem::exists("x.tga"));

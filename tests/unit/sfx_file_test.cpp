@@ -88,8 +88,9 @@ TEST_F(SfxFileTest, ExtractRefusesSamplesOutsideTheFile) {
     LoadBank(bank);
     EXPECT_FALSE(ExtractSfxFile());
     EXPECT_EQ(ui_.MessageTexts(),
-              (Texts{L"The samples of sound 1 lie outside the SFX file.", L"Error creating output files."}));
-    EXPECT_TRUE(test::ReadFileBytes("sound_001.wav").empty());
+              (Texts{L"bank.sfx is cut short at byte 244: sound 1 reaches to byte 304, so it was not extracted.",
+                     L"Error creating output files."}));
+    EXPECT_FALSE(std::filesystem::exists("sound_001.wav")) << "no empty file for a sound not extracted";
     EXPECT_EQ(test::ReadFileBytes("sound_002.wav"), test::CanonicalWavBytes(kThreeSounds[2]));
 }
 

@@ -124,7 +124,7 @@ TEST_F(SpriteCommandsTest, AMissingFrameFileIsNamedAndTheSpriteFileStays) {
     ui_.Clear();
     fs::remove("tank.spr.txt");
     EXPECT_FALSE(RebuildSpriteFile(folder_.File("tank.spr")));
-    EXPECT_TRUE(ui_.Events().empty()) << "a missing description fails without a message";
+    EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not open tank.spr.txt."}) << "a missing description is named";
 }
 
 TEST_F(SpriteCommandsTest, EditsAreHonoured) {
@@ -167,7 +167,8 @@ TEST_F(SpriteCommandsTest, ExtractFailsWhenTheFileOrItsDescriptionCannotBeWritte
     fs::create_directory("tank.spr.001.7.-8.tga");
     EXPECT_FALSE(ExtractSpriteFile(folder_.File("tank.spr")));
     EXPECT_TRUE(fs::exists("tank.spr.002.0.0.tga")) << "the other frame files are still written";
-    EXPECT_TRUE(ui_.Events().empty());
+    EXPECT_EQ(ui_.MessageTexts(),
+              (Texts{L"Could not create tank.spr.txt.", L"Error 5 creating file 'tank.spr.001.7.-8.tga'."}));
 }
 
 TEST_F(SpriteCommandsTest, ListItemsAreTheSequencesThenTheRotoSprites) {

@@ -98,7 +98,8 @@ TEST_F(SpriteDescriptionTest, TheDescriptionTextLineForLine) {
               "Facing1=0\r\n"
               "Facing2=1\r\n");
     EXPECT_TRUE(std::filesystem::exists("tank.spr.000.-3.40.tga"));
-    EXPECT_FALSE(std::filesystem::exists("tank.spr.001.0.0.tga")) << "a sprite without pixels has no frame file";
+    // A sprite without pixels has a frame file without pixels, which a rebuild reads back.
+    EXPECT_EQ(test::ReadFileBytes("tank.spr.001.0.0.tga").size(), 18u);
     EXPECT_TRUE(ui_.Events().empty());
 }
 
@@ -184,8 +185,9 @@ TEST_F(SpriteDescriptionTest, DescriptionsThatAreNotSpriteDescriptionsFailQuietl
     for (const char* text : cases) EXPECT_FALSE(Read("x.spr", text)) << text;
     FreeSpriteStore();
     SetSpriteFileName(folder_.File("none.spr"));
-    EXPECT_FALSE(ReadSpriteDescription()) << "no description";
     EXPECT_TRUE(ui_.Events().empty());
+    EXPECT_FALSE(ReadSpriteDescription()) << "no description";
+    EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not open none.spr.txt."}) << "a missing description is named";
 }
 
 TEST_F(SpriteDescriptionTest, FrameFilesThatCannotBeUsedAreNamed) {

@@ -149,7 +149,7 @@ TEST_F(TanksWorkflowTest, AMemberThatFailsToRebuildLeavesTheArchiveUntouched) {
     ASSERT_TRUE(Extract());
     fs::remove("shadow_000.tga");
     EXPECT_FALSE(Rebuild());
-    EXPECT_EQ(ui_.MessageTexts(), Texts{L"Error rebuilding TEX file shadow"});
+    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Error 2 opening file 'shadow_000.tga'.", L"Error rebuilding TEX file shadow"}));
     EXPECT_EQ(ReadFileBytes("Vehicles.azp"), archive_);
 
     // Every member file made, but a plain member is missing: the repack fails and the archive

@@ -203,10 +203,11 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
         Texts messages;
     };
     const Case cases[] = {
-        {"no block for the name", test::TexManifestBlock("other.tex", tex), true, {}},
+        {"no block for the name", test::TexManifestBlock("other.tex", tex), true,
+         {L"TEXDATA.TXT has no block for tank.tex."}},
         {"the manifest ends in the block", "tank.tex\r\n7\r\n", true, {}},
         {"a missing points line", "tank.tex\r\n7\r\n1\r\n", true, {}},
-        {"a missing TGA file", block, false, {}},
+        {"a missing TGA file", block, false, {L"Error 2 opening file 'tank_000.tga'."}},
         {"a count of 0",
          "tank.tex\r\n7\r\n0\r\n",
          true,
@@ -240,6 +241,8 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
     ui_.Clear();
     fs::remove("TEXDATA.TXT");
     EXPECT_FALSE(RebuildTexFile(L"tank.tex")) << "no manifest";
+    EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not open TEXDATA.TXT."});
+    ui_.Clear();
 
     // A read-only TEX file is not replaced.
     WriteFileText("TEXDATA.TXT", block);
@@ -248,7 +251,7 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
     EXPECT_FALSE(RebuildTexFile(L"tank.tex"));
     fs::permissions("tank.tex", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadFileBytes("tank.tex"), old);
-    EXPECT_TRUE(ui_.Events().empty());
+    EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not create new TEX file tank.tex. Is the original open or read-only?"});
 }
 
 // A header whose values don't fit the file, with one fault each.
@@ -333,7 +336,7 @@ TEST_F(TexFileTest, AnImageThatCannotBeWrittenFailsTheExtractBeforeItsBlock) {
     fs::remove("tank_005.tga");
     fs::create_directory("TEXDATA.TXT");
     EXPECT_FALSE(ExtractTexFile(L"tank.tex")) << "no manifest to append to";
-    EXPECT_TRUE(ui_.Events().empty());
+    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Error 5 creating file 'tank_005.tga'.", L"Could not create TEXDATA.TXT."}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "platform/text.h"
@@ -343,6 +344,25 @@ TEST(TgaImageTest, FileEndingInsideThePixelsLoadsWithTheRestZero) {
     EXPECT_TRUE(std::all_of(pixels.begin() + 100, pixels.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
+// Packed files hold images of no width or no height; the TGA file an extract writes of one,
+// a header alone, reads back as that image.
+TEST(TgaImageTest, AnImageWithoutPixelsSavesAndLoads) {
+    for (const auto& [width, height, bits] : {std::tuple{0, 0, 32}, std::tuple{0, 3, 16}, std::tuple{5, 0, 32}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        TempFolder folder;
+        TgaImage empty;
+        ASSERT_TRUE(empty.CreateFromPixels(0x20, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                                           Bytes(1).data(), static_cast<std::uint8_t>(bits)));
+        ASSERT_TRUE(empty.Save(folder.File("empty.tga")));
+        EXPECT_EQ(ReadFileBytes(folder.Path() / "empty.tga").size(), 18u);
+        TgaImage image;
+        ASSERT_TRUE(image.Load(folder.File("empty.tga")));
+        EXPECT_EQ(image.width, width);
+        EXPECT_EQ(image.height, height);
+        EXPECT_EQ(image.bitsPerPixel, bits);
+    }
+}
+
 TEST(TgaImageTest, LoadFailureSaysWhyAndLeavesTheImageAsItWas) {
     const Bytes pixels = NumberedPixels(2, 2);
     using enum TgaLoadStatus;
@@ -354,7 +374,6 @@ TEST(TgaImageTest, LoadFailureSaysWhyAndLeavesTheImageAsItWas) {
     const Case cases[] = {
         {"no pixel bytes", TgaFile({.width = 2, .height = 2}, {}), NoPixels},
         {"image id reaching past the end", TgaFile({.idLength = 200, .width = 2, .height = 2}, pixels), NoPixels},
-        {"no pixels in the image", TgaFile({.width = 0, .height = 2}, pixels), NoPixels},
         {"short header", Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0}, NoHeader},
         {"empty file", Bytes{}, NoHeader},
         {"8 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 8}, pixels), UnsupportedDepth},
