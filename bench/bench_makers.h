@@ -28,6 +28,18 @@ bool MakeFxSequencesBench(const std::filesystem::path& target, const BenchSize& 
 // the smallest to the largest size; every third image is 16-bit, the others 32-bit.
 inline constexpr int kBenchImagesPerGadget = 10;
 bool MakeGdgBench(const std::filesystem::path& target, const BenchSize& size);
+// Sprite files of `count` square sprites of opaque noise, each shown by a sequence of its one
+// frame: version 2 with raw pixels, legacy with run-length rows (the sizes are those of the
+// decoded sprites), and STM.
+bool MakeSprBench(const std::filesystem::path& target, const BenchSize& size);
+bool MakeLegacySprBench(const std::filesystem::path& target, const BenchSize& size);
+bool MakeStmBench(const std::filesystem::path& target, const BenchSize& size);
+// A vehicle archive of `count` members of kBenchImagesPerVehicleMember square 32-bit images
+// each, the images' bytes spread from the smallest to the largest size: TEX files, and every
+// kBenchVehicleMembersPerSprite-th member a sprite file.
+inline constexpr int kBenchImagesPerVehicleMember = 17;
+inline constexpr int kBenchVehicleMembersPerSprite = 10;
+bool MakeTanksBench(const std::filesystem::path& target, const BenchSize& size);
 // Square pictures of `MemberSize` bytes at 32 bits per pixel; every third one is 16-bit.
 bool MakePixBench(const std::filesystem::path& target, const BenchSize& size);
 // 16-bit stereo sounds of `MemberSize` sample bytes.

@@ -21,6 +21,10 @@ constexpr Maker kMakers[] = {
     {"gadget", tarnwick::bench::MakeGdgBench},
     {"pix", tarnwick::bench::MakePixBench},
     {"sfx", tarnwick::bench::MakeSfxBench},
+    {"spr", tarnwick::bench::MakeSprBench},
+    {"spr-legacy", tarnwick::bench::MakeLegacySprBench},
+    {"stm", tarnwick::bench::MakeStmBench},
+    {"tanks", tarnwick::bench::MakeTanksBench},
 };
 
 bool ParseNumber(const char* text, std::uint64_t& value) {

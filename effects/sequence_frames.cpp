@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
@@ -27,6 +28,8 @@ struct FrameFileHeader {
 static_assert(sizeof(FrameFileHeader) == 12);
 
 constexpr std::uint64_t kBytesPerPixel = 4;
+// Frame files are 32-bit, rows from the top down, with 8 bits of alpha.
+constexpr std::uint8_t kFrameFileDescriptor = 0x28;
 constexpr const wchar_t* kLimitTitle = L"Error";
 
 long long Number(std::int64_t value) { return static_cast<long long>(value); }
@@ -209,16 +212,25 @@ bool SaveSequenceFrames(FxSequenceFrames& frames) {
 bool ExportFrameImages(const FxSequenceFrames& frames) {
     const FxSequence& sequence = frames.sequence;
     for (int i = 0; i < frames.frameCount; ++i) {
-        TgaImage image(FrameWidth(sequence, i), FrameHeight(sequence, i), frames.FramePixels(i));
-        if (!image.pixels) return ShowOutOfMemory();
-        if (frames.version != kFxVersion) image.DecodeFiveBitPixels();
+        // Frames of the current version are written straight from the frame data; older ones
+        // are converted in a copy first.
+        std::optional<TgaImage> converted;
+        if (frames.version != kFxVersion) {
+            converted.emplace(FrameWidth(sequence, i), FrameHeight(sequence, i), frames.FramePixels(i));
+            if (!converted->pixels) return ShowOutOfMemory();
+            converted->DecodeFiveBitPixels();
+        }
         const std::wstring fileName = FrameImageFileName(sequence, i);
         if (!MayWriteOutput(fileName)) return false;
         if (const auto problem = ArchiveOutputProblem(fileName)) {
             ShowModuleMessage(*problem);
             return false;
         }
-        if (const TgaSaveResult saved = image.Save(fileName); !saved) {
+        const TgaSaveResult saved =
+            converted ? converted->Save(fileName)
+                      : SaveTgaPixels(fileName, kFrameFileDescriptor, FrameWidth(sequence, i), FrameHeight(sequence, i),
+                                      32, frames.FramePixels(i));
+        if (!saved) {
             ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(saved.systemError), ShownName(fileName)}));
             return false;
         }

@@ -259,21 +259,44 @@ void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t wid
     file.Write(header, sizeof header);
 }
 
-TgaSaveResult TgaImage::Save(const std::wstring& path) {
+namespace {
+
+TgaSaveResult SaveTgaFile(const std::wstring& path, const std::uint8_t (&header)[kHeaderSize],
+                          const std::uint8_t* pixels, std::size_t size) {
     TgaSaveResult result;
-    if (path.empty() || !pixels) return result;
     BinaryFile file;
     if (!file.Create(path, ShareMode::DenyWrite)) {
         result.systemError = file.OpenError();
         return result;
     }
-    std::uint8_t header[kHeaderSize];
-    EncodeHeader(*this, header);
-    file.Write(header, sizeof header);
-    file.Write(pixels.get(), ImageBytes(width, height, bitsPerPixel / 8u));
+    file.Write(header, kHeaderSize);
+    file.Write(pixels, size);
     file.Close();
     result.saved = true;
     return result;
+}
+
+}  // namespace
+
+TgaSaveResult TgaImage::Save(const std::wstring& path) {
+    if (path.empty() || !pixels) return {};
+    std::uint8_t header[kHeaderSize];
+    EncodeHeader(*this, header);
+    return SaveTgaFile(path, header, pixels.get(), ImageBytes(width, height, bitsPerPixel / 8u));
+}
+
+TgaSaveResult SaveTgaPixels(const std::wstring& path, std::uint8_t descriptor, std::uint16_t width,
+                            std::uint16_t height, std::uint8_t bitsPerPixel, const std::uint8_t* pixels) {
+    if (path.empty() || pixels == nullptr) return {};
+    TgaImage image;
+    image.imageType = kUncompressedTrueColor;
+    image.descriptor = descriptor;
+    image.width = width;
+    image.height = height;
+    image.bitsPerPixel = bitsPerPixel;
+    std::uint8_t header[kHeaderSize];
+    EncodeHeader(image, header);
+    return SaveTgaFile(path, header, pixels, ImageBytes(width, height, bitsPerPixel / 8u));
 }
 
 bool TgaImage::CropToOpaque(int& left, int& top) {

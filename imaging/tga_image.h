@@ -128,4 +128,10 @@ struct TgaImage {
 void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
                     std::uint8_t bitsPerPixel);
 
+// Writes an uncompressed true-colour TGA file straight from `pixels`, `bitsPerPixel` / 8
+// bytes each, laid out as `descriptor` says: the file Save writes for an image made with
+// CreateFromPixels of the same values, without the copy.
+TgaSaveResult SaveTgaPixels(const std::wstring& path, std::uint8_t descriptor, std::uint16_t width,
+                            std::uint16_t height, std::uint8_t bitsPerPixel, const std::uint8_t* pixels);
+
 }  // namespace tarnwick

@@ -32,7 +32,9 @@ bool IsWindowsDeviceName(std::wstring_view name) {
 std::string NativePath(const std::wstring& path) { return WideToUtf8(path); }
 
 std::wstring ResolveName(const std::wstring& path) {
-    if (path.empty() || EntryExists(path)) return path;
+    if (path.empty()) return path;
+    std::wstring existing = ExistingEntry(path);
+    if (!existing.empty()) return existing;
     const std::wstring folder = FolderPart(path);
     const std::wstring name = FileNamePart(path);
     if (name.empty()) return path;

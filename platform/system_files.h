@@ -17,8 +17,10 @@ struct FileId {
     auto operator<=>(const FileId&) const = default;
 };
 
-// Whether anything exists at `path`, a link included (it is not followed).
-bool EntryExists(const std::wstring& path);
+// The path of what exists at `path` (a link included; it is not followed) with the last part
+// spelt as the entry's own name; empty when nothing is there. On a file system that ignores
+// letter case that spelling may differ from the one asked for.
+std::wstring ExistingEntry(const std::wstring& path);
 
 // The identity of the folder `folder` names (a folder part as FolderPart gives it; empty for
 // the current folder); nothing when there is no such folder.

@@ -1,5 +1,7 @@
 #include "sprites/sprite_commands.h"
 
+#include <cstdint>
+
 #include "platform/folder.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
@@ -11,12 +13,16 @@ namespace tarnwick {
 
 bool ExtractSpriteFile(const std::wstring& path) { return LoadSpriteFile(path) && WriteSpriteDescription(); }
 
-bool RebuildSpriteFile(const std::wstring& path) {
-    FreeSpriteStore();
-    SetSpriteFileName(path);
-    if (!ReadSpriteDescription()) return false;
+namespace {
+
+// What the store keeps of a rebuild's frames for the preview; past it, a rebuild holds one
+// frame at a time, and the sprites it wrote keep their sizes and origins but no picture.
+constexpr std::uint64_t kHeldFrameBytes = std::uint64_t{64} << 20;
+
+// Says why a sprite file was not written, where the reason is not one the user already saw.
+bool Reported(SpriteSaveResult result) {
     const std::wstring name = ShownName(FileNamePart(TheSpriteStore().spriteFileName));
-    switch (WriteSpriteFile()) {
+    switch (result) {
         case SpriteSaveResult::Saved:
             return true;
         case SpriteSaveResult::StmCannotHold:
@@ -36,6 +42,35 @@ bool RebuildSpriteFile(const std::wstring& path) {
             return false;
     }
     return false;
+}
+
+}  // namespace
+
+bool RebuildSpriteFile(const std::wstring& path) {
+    FreeSpriteStore();
+    SetSpriteFileName(path);
+    // Each frame is written as soon as it is read, the file begun with the first of them.
+    SpriteFileWriter writer;
+    SpriteSaveResult written = SpriteSaveResult::Saved;
+    std::uint64_t held = 0;
+    const auto writeFrame = [&](Sprite& sprite) {
+        if (!writer.Begun()) written = writer.Begin(TheSpriteStore().header.NumSprites);
+        if (written == SpriteSaveResult::Saved) written = writer.Put(sprite);
+        if (written != SpriteSaveResult::Saved) return false;
+        const std::uint64_t bytes = sprite.image ? std::uint64_t{sprite.dataSize} : 0;
+        if (bytes > kHeldFrameBytes - held) {
+            sprite.image.reset();
+        } else {
+            held += bytes;
+        }
+        return true;
+    };
+    if (!ReadSpriteDescription(writeFrame)) {
+        Reported(written);  // nothing to say when the description or a frame file failed
+        return false;
+    }
+    if (!writer.Begun()) written = writer.Begin(0);
+    return Reported(written == SpriteSaveResult::Saved ? writer.Finish() : written);
 }
 
 bool RebuildHeldSpriteFile() { return RebuildSpriteFile(TheSpriteStore().spriteFileName); }

@@ -240,7 +240,7 @@ bool WriteSpriteDescription() {
     return allSaved;
 }
 
-bool ReadSpriteDescription() {
+bool ReadSpriteDescription(const FrameTaker& takeFrame) {
     SpriteStore& store = TheSpriteStore();
     ProfileFile profile;
     if (!profile.Load(store.descriptionFileName)) {
@@ -263,18 +263,6 @@ bool ReadSpriteDescription() {
         stmWords = StmWords{
             static_cast<std::uint32_t>(profile.ReadInt(kHeaderSection, L"StmHeader", static_cast<std::int32_t>(kSprMagic))),
             static_cast<std::uint32_t>(profile.ReadInt(kHeaderSection, L"StmVersion", static_cast<std::int32_t>(header.Version)))};
-    }
-
-    // The sprite table grows with the frame files actually read, so a count the description
-    // doesn't back takes no memory.
-    std::vector<Sprite> sprites;
-    for (std::size_t i = 0; i < header.NumSprites; ++i) {
-        const std::wstring frameName = profile.ReadString(kSpritesSection, Numbered(L"Sprite", i));
-        if (frameName.empty()) return false;
-        Sprite sprite;
-        if (!ReadSprite(frameName, store.descriptionFileName, sprite)) return false;
-        sprites.push_back(std::move(sprite));
-        Ui().Progress(L"Packing", static_cast<int>(i + 1), header.NumSprites);
     }
 
     // Frames and facings without a key of their own are 0, so a short description may ask
@@ -314,10 +302,21 @@ bool ReadSpriteDescription() {
     }
 
     store.header = header;
-    store.sprites = std::move(sprites);
     store.sequences = std::move(sequences);
     store.rotoSprites = std::move(rotoSprites);
     store.stmWords = stmWords;
+
+    // The sprite table grows with the frame files actually read, so a count the description
+    // doesn't back takes no memory.
+    for (std::size_t i = 0; i < header.NumSprites; ++i) {
+        const std::wstring frameName = profile.ReadString(kSpritesSection, Numbered(L"Sprite", i));
+        if (frameName.empty()) return false;
+        Sprite sprite;
+        if (!ReadSprite(frameName, store.descriptionFileName, sprite)) return false;
+        if (takeFrame && !takeFrame(sprite)) return false;
+        store.sprites.push_back(std::move(sprite));
+        Ui().Progress(L"Packing", static_cast<int>(i + 1), header.NumSprites);
+    }
     return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "sprites/sprite_store.h"
 
 // The description of a sprite file: a text in the profile ("INI") form beside it, named after
 // it with ".txt" added, that lists its header values, sprites, sequences and roto sprites,
@@ -40,11 +43,15 @@ void PlanSpriteExtract(OutputGate& gate);
 bool WriteSpriteDescription();
 
 // Reads the description named in the sprite store, and the frame files it names, into the
-// store, which the caller has emptied. Each frame is cropped to its pixels that are not fully
+// store, which the caller has emptied: the header, the sequences and the roto sprites first,
+// then the sprites one by one. Each sprite, once read, goes to `takeFrame`, when given, before
+// it joins the store; the taker may write it and let go of its image, and stops the reading
+// by returning false. Each frame is cropped to its pixels that are not fully
 // transparent, its reference point kept on the same pixel. Shows "Error loading file %s." for
 // a frame file that can't be loaded, and says what is wrong with a description it refuses
 // for the sake of safety; a missing description or key fails without a message. Running out
 // of memory throws std::bad_alloc, which the command reports.
-bool ReadSpriteDescription();
+using FrameTaker = std::function<bool(Sprite& sprite)>;
+bool ReadSpriteDescription(const FrameTaker& takeFrame = nullptr);
 
 }  // namespace tarnwick

@@ -11,6 +11,7 @@
 #include "formats/checked_reader.h"
 #include "imaging/image_limit.h"
 #include "platform/binary_file.h"
+#include "platform/folder.h"
 #include "platform/replacement_file.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
@@ -29,6 +30,10 @@ constexpr std::uint8_t kTopDownRows = 0x20;
 // takes 2 bytes. A record that claims more describes no sprite its data could draw, and is
 // not worth the memory.
 constexpr std::uint64_t kLegacyPixelsPerDataByte = 1024;
+// The decoded pixels of a file may take this much more memory than the file has bytes, and
+// no more: legacy run-length sprites grow as they are decoded, and the records of an STM file
+// may all point at one block of pixels. A file that would take more is refused.
+constexpr std::uint64_t kDecodedBeyondFileBytes = std::uint64_t{64} << 20;
 
 #pragma pack(push, 1)
 struct SpriteRecord {
@@ -78,6 +83,10 @@ static_assert(sizeof(StmHeader) == 12);
 static_assert(sizeof(StmSpriteRecord) == 20);
 
 struct SpriteTables {
+    std::wstring path;
+    // What the decoded pixels may take in all, and what is left of it.
+    std::uint64_t pixelLimit = 0;
+    std::uint64_t pixelAllowance = 0;
     SpriteFileHeader header;
     std::vector<Sprite> sprites;
     std::vector<Sequence> sequences;
@@ -89,11 +98,19 @@ std::uint64_t PixelBytes(std::uint16_t width, std::uint16_t height) { return std
 
 // An empty 32-bit image of the sprite's size, top row first, to read or decode pixels into;
 // null when memory runs out, or, after saying so, when the image would be too large to hold.
-std::unique_ptr<TgaImage> NewSpriteImage(std::uint16_t width, std::uint16_t height) {
+std::unique_ptr<TgaImage> NewSpriteImage(std::uint16_t width, std::uint16_t height, SpriteTables& tables) {
     if (!FitsImageLimit(width, height)) {
         ShowModuleMessage(ImageTooLargeMessage(L"A sprite of the file", width, height));
         return nullptr;
     }
+    if (PixelBytes(width, height) > tables.pixelAllowance) {
+        ShowModuleMessage(Format(L"The sprites of %s would take more than %d MB of memory once decoded, far more than "
+                                 L"the file holds, so it was not read.",
+                                 {FileNamePart(tables.path),
+                                  static_cast<long long>(tables.pixelLimit >> 20)}));
+        return nullptr;
+    }
+    tables.pixelAllowance -= PixelBytes(width, height);
     auto image = std::make_unique<TgaImage>();
     image->imageType = 2;
     image->width = width;
@@ -127,24 +144,24 @@ bool ReadMarker(CheckedReader& reader, std::uint64_t& at, std::uint16_t expected
     return true;
 }
 
-bool ReadSprPixels(CheckedReader& reader, std::uint64_t at, bool legacy, Sprite& sprite) {
+bool ReadSprPixels(CheckedReader& reader, std::uint64_t at, bool legacy, Sprite& sprite, SpriteTables& tables) {
     const std::uint64_t pixelBytes = PixelBytes(sprite.width, sprite.height);
     if (pixelBytes == 0) return true;  // nothing to show
     if (!legacy) {
         if (sprite.dataSize < pixelBytes) return false;
-        sprite.image = NewSpriteImage(sprite.width, sprite.height);
+        sprite.image = NewSpriteImage(sprite.width, sprite.height, tables);
         return sprite.image && reader.ReadAt(at, pixelBytes, sprite.image->pixels.get());
     }
     if (pixelBytes / 4 > kLegacyPixelsPerDataByte * sprite.dataSize) return false;
     std::vector<std::uint8_t> data;
     if (!reader.ReadBytesAt(at, sprite.dataSize, data)) return false;
-    sprite.image = NewSpriteImage(sprite.width, sprite.height);
+    sprite.image = NewSpriteImage(sprite.width, sprite.height, tables);
     if (!sprite.image) return false;
     DecodeRunLengthSprite(data, sprite.width, sprite.height, sprite.image->pixels.get());
     return true;
 }
 
-bool ReadSprSprite(CheckedReader& reader, std::uint64_t& at, bool legacy, Sprite& sprite) {
+bool ReadSprSprite(CheckedReader& reader, std::uint64_t& at, bool legacy, Sprite& sprite, SpriteTables& tables) {
     if (legacy) {
         LegacySpriteRecord record;
         if (!reader.ReadRecordAt(at, record)) return false;
@@ -158,7 +175,7 @@ bool ReadSprSprite(CheckedReader& reader, std::uint64_t& at, bool legacy, Sprite
                         record.bitsPerPixel, nullptr};
     }
     if (!reader.Contains(at, sprite.dataSize)) return false;
-    if (sprite.dataSize != 0 && !ReadSprPixels(reader, at, legacy, sprite)) return false;
+    if (sprite.dataSize != 0 && !ReadSprPixels(reader, at, legacy, sprite, tables)) return false;
     at += sprite.dataSize;
     return true;
 }
@@ -180,7 +197,7 @@ bool ReadSpr(CheckedReader& reader, SpriteTables& tables) {
     const bool legacy = header.Version != kSprVersion;
     const std::uint64_t recordSize = legacy ? sizeof(LegacySpriteRecord) : sizeof(SpriteRecord);
     if (!ReadTable(reader, at, header.NumSprites, recordSize, tables.sprites,
-                   [&](Sprite& sprite) { return ReadSprSprite(reader, at, legacy, sprite); })) {
+                   [&](Sprite& sprite) { return ReadSprSprite(reader, at, legacy, sprite, tables); })) {
         return false;
     }
     if (!ReadMarker(reader, at, kSequencesMarker)) return false;
@@ -205,7 +222,7 @@ bool ReadSpr(CheckedReader& reader, SpriteTables& tables) {
                      });
 }
 
-bool ReadStmSprite(CheckedReader& reader, const StmSpriteRecord& record, Sprite& sprite) {
+bool ReadStmSprite(CheckedReader& reader, const StmSpriteRecord& record, Sprite& sprite, SpriteTables& tables) {
     sprite.width = static_cast<std::uint16_t>(record.width);
     sprite.height = static_cast<std::uint16_t>(record.height);
     sprite.originX = static_cast<std::int16_t>(record.originX);
@@ -216,7 +233,7 @@ bool ReadStmSprite(CheckedReader& reader, const StmSpriteRecord& record, Sprite&
     if (!reader.Contains(record.pixelOffset, pixelBytes) || pixelBytes > UINT32_MAX) return false;
     sprite.dataSize = static_cast<std::uint32_t>(pixelBytes);
     if (pixelBytes == 0) return true;
-    sprite.image = NewSpriteImage(sprite.width, sprite.height);
+    sprite.image = NewSpriteImage(sprite.width, sprite.height, tables);
     if (!sprite.image || !reader.ReadAt(record.pixelOffset, pixelBytes, sprite.image->pixels.get())) return false;
     ExpandStmPixels(sprite.image->pixels.get(), pixelBytes / 4);
     return true;
@@ -234,15 +251,15 @@ bool ReadStm(CheckedReader& reader, SpriteTables& tables) {
     tables.sequences.reserve(count);
     for (std::uint16_t i = 0; i < count; ++i) {
         Sprite sprite;
-        if (!ReadStmSprite(reader, records[i], sprite)) return false;
+        if (!ReadStmSprite(reader, records[i], sprite, tables)) return false;
         tables.sprites.push_back(std::move(sprite));
         tables.sequences.push_back(Sequence{1, 0, {i}, -1});
     }
     return true;
 }
 
-// Collects the small records of a file being written and hands them to the file in large
-// writes; pixel blocks go straight to the file.
+// Collects the small records and pixel blocks of a file being written and hands them to the
+// file in large writes; large pixel blocks go straight to the file.
 class RecordWriter {
 public:
     explicit RecordWriter(BinaryFile& file) : file_(file) {}
@@ -260,6 +277,11 @@ public:
         if (pending_.size() >= kFlushSize) Flush();
     }
     void PutBlock(const std::uint8_t* bytes, std::size_t size) {
+        if (size < kFlushSize) {
+            pending_.insert(pending_.end(), bytes, bytes + size);
+            if (pending_.size() >= kFlushSize) Flush();
+            return;
+        }
         Flush();
         file_.Write(bytes, size);
     }
@@ -269,7 +291,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kFlushSize = 1 << 16;
+    static constexpr std::size_t kFlushSize = std::size_t{1} << 18;
     BinaryFile& file_;
     std::vector<std::uint8_t> pending_;
 };
@@ -278,70 +300,120 @@ std::uint64_t ImageBytes(const Sprite& sprite) {
     return sprite.image ? PixelBytes(sprite.image->width, sprite.image->height) : 0;
 }
 
-// The pixel bytes of a sprite, which every sprite written fits in its 32-bit size field.
-std::uint32_t SpritePixelBytes(const Sprite& sprite) { return static_cast<std::uint32_t>(ImageBytes(sprite)); }
-
-void WriteSpr(const SpriteStore& store, RecordWriter& out) {
-    SpriteFileHeader header = store.header;
-    header.Header = kSprMagic;
-    header.Version = kSprVersion;  // every sprite is written as raw 32-bit pixels
-    header.headerMarker = kSprHeaderMarker;
-    header.NumSprites = static_cast<std::uint16_t>(store.sprites.size());
-    header.NumSequences = static_cast<std::uint16_t>(store.sequences.size());
-    header.NumRotoSprites = static_cast<std::uint16_t>(store.rotoSprites.size());
-    out.Put(header);
-    out.Put(kSpritesMarker);
-    for (const Sprite& sprite : store.sprites) {
-        const std::uint32_t dataSize = SpritePixelBytes(sprite);
-        const std::uint16_t width = sprite.image ? sprite.image->width : sprite.width;
-        const std::uint16_t height = sprite.image ? sprite.image->height : sprite.height;
-        out.Put(SpriteRecord{width, height, sprite.originX, sprite.originY, dataSize, 32, 0});
-        if (dataSize != 0) out.PutBlock(sprite.image->pixels.get(), dataSize);
-    }
-    out.Put(kSequencesMarker);
-    for (const Sequence& sequence : store.sequences) {
-        out.Put(SequenceRecord{sequence.NumFrames, sequence.flags, 0});
-        out.PutIndices(sequence.frames);
-    }
-    out.Put(kRotoSpritesMarker);
-    for (const RotoSprite& roto : store.rotoSprites) {
-        out.Put(RotoSpriteRecord{roto.NumFacings, 0});
-        out.PutIndices(roto.facings);
-    }
-    out.Flush();
-}
-
-// The records of an STM file, its pixels following them in sprite order; false when they
-// would lie beyond what its 32-bit offsets reach.
-bool StmLayout(const SpriteStore& store, std::vector<StmSpriteRecord>& records) {
-    std::uint64_t offset = sizeof(StmHeader) + sizeof(StmSpriteRecord) * std::uint64_t{store.sprites.size()};
-    for (const Sprite& sprite : store.sprites) {
-        if (offset > UINT32_MAX) return false;
-        records.push_back(StmSpriteRecord{static_cast<std::uint32_t>(std::int32_t{sprite.originX}),
-                                          static_cast<std::uint32_t>(std::int32_t{sprite.originY}),
-                                          sprite.image ? sprite.image->width : 0u,
-                                          sprite.image ? sprite.image->height : 0u, static_cast<std::uint32_t>(offset)});
-        offset += SpritePixelBytes(sprite);
+bool StmCanHoldSprites(const SpriteStore& store, std::size_t spriteCount) {
+    if (!store.rotoSprites.empty() || store.header.NumRotoFacings != 0) return false;
+    if (store.sequences.size() != spriteCount) return false;
+    for (std::size_t i = 0; i < store.sequences.size(); ++i) {
+        const Sequence& sequence = store.sequences[i];
+        if (sequence.flags != 0 || sequence.frames.size() != 1 || sequence.frames[0] != i) return false;
     }
     return true;
 }
 
-void WriteStm(const SpriteStore& store, const std::vector<StmSpriteRecord>& records, RecordWriter& out) {
-    const StmWords words = store.stmWords.value_or(StmWords{store.header.Header, store.header.Version});
-    out.Put(StmHeader{words.magic, words.version, static_cast<std::uint32_t>(store.sprites.size())});
-    for (const StmSpriteRecord& record : records) out.Put(record);
+}  // namespace
+
+struct SpriteFileWriter::Output {
+    ReplacementFile file;
+    RecordWriter writer{file.File()};
+    bool stm = false;
+    std::vector<StmSpriteRecord> stmRecords;  // an STM file's records, written last in their place
+    std::uint64_t end = 0;  // bytes written so far
     std::vector<std::uint8_t> levels;
-    for (const Sprite& sprite : store.sprites) {
-        const std::uint32_t size = SpritePixelBytes(sprite);
-        if (size == 0) continue;
-        levels.assign(sprite.image->pixels.get(), sprite.image->pixels.get() + size);
-        ReduceToStmLevels(levels.data(), size / 4);
-        out.PutBlock(levels.data(), size);
+};
+
+SpriteFileWriter::SpriteFileWriter() = default;
+SpriteFileWriter::~SpriteFileWriter() = default;
+
+SpriteSaveResult SpriteFileWriter::Begin(std::size_t spriteCount) {
+    SpriteStore& store = TheSpriteStore();
+    if (store.spriteFileName.empty()) {
+        std::wstring name = store.descriptionFileName;
+        if (name.size() >= 4 && EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - 4), L".txt")) {
+            name.resize(name.size() - 4);
+        }
+        store.spriteFileName = name;
     }
-    out.Flush();
+    if (store.spriteFileName.empty()) return SpriteSaveResult::NoFileName;
+    const bool stm = IsStmFileName(store.spriteFileName);
+    if (stm && !StmCanHoldSprites(store, spriteCount)) return SpriteSaveResult::StmCannotHold;
+    auto output = std::make_unique<Output>();
+    if (!output->file.Create(store.spriteFileName)) return SpriteSaveResult::CannotCreate;
+    output->stm = stm;
+    const auto count = static_cast<std::uint16_t>(spriteCount);
+    if (stm) {
+        const StmWords words = store.stmWords.value_or(StmWords{store.header.Header, store.header.Version});
+        output->writer.Put(StmHeader{words.magic, words.version, count});
+        // The records take their place now and their values once the pixels are written.
+        for (std::size_t i = 0; i < spriteCount; ++i) output->writer.Put(StmSpriteRecord{});
+        output->end = sizeof(StmHeader) + sizeof(StmSpriteRecord) * std::uint64_t{spriteCount};
+        output->stmRecords.reserve(spriteCount);
+    } else {
+        SpriteFileHeader header = store.header;
+        header.Header = kSprMagic;
+        header.Version = kSprVersion;  // every sprite is written as raw 32-bit pixels
+        header.headerMarker = kSprHeaderMarker;
+        header.NumSprites = count;
+        header.NumSequences = static_cast<std::uint16_t>(store.sequences.size());
+        header.NumRotoSprites = static_cast<std::uint16_t>(store.rotoSprites.size());
+        output->writer.Put(header);
+        output->writer.Put(kSpritesMarker);
+    }
+    output_ = std::move(output);
+    return SpriteSaveResult::Saved;
 }
 
-}  // namespace
+SpriteSaveResult SpriteFileWriter::Put(const Sprite& sprite) {
+    const std::uint64_t size = ImageBytes(sprite);
+    if (size > UINT32_MAX) return SpriteSaveResult::TooLarge;
+    const auto dataSize = static_cast<std::uint32_t>(size);
+    const std::uint16_t width = sprite.image ? sprite.image->width : sprite.width;
+    const std::uint16_t height = sprite.image ? sprite.image->height : sprite.height;
+    Output& out = *output_;
+    if (!out.stm) {
+        out.writer.Put(SpriteRecord{width, height, sprite.originX, sprite.originY, dataSize, 32, 0});
+        if (dataSize != 0) out.writer.PutBlock(sprite.image->pixels.get(), dataSize);
+        return SpriteSaveResult::Saved;
+    }
+    // Each sprite's pixels start where its 32-bit offset can reach.
+    if (out.end > UINT32_MAX) return SpriteSaveResult::TooLarge;
+    out.stmRecords.push_back(StmSpriteRecord{static_cast<std::uint32_t>(std::int32_t{sprite.originX}),
+                                             static_cast<std::uint32_t>(std::int32_t{sprite.originY}),
+                                             sprite.image ? sprite.image->width : 0u,
+                                             sprite.image ? sprite.image->height : 0u,
+                                             static_cast<std::uint32_t>(out.end)});
+    if (dataSize != 0) {
+        out.levels.assign(sprite.image->pixels.get(), sprite.image->pixels.get() + dataSize);
+        ReduceToStmLevels(out.levels.data(), dataSize / 4);
+        out.writer.PutBlock(out.levels.data(), dataSize);
+    }
+    out.end += dataSize;
+    return SpriteSaveResult::Saved;
+}
+
+SpriteSaveResult SpriteFileWriter::Finish() {
+    const SpriteStore& store = TheSpriteStore();
+    Output& out = *output_;
+    if (out.stm) {
+        out.writer.Flush();
+        out.file.File().Seek(sizeof(StmHeader));
+        for (const StmSpriteRecord& record : out.stmRecords) out.writer.Put(record);
+    } else {
+        out.writer.Put(kSequencesMarker);
+        for (const Sequence& sequence : store.sequences) {
+            out.writer.Put(SequenceRecord{sequence.NumFrames, sequence.flags, 0});
+            out.writer.PutIndices(sequence.frames);
+        }
+        out.writer.Put(kRotoSpritesMarker);
+        for (const RotoSprite& roto : store.rotoSprites) {
+            out.writer.Put(RotoSpriteRecord{roto.NumFacings, 0});
+            out.writer.PutIndices(roto.facings);
+        }
+    }
+    out.writer.Flush();
+    const bool committed = out.file.Commit();
+    output_.reset();
+    return committed ? SpriteSaveResult::Saved : SpriteSaveResult::CannotCreate;
+}
 
 bool LoadSpriteFile(const std::wstring& path) {
     if (path.empty()) return false;
@@ -353,6 +425,9 @@ bool LoadSpriteFile(const std::wstring& path) {
     store.stmWords.reset();
     CheckedReader reader(file);
     SpriteTables tables;
+    tables.path = path;
+    tables.pixelLimit = reader.Length() + kDecodedBeyondFileBytes;
+    tables.pixelAllowance = tables.pixelLimit;
     if (!(readAsStm ? ReadStm(reader, tables) : ReadSpr(reader, tables))) return false;
     store.header = tables.header;
     store.sprites = std::move(tables.sprites);
@@ -363,44 +438,16 @@ bool LoadSpriteFile(const std::wstring& path) {
     return true;
 }
 
-bool StmCanHold(const SpriteStore& store) {
-    if (!store.rotoSprites.empty() || store.header.NumRotoFacings != 0) return false;
-    if (store.sequences.size() != store.sprites.size()) return false;
-    for (std::size_t i = 0; i < store.sequences.size(); ++i) {
-        const Sequence& sequence = store.sequences[i];
-        if (sequence.flags != 0 || sequence.frames.size() != 1 || sequence.frames[0] != i) return false;
-    }
-    return true;
-}
+bool StmCanHold(const SpriteStore& store) { return StmCanHoldSprites(store, store.sprites.size()); }
 
 SpriteSaveResult WriteSpriteFile() {
-    SpriteStore& store = TheSpriteStore();
-    if (store.spriteFileName.empty()) {
-        std::wstring name = store.descriptionFileName;
-        if (name.size() >= 4 && EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - 4), L".txt")) {
-            name.resize(name.size() - 4);
-        }
-        store.spriteFileName = name;
+    const SpriteStore& store = TheSpriteStore();
+    SpriteFileWriter writer;
+    SpriteSaveResult result = writer.Begin(store.sprites.size());
+    for (auto sprite = store.sprites.begin(); result == SpriteSaveResult::Saved && sprite != store.sprites.end(); ++sprite) {
+        result = writer.Put(*sprite);
     }
-    if (store.spriteFileName.empty()) return SpriteSaveResult::NoFileName;
-    for (const Sprite& sprite : store.sprites) {
-        if (ImageBytes(sprite) > UINT32_MAX) return SpriteSaveResult::TooLarge;
-    }
-    const bool stm = IsStmFileName(store.spriteFileName);
-    std::vector<StmSpriteRecord> stmRecords;
-    if (stm) {
-        if (!StmCanHold(store)) return SpriteSaveResult::StmCannotHold;
-        if (!StmLayout(store, stmRecords)) return SpriteSaveResult::TooLarge;
-    }
-    ReplacementFile output;
-    if (!output.Create(store.spriteFileName)) return SpriteSaveResult::CannotCreate;
-    RecordWriter writer(output.File());
-    if (stm) {
-        WriteStm(store, stmRecords, writer);
-    } else {
-        WriteSpr(store, writer);
-    }
-    return output.Commit() ? SpriteSaveResult::Saved : SpriteSaveResult::CannotCreate;
+    return result == SpriteSaveResult::Saved ? writer.Finish() : result;
 }
 
 bool SaveSpriteFile() { return WriteSpriteFile() == SpriteSaveResult::Saved; }

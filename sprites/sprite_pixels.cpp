@@ -80,38 +80,59 @@ void DecodeRunLengthSprite(std::span<const std::uint8_t> data, std::uint16_t wid
         if (offset == kEmptyRow) continue;
         std::size_t at = tableSize + offset;
         std::size_t pixel = row * width;
-        const auto put = [&](std::uint32_t value) { PutPixel(pixels + 4 * pixel++, value); };
         while (at + 1 < data.size() && data[at] != kEndOfRow && pixel < pixelCount) {
             const std::uint8_t control = data[at];
-            const std::size_t count = data[at + 1];
+            // A run stops at the end of the image, and a run of colour words at the end of the block.
+            std::size_t count = std::min<std::size_t>(data[at + 1], pixelCount - pixel);
             at += 2;
+            std::uint8_t* out = pixels + 4 * pixel;
             if (control == kOpaqueRun || (control >= kTranslucentRunFirst && control <= kTranslucentRunLast)) {
                 const std::uint32_t alpha =
                     control == kOpaqueRun ? kOpaqueAlpha : std::uint32_t{TranslucentRunAlpha(control & 15)} << 24;
-                for (std::size_t i = 0; i < count && at + 1 < data.size() && pixel < pixelCount; ++i, at += 2) {
-                    current = alpha | ColourOfWord(static_cast<std::uint16_t>(data[at] | data[at + 1] << 8));
-                    put(current);
+                count = std::min(count, (data.size() - at) / 2);
+                const std::uint8_t* words = data.data() + at;
+                for (std::size_t i = 0; i < count; ++i, words += 2, out += 4) {
+                    current = alpha | ColourOfWord(static_cast<std::uint16_t>(words[0] | words[1] << 8));
+                    PutPixel(out, current);
                 }
+                at += 2 * count;
+                pixel += count;
                 continue;
             }
             if (const std::optional<std::uint32_t> fill = FillValue(control)) current = *fill;
-            for (std::size_t i = 0; i < count && pixel < pixelCount; ++i) put(current);
+            for (std::size_t i = 0; i < count; ++i, out += 4) PutPixel(out, current);
+            pixel += count;
         }
     }
 }
 
 void ExpandStmPixels(std::uint8_t* pixels, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* p = pixels + i * 4;
-        const bool inRange = p[0] < 32 && p[1] < 32 && p[2] < 32;
-        const std::uint8_t red = inRange ? ExpandColourLevel(p[0]) : 0;
-        const std::uint8_t green = inRange ? ExpandColourLevel(p[1]) : 0;
-        const std::uint8_t blue = inRange ? ExpandColourLevel(p[2]) : 0;
-        const std::uint8_t alpha = AlphaOfTransparency(p[3]);
-        p[0] = blue;
-        p[1] = green;
-        p[2] = red;
-        p[3] = alpha;
+    static const std::array<std::uint8_t, 32> colours = [] {
+        std::array<std::uint8_t, 32> table{};
+        for (std::size_t level = 0; level < table.size(); ++level) {
+            table[level] = ExpandColourLevel(static_cast<std::uint8_t>(level));
+        }
+        return table;
+    }();
+    static const std::array<std::uint8_t, 256> alphas = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (std::size_t level = 0; level < table.size(); ++level) {
+            table[level] = AlphaOfTransparency(static_cast<std::uint8_t>(level));
+        }
+        return table;
+    }();
+    for (std::uint8_t* p = pixels; p != pixels + count * 4; p += 4) {
+        const std::uint8_t red = p[0];
+        const std::uint8_t green = p[1];
+        const std::uint8_t blue = p[2];
+        if ((red | green | blue) < 32) {
+            p[0] = colours[blue];
+            p[1] = colours[green];
+            p[2] = colours[red];
+        } else {
+            p[0] = p[1] = p[2] = 0;
+        }
+        p[3] = alphas[p[3]];
     }
 }
 

@@ -58,9 +58,9 @@ std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path) {
     return SystemErrorFromErrno(errnoValue);
 }
 
-bool EntryExists(const std::wstring& path) {
+std::wstring ExistingEntry(const std::wstring& path) {
     struct stat info {};
-    return ::lstat(NativePath(path).c_str(), &info) == 0;
+    return ::lstat(NativePath(path).c_str(), &info) == 0 ? path : std::wstring();
 }
 
 std::optional<FileId> FolderId(const std::wstring& folder) {

@@ -49,8 +49,18 @@ std::optional<EntryInfo> QueryEntry(const std::wstring& path, bool follow) {
     return entry;
 }
 
-bool EntryExists(const std::wstring& path) {
-    return ::GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+std::wstring ExistingEntry(const std::wstring& path) {
+    const std::wstring name = FileNamePart(path);
+    // A name with wildcards names no file; "." and ".." and a drive's root have no entry of
+    // their own to take the spelling from.
+    if (::GetFileAttributesW(SystemPath(path).c_str()) == INVALID_FILE_ATTRIBUTES) return std::wstring();
+    if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"*?") != std::wstring::npos) return path;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(SystemPath(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                             nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return path;
+    ::FindClose(search);
+    return FolderPart(path) + found.cFileName;
 }
 
 std::optional<FileId> FolderId(const std::wstring& folder) {
@@ -82,8 +92,8 @@ wchar_t PathSeparator() { return L'\\'; }
 
 bool IsAbsolutePath(const std::wstring& path) {
     const auto isSeparator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-    // "\\server\share\..." and "\\?\C:\..."
-    if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) return true;
+    // "\\server\share\...", "\\?\C:\..." and "\Games\..." on the current drive
+    if (!path.empty() && isSeparator(path[0])) return true;
     // "C:\..." (not "C:name", which is relative to the drive's current folder)
     const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
                        path[1] == L':' && isSeparator(path[2]);

@@ -82,6 +82,7 @@ TEST_P(BankMenuCliTest, FailuresPrintTheLoadMessageAndExitWithOne) {
 }
 
 TEST_P(BankCliTest, AListThatCanNotBeWrittenExitsWithOne) {
+    if (OnWindows()) GTEST_SKIP() << "the output is made unwritable through /bin/sh and /dev/full, which Windows lacks";
     WriteFileBytes(BankPath(), GetParam().bank);
     for (const char* redirection : {">/dev/full", ">&-"}) {
         const ProcessResult r = RunRedirected("list", redirection);
@@ -94,6 +95,7 @@ TEST_P(BankCliTest, AListThatCanNotBeWrittenExitsWithOne) {
 // failure message does not follow it. A file size limit of 0 fails the first write the way a
 // full disk does; only the program runs under it, not what collects its messages.
 TEST_P(BankCliTest, AnErrorThatEndsTheCommandExitsWithOne) {
+    if (OnWindows()) GTEST_SKIP() << "the write is made to fail through /bin/sh and a file-size limit, which Windows lacks";
     WriteFileBytes(BankPath(), GetParam().bank);
     const std::string script =
         "{ (ulimit -f 0; trap '' XFSZ; exec \"$0\" \"$@\") 2>&1 >/dev/null; echo $? >&3; } 3>status | cat >&2; "
@@ -107,6 +109,7 @@ TEST_P(BankCliTest, AnErrorThatEndsTheCommandExitsWithOne) {
 }
 
 TEST_P(BankCliTest, AFileWhoseFolderCanNotBeMadeCurrentIsRefused) {
+    if (OnWindows()) GTEST_SKIP() << "a backslash can't be part of a Windows file name, and the test makes one";
     // A backslash ends a folder part, so this file's folder part names no folder.
     const std::string name = "odd\\" + GetParam().fileName;
     WriteFileBytes(work / name, GetParam().bank);
@@ -183,7 +186,7 @@ TEST(BankSamples, AFileErrorIsReportedAndExitsWithOne) {
     const ProcessResult made = RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path());
     EXPECT_EQ(made.exitCode, 1);
     EXPECT_NE(made.err.find("Tarnwick: "), std::string::npos) << made.err;
-    EXPECT_NE(made.err.find("tarnwick-samples: could not make " + (folder.Path() / "samples/pix/KRImages.pix").string()),
+    EXPECT_NE(made.err.find("tarnwick-samples: could not make " + (folder.Path() / "samples" / "pix" / "KRImages.pix").string()),
               std::string::npos)
         << made.err;
     EXPECT_TRUE(fs::exists(folder.Path() / "samples/sfx/music.sfx")) << "the other samples are made";

@@ -105,7 +105,7 @@ Bytes GoodPackedFile(const Family& family) {
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
+        const std::string name = fs::relative(entry.path(), root).generic_string();
         if (entry.is_symlink()) {
             files[name] = "-> " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_regular_file()) {
@@ -198,6 +198,11 @@ TEST_P(FolderRuleTest, RebuildRefusesEveryNameThatIsNotAPlainWindowsFileName) {
     names.push_back("line\rbreak");
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
+        if (OnWindows() && (name.back() == ' ' || name.back() == '.')) {
+            // Windows drops a trailing space or dot from a file name: the loose file written
+            // for it is the plain name's file, which the rebuild rightly packs.
+            continue;
+        }
         WriteFileBytes(work / family.packedName, GoodPackedFile(family));
         ASSERT_EQ(Run("extract").exitCode, 0);
         std::string text = ReadFileText(work / family.textFile);
@@ -231,6 +236,7 @@ TEST_P(FolderRuleTest, RebuildRefusesEveryNameThatIsNotAPlainWindowsFileName) {
 // A link in an output's place, leading out of the folder, is replaced and never written
 // through: the loose file, the manifest, and the packed file on rebuild.
 TEST_P(FolderRuleTest, OutputsReplaceLinksInsteadOfWritingThroughThem) {
+    if (OnWindows()) GTEST_SKIP() << "the C++ library of the Windows build makes no symbolic links";
     const Family& family = GetParam();
     WriteFileBytes(work / family.packedName, GoodPackedFile(family));
     ASSERT_EQ(Run("extract").exitCode, 0);

@@ -42,7 +42,7 @@ TEST_F(GadgetCliTest, ExtractThenRebuildGivesBackTheSameBank) {
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     EXPECT_EQ(extract.out + extract.err, "");
     EXPECT_EQ(ReadFileText(work / "GDGDATA.TXT"), GdgManifestText(kGadgets, 12));
-    EXPECT_TRUE(std::filesystem::exists(work / "Caf\u00E9_001.tga"));
+    EXPECT_TRUE(std::filesystem::exists(work / u8"Caf\u00E9_001.tga"));
 
     const ProcessResult rebuild = Run("rebuild");
     ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;

@@ -11,6 +11,11 @@ namespace tarnwick::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Whether the tests run on Windows. A test of something Windows does not have (symbolic links,
+// mode bits, a file-size limit, a case-sensitive file system, a shell) skips itself there,
+// saying why; a test of what only Windows does runs there only.
+bool OnWindows();
+
 // A fresh folder that is the current folder for the life of the object; the previous
 // current folder comes back and the folder is removed afterwards.
 class TempFolder {
@@ -34,6 +39,8 @@ private:
 // which would end the process, is ignored meanwhile; both come back as they were.
 class FileSizeLimit {
 public:
+    // Whether the system has such a limit (Windows has none).
+    static bool Available();
     explicit FileSizeLimit(std::uint64_t bytes);
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;

@@ -35,6 +35,7 @@ Bytes Ramp(std::uint16_t width, std::uint16_t height) {
 class FxFramesInteropTest : public FxFamilyTest {
 protected:
     void SetUp() override {
+        if (test::OnWindows()) GTEST_SKIP() << "ImageMagick is a Linux program, which a test under Wine can't start";
         convert_ = FindImageMagick();
         ASSERT_FALSE(convert_.empty())
             << "ImageMagick's convert is not on the search path; scripts/setup installs it (package imagemagick).";

@@ -21,6 +21,7 @@ class GdgInteropTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetGadgetBank();
+        if (test::OnWindows()) GTEST_SKIP() << "ImageMagick is a Linux program, which a test under Wine can't start";
         convert_ = test::FindImageMagick();
         ASSERT_FALSE(convert_.empty())
             << "ImageMagick's convert is not on the search path; scripts/setup installs it (package imagemagick).";

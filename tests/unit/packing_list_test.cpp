@@ -269,8 +269,8 @@ TEST_F(PackingListTest, ExtractNeverWritesOverTheArchiveOrTheManifest) {
     EXPECT_EQ(ReadFileText("a.bin"), "A");
 
     // An archive that is itself named like the manifest can't take one beside it.
-    fs::rename("Effects.azp", "azpdata.TXT");
     fs::remove("AZPDATA.TXT");
+    fs::rename("Effects.azp", "azpdata.TXT");
     ASSERT_TRUE(LoadPackingList(L"azpdata.TXT"));
     ui_.Clear();
     EXPECT_FALSE(ExtractAzpArchive());

@@ -49,6 +49,7 @@ class PixConvertTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetPictureBank();
+        if (test::OnWindows()) GTEST_SKIP() << "ImageMagick is a Linux program, which a test under Wine can't start";
         convert_ = test::FindProgram("convert");
         ASSERT_FALSE(convert_.empty()) << "ImageMagick's convert is not installed; scripts/setup installs it";
     }

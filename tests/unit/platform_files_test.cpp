@@ -227,6 +227,7 @@ TEST(CopyBytes, IntoAReplacementFileOfManyMegabytes) {
 // and a large one between plain files, copied in steps, that meets a file size limit, which
 // fails writes the way a full disk does.
 TEST(CopyBytes, AFailedWriteThrowsNamingTheFileWrittenTo) {
+    if (!FileSizeLimit::Available()) GTEST_SKIP() << "no file-size limit on this system to make a write fail";
     TempFolder folder;
     WriteFileBytes("in.bin", Pattern(3'000'000));
     struct Case {
@@ -326,7 +327,8 @@ TEST_F(ReplacementFileTest, CommitPutsTheNewFileInTheOldOnesPlace) {
     ASSERT_TRUE(replacement.Commit());
     EXPECT_EQ(ReadFileText("Effects.azp"), "new");
     EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"Effects.azp"});
-    EXPECT_EQ(fs::status("Effects.azp").permissions(), fs::perms(0640));
+    // Windows files carry no mode bits to keep.
+    if (!test::OnWindows()) EXPECT_EQ(fs::status("Effects.azp").permissions(), fs::perms(0640));
 }
 
 TEST_F(ReplacementFileTest, WithoutCommitTheOldFileStaysByteForByte) {

@@ -47,7 +47,7 @@ TEST(FolderPart, EndsAtTheLastSeparatorOfEitherKind) {
         EXPECT_EQ(FileNamePart(c.path), c.name);
     }
     EXPECT_EQ(JoinPath(L"", L"a"), L"a");
-    EXPECT_EQ(JoinPath(L"/x", L"a"), L"/x/a");
+    EXPECT_EQ(JoinPath(L"/x", L"a"), std::wstring(L"/x") + PathSeparator() + L"a");
     EXPECT_EQ(JoinPath(L"C:\\x\\", L"a"), L"C:\\x\\a");
 }
 
@@ -133,6 +133,7 @@ TEST(LetterCaseRule, OpenCreateAndDeleteReachTheFileWhateverTheCase) {
 }
 
 TEST(LetterCaseRule, TheExactNameWinsOverOneThatDiffersInCase) {
+    if (test::OnWindows()) GTEST_SKIP() << "Windows file names ignore letter case: a folder can't hold both names";
     TempFolder folder;
     WriteFileText("a.txt", "lower");
     WriteFileText("A.TXT", "upper");
@@ -195,6 +196,7 @@ TEST(LetterCaseRule, HoldsForFilesCreatedAndDeletedDuringOneCommand) {
 // Of several names that differ only in case, the exact one wins, otherwise the first in
 // sorting order, whatever order the file system lists them in.
 TEST(LetterCaseRule, NamesThatDifferOnlyInCaseResolveTheSameWayEveryTime) {
+    if (test::OnWindows()) GTEST_SKIP() << "Windows file names ignore letter case: a folder can't hold these names";
     TempFolder folder;
     for (const char* name : {"b.TXT", "B.txt", "B.TXT"}) WriteFileText(name, name);
     for (const bool inCommand : {false, true}) {

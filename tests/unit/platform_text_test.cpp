@@ -44,10 +44,17 @@ TEST(AnsiText, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
     EXPECT_EQ(WideToAnsi(L"a\x4E2D" L"b\x263A"), "a?b?");
 }
 
+// A character beyond U+FFFF is one wchar_t of 32 bits, or a surrogate pair of 16-bit ones
+// (Windows); either way it is the same four UTF-8 bytes, and a surrogate without its pair is
+// no character at all.
 TEST(Utf8Text, RoundTripsAndReplacesBrokenSequences) {
-    const std::wstring text = L"caf\x00E9 \x20AC \x4E2D \x1F600";
+    const std::wstring text = L"caf\x00E9 \x20AC \x4E2D \U0001F600";
     EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
     EXPECT_EQ(WideToUtf8(L"\x00E9"), "\xC3\xA9");
+    EXPECT_EQ(WideToUtf8(L"\U0001F600"), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf8ToWide("\xF0\x9F\x98\x80"), L"\U0001F600");
+    EXPECT_EQ(WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD83D)) + L"a"), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(Utf8ToWide("\xED\xA0\xBD"), L"\xFFFD");
     EXPECT_EQ(Utf8ToWide("a\xFF" "b"), L"a\xFFFD" L"b");
     EXPECT_EQ(Utf8ToWide("a\xC3"), L"a\xFFFD");
 }

@@ -20,6 +20,7 @@ class SfxSoxTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetSoundBank();
+        if (test::OnWindows()) GTEST_SKIP() << "sox is a Linux program, which a test under Wine can't start";
         sox_ = test::FindProgram("sox");
         soxi_ = test::FindProgram("soxi");
         ASSERT_FALSE(sox_.empty()) << "sox is not installed (Debian package sox); scripts/setup installs it";

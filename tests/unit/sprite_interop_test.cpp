@@ -25,6 +25,7 @@ class SpriteInteropTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetSpriteStore();
+        if (test::OnWindows()) GTEST_SKIP() << "ImageMagick is a Linux program, which a test under Wine can't start";
         convert_ = test::FindProgram("convert");
         ASSERT_FALSE(convert_.empty())
             << "ImageMagick's convert is not on the search path; scripts/setup installs it (package imagemagick).";

@@ -53,6 +53,7 @@ class TexInteropTest : public testing::Test {
 protected:
     void SetUp() override {
         ResetTexFile();
+        if (test::OnWindows()) GTEST_SKIP() << "ImageMagick is a Linux program, which a test under Wine can't start";
         convert_ = test::FindProgram("convert");
         ASSERT_FALSE(convert_.empty())
             << "ImageMagick's convert is not on the search path; scripts/setup installs it (package imagemagick).";

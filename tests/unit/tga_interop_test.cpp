@@ -95,6 +95,7 @@ Bytes AsRgba(const TgaImage& image) {
 class TgaInteropTest : public testing::Test {
 protected:
     void SetUp() override {
+        if (test::OnWindows()) GTEST_SKIP() << "ImageMagick is a Linux program, which a test under Wine can't start";
         convert_ = test::FindImageMagick();
         ASSERT_FALSE(convert_.empty())
             << "ImageMagick's convert is not on the search path; scripts/setup installs it (package imagemagick).";

@@ -201,6 +201,43 @@ INSTANTIATE_TEST_SUITE_P(Temporary, NewPackedFileTest,
                              return info.param == ReplacementFile::Temporary::Unnamed ? "Unnamed" : "Named";
                          });
 
+// A process killed with a watch on its file, and one that dismisses the watch and ends: the
+// file is gone after the first, there after the second. The watching process holds the pipe
+// the test reads from, so reading it to its end waits for the watch to end.
+TEST(RemovalWatch, RemovesTheFileOfAKilledProcessOnlyWhenNotDismissed) {
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "dismissed");
+        TempFolder folder;
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ends[0]);
+            WriteFileText("temporary", "new bytes");
+            {
+                const RemovalWatch watch("temporary");
+                if (!watch.IsWatching()) ::_exit(5);
+                const char ready = 1;
+                if (::write(ends[1], &ready, 1) != 1) ::_exit(6);
+                if (killed) ::pause();
+            }
+            ::_exit(0);
+        }
+        ::close(ends[1]);
+        char ready = 0;
+        ASSERT_EQ(::read(ends[0], &ready, 1), 1);
+        if (killed) ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(WIFEXITED(status), !killed);
+        while (::read(ends[0], &ready, 1) > 0) {
+        }
+        ::close(ends[0]);
+        EXPECT_EQ(fs::exists("temporary"), !killed);
+    }
+}
+
 TEST(TemporaryName, ASignalThatTheProgramIgnoresStaysIgnored) {
     TempFolder folder;
     const pid_t child = ::fork();

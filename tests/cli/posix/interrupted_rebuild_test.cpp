@@ -41,19 +41,44 @@ void WriteSounds(const fs::path& folder, int count, std::size_t size, std::uint8
     WriteFileText(folder / "SFXDATA.TXT", manifest);
 }
 
-// Starts `tarnwick-cli sfx rebuild music.sfx` in `folder`, its output thrown away.
-pid_t StartRebuild(const fs::path& folder) {
+// A rebuild running as a process of its own, its output thrown away.
+struct Rebuild {
+    pid_t process = -1;
+    // The read end of a pipe that is the rebuild's standard error: it reaches its end when the
+    // rebuild and every process that inherited it (one that cleans up after the rebuild) ended.
+    int errors = -1;
+};
+
+// Starts `tarnwick-cli sfx rebuild music.sfx` in `folder`.
+Rebuild StartRebuild(const fs::path& folder) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
     const std::string packed = (folder / "music.sfx").string();
     std::vector<char*> argv = {const_cast<char*>(TARNWICK_CLI_PATH), const_cast<char*>("sfx"),
                                const_cast<char*>("rebuild"), const_cast<char*>(packed.c_str()), nullptr};
     pid_t child = -1;
     const int failed = posix_spawn(&child, TARNWICK_CLI_PATH, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? child : -1;
+    ::close(ends[1]);
+    if (failed != 0) {
+        ::close(ends[0]);
+        return {};
+    }
+    return Rebuild{child, ends[0]};
+}
+
+// Waits for the rebuild and for whatever cleans up after it.
+void WaitForEnd(const Rebuild& rebuild) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(rebuild.process, &status, 0), rebuild.process);
+    char buffer[256];
+    while (::read(rebuild.errors, buffer, sizeof buffer) > 0) {
+    }
+    ::close(rebuild.errors);
 }
 
 // Whether two files hold the same bytes, read in large blocks: the packed files here are large.
@@ -112,13 +137,12 @@ TEST(InterruptedRebuild, LeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
         const int signalNumber = signals[point % 3];
         SCOPED_TRACE("interrupted at " + std::to_string(point) + "/" + std::to_string(kPoints) + " by signal " +
                      std::to_string(signalNumber));
-        const pid_t child = StartRebuild(work);
-        ASSERT_GT(child, 0);
+        const Rebuild rebuild = StartRebuild(work);
+        ASSERT_GT(rebuild.process, 0);
         // From the start to a little past the end of a whole rebuild.
         std::this_thread::sleep_for(whole * point / (kPoints - 5));
-        ::kill(child, signalNumber);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::kill(rebuild.process, signalNumber);
+        WaitForEnd(rebuild);
 
         EXPECT_EQ(FolderListing(work), names);
         if (SameBytes(work / "music.sfx", old)) {

@@ -1,0 +1,245 @@
+// tarnwick-cli.exe where Windows differs: the same bytes as the Linux build for every sample,
+// a rebuild killed at any moment, a packed file another program holds open, drive-letter and
+// UNC paths, names beyond ASCII and beyond U+FFFF, names that differ only in letter case, and
+// the read-only attribute.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text.h"
+#include "tests/support/bank_fixtures.h"
+#include "tests/support/cli_runner.h"
+
+namespace tarnwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file below `root` with its bytes, by its path relative to `root` with '/'.
+std::vector<std::pair<std::string, Bytes>> Tree(const fs::path& root) {
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        files.emplace_back(fs::relative(entry.path(), root).generic_string(), ReadFileBytes(entry.path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The samples, each listed into FAMILY.list beside its folder, extracted and rebuilt, as
+// scripts/test does with the Linux build into the folder TARNWICK_LINUX_REFERENCE names.
+TEST(WindowsBuild, ListsExtractsAndRebuildsEverySampleByteForByteAsTheLinuxBuild) {
+    const char* reference = std::getenv("TARNWICK_LINUX_REFERENCE");
+    if (reference == nullptr || !fs::is_directory(reference)) {
+        GTEST_SKIP() << "no samples worked by the Linux build: scripts/test makes them and names them in "
+                        "TARNWICK_LINUX_REFERENCE";
+    }
+    TempFolder folder;
+    const ProcessResult made = RunProgram(TARNWICK_SAMPLES_PATH, {(folder.Path() / "samples").string()}, folder.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    std::vector<std::string> samples;
+    for (std::size_t at = 0; at < made.out.size();) {
+        const std::size_t end = made.out.find('\n', at);
+        std::string sample = made.out.substr(at, end - at);
+        // The sample maker's standard output is in text mode: its lines end in CR LF.
+        if (!sample.empty() && sample.back() == '\r') sample.pop_back();
+        samples.push_back(sample);
+        at = end + 1;
+    }
+    ASSERT_FALSE(samples.empty());
+    for (const std::string& sample : samples) {
+        SCOPED_TRACE(sample);
+        const fs::path path(sample);
+        const std::string family = path.parent_path().filename().string();
+        const ProcessResult list = RunCli({family, "list", sample}, folder.Path());
+        ASSERT_EQ(list.exitCode, 0) << list.err;
+        WriteFileText(path.parent_path().parent_path() / (path.filename().string() + ".list"), list.out);
+        const ProcessResult extract = RunCli({family, "extract", sample}, folder.Path());
+        ASSERT_EQ(extract.exitCode, 0) << extract.err;
+        const ProcessResult rebuild = RunCli({family, "rebuild", sample}, folder.Path());
+        ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
+    }
+    const auto windows = Tree(folder.Path() / "samples");
+    const auto linux = Tree(reference);
+    ASSERT_EQ(windows.size(), linux.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_EQ(windows[i].first, linux[i].first);
+        EXPECT_TRUE(windows[i].second == linux[i].second) << windows[i].first << " differs";
+    }
+}
+
+// The loose files of a sound bank of `count` sounds of `size` bytes each; `version` changes
+// every sample.
+void WriteSounds(const fs::path& folder, int count, std::size_t size, std::uint8_t version) {
+    std::string manifest = std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "sound_" + std::to_string(1000 + i).substr(1) + ".wav";
+        SoundFixture sound{.channels = 2, .samplesPerSecond = 44100, .bitsPerSample = 16,
+                           .samples = RampBytes(size, static_cast<std::uint8_t>(version + i))};
+        WriteFileBytes(folder / name, CanonicalWavBytes(sound));
+        manifest += name + "\r\n";
+    }
+    WriteFileText(folder / "SFXDATA.TXT", manifest);
+}
+
+// A folder with an old sound bank and the loose files of a new one, ready to rebuild.
+class RebuildFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(work);
+        WriteSounds(work, 2, 4096, 1);
+        ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+        old = ReadFileBytes(work / "music.sfx");
+        WriteSounds(work, 3, 4096, 7);
+        names = FolderListing(work);
+    }
+
+    TempFolder folder;
+    fs::path work = folder.Path() / "mod";
+    Bytes old;
+    std::vector<std::string> names;
+};
+
+// The game holds its files open while it runs, sharing them for reading only.
+TEST_F(RebuildFolder, APackedFileAnotherProgramHoldsIsNamedAndLeftAsItWas) {
+    const HANDLE game = ::CreateFileW((work / "music.sfx").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(game, INVALID_HANDLE_VALUE);
+    const ProcessResult held = RunCli({"sfx", "rebuild", "music.sfx"}, work);
+    ::CloseHandle(game);
+    EXPECT_EQ(held.exitCode, 1);
+    EXPECT_NE(held.err.find("music.sfx is in use by another program. Close the program holding it, then try again."),
+              std::string::npos)
+        << held.err;
+    EXPECT_EQ(ReadFileBytes(work / "music.sfx"), old);
+    EXPECT_EQ(FolderListing(work), names);
+    // Once the program is closed, the same rebuild goes through.
+    EXPECT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    EXPECT_NE(ReadFileBytes(work / "music.sfx"), old);
+}
+
+TEST_F(RebuildFolder, AReadOnlyPackedFileIsLeftAsItWas) {
+    ASSERT_TRUE(::SetFileAttributesW((work / "music.sfx").wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+    const ProcessResult r = RunCli({"sfx", "rebuild", "music.sfx"}, work);
+    ::SetFileAttributesW((work / "music.sfx").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFileBytes(work / "music.sfx"), old);
+    EXPECT_EQ(FolderListing(work), names);
+}
+
+// The packed file and the loose files named in other letter cases than on the disk: Windows
+// file names ignore case, and so does every name the program looks up.
+TEST_F(RebuildFolder, NamesThatDifferOnlyInLetterCaseAreTheSameFile) {
+    std::string manifest = ReadFileText(work / "SFXDATA.TXT");
+    std::transform(manifest.begin(), manifest.end(), manifest.begin(), [](char c) { return std::toupper(c); });
+    fs::remove(work / "SFXDATA.TXT");
+    WriteFileText(work / "sfxdata.txt", manifest);
+    const ProcessResult r = RunCli({"sfx", "rebuild", "MUSIC.SFX"}, work);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(FolderListing(work), (std::vector<std::string>{"music.sfx", "sfxdata.txt", "sound_000.wav",
+                                                              "sound_001.wav", "sound_002.wav"}));
+    EXPECT_EQ(RunCli({"sfx", "list", "Music.Sfx"}, work).out, "sound_000.wav\nsound_001.wav\nsound_002.wav\n");
+}
+
+// A drive letter with '\' or '/', a path rooted on the current drive, and the "\\?\" form of a
+// UNC path, each from a folder that is not the bank's.
+TEST_F(RebuildFolder, DriveLetterAndUncPathsNameTheBankFromAnyFolder) {
+    const std::wstring full = fs::absolute(work / "music.sfx").wstring();
+    ASSERT_EQ(full.substr(1, 2), L":\\");
+    std::wstring forward = full;
+    std::replace(forward.begin(), forward.end(), L'\\', L'/');
+    for (const std::wstring& path : {full, forward, full.substr(2), L"\\\\?\\" + full}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        const ProcessResult r = RunCli({"sfx", "rebuild", WideToUtf8(path)}, folder.Path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(RunCli({"sfx", "list", WideToUtf8(path)}, folder.Path()).out, "sound_000.wav\nsound_001.wav\nsound_002.wav\n");
+    }
+    EXPECT_EQ(FolderListing(work), names);
+}
+
+// Folder and file names beyond ASCII and beyond U+FFFF (a surrogate pair in UTF-16): the
+// arguments come in as the system holds them and messages print them in UTF-8.
+TEST_F(RebuildFolder, NamesBeyondAsciiAndBeyondU10000) {
+    const std::string folderName = "Mod \xC3\x9F\xC3\xA9 \xE6\xA8\xA1 \xF0\x9F\x98\x80";  // "Mod ßé 模 😀"
+    const std::string bankName = "M\xC3\xBCsik \xF0\x9F\x8E\xB5.sfx";                       // "Müsik 🎵.sfx"
+    const fs::path other = folder.Path() / fs::path(Utf8ToWide(folderName));
+    fs::create_directories(other);
+    for (const std::string& name : names) fs::copy_file(work / name, other / name);
+    fs::rename(other / "music.sfx", other / fs::path(Utf8ToWide(bankName)));
+    const std::string bank = folderName + "\\" + bankName;
+    ASSERT_EQ(RunCli({"sfx", "rebuild", bank}, folder.Path()).exitCode, 0);
+    EXPECT_EQ(RunCli({"sfx", "list", bank}, folder.Path()).out, "sound_000.wav\nsound_001.wav\nsound_002.wav\n");
+    ASSERT_TRUE(::SetFileAttributesW((other / fs::path(Utf8ToWide(bankName))).wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+    const ProcessResult refused = RunCli({"sfx", "rebuild", bank}, folder.Path());
+    ::SetFileAttributesW((other / fs::path(Utf8ToWide(bankName))).wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("read-only"), std::string::npos) << refused.err;
+}
+
+// Ends a rebuild as a kill ends it (TerminateProcess), at points spread from its start to
+// past its end: the packed file is the old one or the whole new one, and no other file is
+// left in the folder.
+TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
+    TempFolder root;
+    const fs::path expected = root.Path() / "expected";
+    const fs::path work = root.Path() / "work";
+    fs::create_directories(expected);
+    fs::create_directories(work);
+    constexpr int kSounds = 12;
+    constexpr std::size_t kSoundSize = 1 << 20;
+    WriteSounds(expected, kSounds, kSoundSize, 2);
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, expected).exitCode, 0);
+    WriteSounds(work, kSounds, kSoundSize, 1);
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    const Bytes old = ReadFileBytes(work / "music.sfx");
+    const Bytes fresh = ReadFileBytes(expected / "music.sfx");
+    // Copied by hand: the C++ library's copy_file takes every two files on Windows for one.
+    for (const auto& entry : fs::directory_iterator(expected)) {
+        if (entry.path().filename() != "music.sfx") WriteFileBytes(work / entry.path().filename(), ReadFileBytes(entry.path()));
+    }
+    const std::vector<std::string> names = FolderListing(work);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    const auto whole = std::chrono::steady_clock::now() - started;
+    WriteFileBytes(work / "music.sfx", old);
+
+    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
+    constexpr int kPoints = 12;
+    int kept = 0;
+    for (int point = 0; point < kPoints; ++point) {
+        SCOPED_TRACE("killed at " + std::to_string(point) + "/" + std::to_string(kPoints));
+        std::wstring commandLine = L"tarnwick-cli sfx rebuild music.sfx";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                     CREATE_NO_WINDOW, nullptr, work.wstring().c_str(), &startup, &process));
+        std::this_thread::sleep_for(whole * point / (kPoints - 3));
+        ::TerminateProcess(process.hProcess, 9);
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+
+        EXPECT_EQ(FolderListing(work), names);
+        const Bytes now = ReadFileBytes(work / "music.sfx");
+        if (now == old) {
+            ++kept;
+        } else {
+            EXPECT_TRUE(now == fresh) << "the packed file is neither the old one nor the new one";
+            WriteFileBytes(work / "music.sfx", old);
+        }
+    }
+    EXPECT_GT(kept, 0);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
