@@ -246,20 +246,19 @@ TgaLoadResult TgaImage::Load(const std::wstring& path) {
     return result;
 }
 
-void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
-                    std::uint8_t bitsPerPixel) {
+namespace {
+
+// The header of an uncompressed true-colour image of these dimensions.
+void EncodeTrueColourHeader(std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
+                            std::uint8_t bitsPerPixel, std::uint8_t (&header)[kHeaderSize]) {
     TgaImage image;
     image.imageType = kUncompressedTrueColor;
     image.descriptor = descriptor;
     image.width = width;
     image.height = height;
     image.bitsPerPixel = bitsPerPixel;
-    std::uint8_t header[kHeaderSize];
     EncodeHeader(image, header);
-    file.Write(header, sizeof header);
 }
-
-namespace {
 
 TgaSaveResult SaveTgaFile(const std::wstring& path, const std::uint8_t (&header)[kHeaderSize],
                           const std::uint8_t* pixels, std::size_t size) {
@@ -278,6 +277,13 @@ TgaSaveResult SaveTgaFile(const std::wstring& path, const std::uint8_t (&header)
 
 }  // namespace
 
+void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
+                    std::uint8_t bitsPerPixel) {
+    std::uint8_t header[kHeaderSize];
+    EncodeTrueColourHeader(descriptor, width, height, bitsPerPixel, header);
+    file.Write(header, sizeof header);
+}
+
 TgaSaveResult TgaImage::Save(const std::wstring& path) {
     if (path.empty() || !pixels) return {};
     std::uint8_t header[kHeaderSize];
@@ -288,14 +294,8 @@ TgaSaveResult TgaImage::Save(const std::wstring& path) {
 TgaSaveResult SaveTgaPixels(const std::wstring& path, std::uint8_t descriptor, std::uint16_t width,
                             std::uint16_t height, std::uint8_t bitsPerPixel, const std::uint8_t* pixels) {
     if (path.empty() || pixels == nullptr) return {};
-    TgaImage image;
-    image.imageType = kUncompressedTrueColor;
-    image.descriptor = descriptor;
-    image.width = width;
-    image.height = height;
-    image.bitsPerPixel = bitsPerPixel;
     std::uint8_t header[kHeaderSize];
-    EncodeHeader(image, header);
+    EncodeTrueColourHeader(descriptor, width, height, bitsPerPixel, header);
     return SaveTgaFile(path, header, pixels, ImageBytes(width, height, bitsPerPixel / 8u));
 }
 

@@ -109,7 +109,7 @@ TEST_F(FxCliTest, FailuresPrintTheMessagesInDialogOrderAndExitWithOne) {
     EXPECT_EQ(extract.err, "Tarnwick: Error 2 opening file 'RING.SEQ'.\nTarnwick: Error extracting FX files\n");
 
     // A file that isn't there is no damaged archive.
-    const ProcessResult missing = Run("list", "mod/Missing.azp");
+    const ProcessResult missing = Run("list", (std::filesystem::path("mod") / "Missing.azp").string());
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "Tarnwick: The file '" + (work / "Missing.azp").string() + "' does not exist.\n");
 }

@@ -73,6 +73,7 @@ TEST(OpenFamilyFile, ReturnsTheListItemsOrShowsWhyThereAreNone) {
 
     // A file whose name holds a backslash: its folder part names no folder, and the loose
     // files would land in whatever folder is current.
+    if (test::OnWindows()) GTEST_SKIP() << "a backslash separates folders on Windows, so no file name holds one";
     const std::string odd = "odd\\bank.pix";
     WriteFileBytes(folder.Path() / odd, PixBankBytes({{"Title", 1, 1, RampBytes(4, 1)}}));
     ASSERT_TRUE(SetCurrentFolder(folder.File("elsewhere")));

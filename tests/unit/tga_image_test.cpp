@@ -325,7 +325,7 @@ TEST(TgaImageTest, LoadWarnsAboutOtherImageTypesAndReadsThemAsUncompressed) {
     EXPECT_EQ(PixelBytes(image), pixels);
     const std::vector<RecordingUi::Message> messages = ui.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, L"Non-true color TGA '" + folder.File("mapped.tga") + L"' will not import properly!");
+    EXPECT_EQ(messages[0].text, L"Non-true color TGA '" + ShownName(folder.File("mapped.tga")) + L"' will not import properly!");
     EXPECT_EQ(messages[0].title, L"Tarnwick");
     EXPECT_EQ(messages[0].owner, MessageOwner::None);
 }
