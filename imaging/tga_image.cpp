@@ -277,6 +277,14 @@ TgaSaveResult SaveTgaFile(const std::wstring& path, const std::uint8_t (&header)
 
 }  // namespace
 
+void EncodeTgaHeader(std::uint8_t descriptor, std::uint16_t width, std::uint16_t height, std::uint8_t bitsPerPixel,
+                     std::uint8_t* header) {
+    static_assert(kTgaHeaderBytes == kHeaderSize);
+    std::uint8_t encoded[kHeaderSize];
+    EncodeTrueColourHeader(descriptor, width, height, bitsPerPixel, encoded);
+    std::memcpy(header, encoded, kHeaderSize);
+}
+
 void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
                     std::uint8_t bitsPerPixel) {
     std::uint8_t header[kHeaderSize];

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -122,6 +123,13 @@ struct TgaImage {
     // green, red, alpha.
     bool DecodeFiveBitPixels();
 };
+
+inline constexpr std::size_t kTgaHeaderBytes = 18;
+
+// Puts the header of an uncompressed true-colour TGA file in `header`, for a caller that
+// writes it and the pixels after it in one go.
+void EncodeTgaHeader(std::uint8_t descriptor, std::uint16_t width, std::uint16_t height, std::uint8_t bitsPerPixel,
+                     std::uint8_t* header);
 
 // Writes the 18-byte header of an uncompressed true-colour TGA file, for pixels that the
 // caller copies after it straight from where they are kept.

@@ -15,10 +15,6 @@ bool ExtractSpriteFile(const std::wstring& path) { return LoadSpriteFile(path) &
 
 namespace {
 
-// What the store keeps of a rebuild's frames for the preview; past it, a rebuild holds one
-// frame at a time, and the sprites it wrote keep their sizes and origins but no picture.
-constexpr std::uint64_t kHeldFrameBytes = std::uint64_t{64} << 20;
-
 // Says why a sprite file was not written, where the reason is not one the user already saw.
 bool Reported(SpriteSaveResult result) {
     const std::wstring name = ShownName(FileNamePart(TheSpriteStore().spriteFileName));
@@ -38,6 +34,11 @@ bool Reported(SpriteSaveResult result) {
             ShowModuleMessage(Format(L"Could not create new %s file %s. Is the original open or read-only?",
                                      {std::wstring(IsStmFileName(name) ? L"STM" : L"SPR"), name}));
             return false;
+        case SpriteSaveResult::CannotRead:
+            ShowModuleMessage(Format(L"The pixels of %s could not be read again from the file they came from, so it "
+                                     L"was not written.",
+                                     {name}));
+            return false;
         case SpriteSaveResult::NoFileName:
             return false;
     }
@@ -52,25 +53,27 @@ bool RebuildSpriteFile(const std::wstring& path) {
     // Each frame is written as soon as it is read, the file begun with the first of them.
     SpriteFileWriter writer;
     SpriteSaveResult written = SpriteSaveResult::Saved;
-    std::uint64_t held = 0;
     const auto writeFrame = [&](Sprite& sprite) {
         if (!writer.Begun()) written = writer.Begin(TheSpriteStore().header.NumSprites);
         if (written == SpriteSaveResult::Saved) written = writer.Put(sprite);
         if (written != SpriteSaveResult::Saved) return false;
-        const std::uint64_t bytes = sprite.image ? std::uint64_t{sprite.dataSize} : 0;
-        if (bytes > kHeldFrameBytes - held) {
-            sprite.image.reset();
-        } else {
-            held += bytes;
-        }
+        // The frame is read back from the new file when it is needed, so the rebuild holds one
+        // frame at a time.
+        const SpriteFileWriter::Placed placed = writer.LastPlaced();
+        sprite.image.reset();
+        sprite.stored = placed.stored;
+        sprite.pixelOffset = placed.pixelOffset;
         return true;
     };
-    if (!ReadSpriteDescription(writeFrame)) {
-        Reported(written);  // nothing to say when the description or a frame file failed
-        return false;
+    if (ReadSpriteDescription(writeFrame)) {
+        if (!writer.Begun()) written = writer.Begin(0);
+        if (written == SpriteSaveResult::Saved) written = writer.Finish();
+        if (written == SpriteSaveResult::Saved) return true;
     }
-    if (!writer.Begun()) written = writer.Begin(0);
-    return Reported(written == SpriteSaveResult::Saved ? writer.Finish() : written);
+    // Nothing was put in place, so the sprites read have no file to show their pixels from.
+    for (Sprite& sprite : TheSpriteStore().sprites) sprite.stored = StoredPixels::None;
+    Reported(written);  // nothing to say when the description or a frame file failed
+    return false;
 }
 
 bool RebuildHeldSpriteFile() { return RebuildSpriteFile(TheSpriteStore().spriteFileName); }

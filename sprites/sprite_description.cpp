@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/user_interface.h"
+#include "sprites/sprite_file.h"
 #include "sprites/sprite_pixels.h"
 #include "sprites/sprite_store.h"
 
@@ -144,9 +145,10 @@ OutputOwner SpriteFileOwner(const SpriteStore& store) {
 }
 
 // Writes one frame file, once the command's output gate allows it; false after saying why.
-bool SaveFrameFile(TgaImage& image, const std::wstring& fileName) {
+template <typename Save>
+bool SaveFrameFile(const std::wstring& fileName, Save save) {
     if (!MayWriteOutput(fileName)) return false;
-    const TgaSaveResult saved = image.Save(fileName);
+    const TgaSaveResult saved = save();
     if (saved) return true;
     ShowModuleMessage(Format(L"Error %d creating file '%s'.", {static_cast<long long>(saved.systemError), ShownName(fileName)}));
     return false;
@@ -162,7 +164,7 @@ void PlanSpriteExtract(OutputGate& gate) {
     const std::string baseName = FrameBaseName(store.descriptionFileName);
     for (std::size_t i = 0; i < store.sprites.size(); ++i) {
         const Sprite& sprite = store.sprites[i];
-        if (!sprite.image) continue;
+        if (!HasPixels(sprite)) continue;
         const std::string frameName = FrameFileName(baseName, static_cast<int>(i), sprite.originX, sprite.originY);
         if (!gate.Plan(owner, AnsiToWide(frameName))) return;
     }
@@ -212,19 +214,21 @@ bool WriteSpriteDescription() {
     const std::string baseName = FrameBaseName(store.descriptionFileName);
     const int spriteCount = static_cast<int>(store.sprites.size());
     bool allSaved = true;
+    StoredSpriteReader pixels;
     for (int i = 0; i < spriteCount; ++i) {
         const Sprite& sprite = store.sprites[static_cast<std::size_t>(i)];
         const std::string frameName = FrameFileName(baseName, i, sprite.originX, sprite.originY);
+        const std::wstring frameFile = AnsiToWide(frameName);
         WriteLine(text, L"%s%d=%hs\n", {std::wstring(L"Sprite"), Number(i), frameName});
-        if (sprite.image) {
-            if (!SaveFrameFile(*sprite.image, AnsiToWide(frameName))) allSaved = false;
+        if (HasPixels(sprite)) {
+            if (!SaveFrameFile(frameFile, [&] { return pixels.SaveFrameFile(sprite, frameFile); })) allSaved = false;
         } else if (std::uint64_t{sprite.width} * sprite.height == 0) {
             // A sprite of no pixels still gets its frame file, a TGA of its size that holds
             // none, so that the name the description lists leads to a file a rebuild reads.
             static constexpr std::uint8_t kNoPixel = 0;
             TgaImage empty;
             if (!empty.CreateFromPixels(kFrameDescriptor, sprite.width, sprite.height, &kNoPixel, 32) ||
-                !SaveFrameFile(empty, AnsiToWide(frameName))) {
+                !SaveFrameFile(frameFile, [&] { return empty.Save(frameFile); })) {
                 allSaved = false;
             }
         }

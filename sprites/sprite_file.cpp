@@ -94,32 +94,28 @@ struct SpriteTables {
     std::optional<StmWords> stmWords;
 };
 
+// Stored pixels are read from their file later, whatever the current folder is by then.
+std::wstring FullPath(const std::wstring& path) { return IsAbsolutePath(path) ? path : JoinPath(CurrentFolder(), path); }
+
 std::uint64_t PixelBytes(std::uint16_t width, std::uint16_t height) { return std::uint64_t{width} * height * 4; }
 
-// An empty 32-bit image of the sprite's size, top row first, to read or decode pixels into;
-// null when memory runs out, or, after saying so, when the image would be too large to hold.
-std::unique_ptr<TgaImage> NewSpriteImage(std::uint16_t width, std::uint16_t height, SpriteTables& tables) {
+// Charges the decoded pixels of a sprite against the file's allowance; false, after saying
+// why, when the image would be too large to hold or the file's sprites would take more than
+// the allowance.
+bool ChargePixels(std::uint16_t width, std::uint16_t height, SpriteTables& tables) {
     if (!FitsImageLimit(width, height)) {
         ShowModuleMessage(ImageTooLargeMessage(L"A sprite of the file", width, height));
-        return nullptr;
+        return false;
     }
     if (PixelBytes(width, height) > tables.pixelAllowance) {
         ShowModuleMessage(Format(L"The sprites of %s would take more than %d MB of memory once decoded, far more than "
                                  L"the file holds, so it was not read.",
                                  {FileNamePart(tables.path),
                                   static_cast<long long>(tables.pixelLimit >> 20)}));
-        return nullptr;
+        return false;
     }
     tables.pixelAllowance -= PixelBytes(width, height);
-    auto image = std::make_unique<TgaImage>();
-    image->imageType = 2;
-    image->width = width;
-    image->height = height;
-    image->bitsPerPixel = 32;
-    image->descriptor = kTopDownRows;
-    image->pixels.reset(new (std::nothrow) std::uint8_t[PixelBytes(width, height)]);
-    if (!image->pixels) return nullptr;
-    return image;
+    return true;
 }
 
 // Reads a table of `count` entries, each at least `smallestEntry` bytes, after checking that
@@ -144,20 +140,15 @@ bool ReadMarker(CheckedReader& reader, std::uint64_t& at, std::uint16_t expected
     return true;
 }
 
-bool ReadSprPixels(CheckedReader& reader, std::uint64_t at, bool legacy, Sprite& sprite, SpriteTables& tables) {
+// Notes where a sprite's pixels lie, once the file is known to hold what they are decoded from.
+bool FindSprPixels(std::uint64_t at, bool legacy, Sprite& sprite, SpriteTables& tables) {
     const std::uint64_t pixelBytes = PixelBytes(sprite.width, sprite.height);
     if (pixelBytes == 0) return true;  // nothing to show
-    if (!legacy) {
-        if (sprite.dataSize < pixelBytes) return false;
-        sprite.image = NewSpriteImage(sprite.width, sprite.height, tables);
-        return sprite.image && reader.ReadAt(at, pixelBytes, sprite.image->pixels.get());
-    }
-    if (pixelBytes / 4 > kLegacyPixelsPerDataByte * sprite.dataSize) return false;
-    std::vector<std::uint8_t> data;
-    if (!reader.ReadBytesAt(at, sprite.dataSize, data)) return false;
-    sprite.image = NewSpriteImage(sprite.width, sprite.height, tables);
-    if (!sprite.image) return false;
-    DecodeRunLengthSprite(data, sprite.width, sprite.height, sprite.image->pixels.get());
+    if (!legacy && sprite.dataSize < pixelBytes) return false;
+    if (legacy && pixelBytes / 4 > kLegacyPixelsPerDataByte * sprite.dataSize) return false;
+    if (!ChargePixels(sprite.width, sprite.height, tables)) return false;
+    sprite.stored = legacy ? StoredPixels::RunLength : StoredPixels::Raw;
+    sprite.pixelOffset = at;
     return true;
 }
 
@@ -175,7 +166,7 @@ bool ReadSprSprite(CheckedReader& reader, std::uint64_t& at, bool legacy, Sprite
                         record.bitsPerPixel, nullptr};
     }
     if (!reader.Contains(at, sprite.dataSize)) return false;
-    if (sprite.dataSize != 0 && !ReadSprPixels(reader, at, legacy, sprite, tables)) return false;
+    if (sprite.dataSize != 0 && !FindSprPixels(at, legacy, sprite, tables)) return false;
     at += sprite.dataSize;
     return true;
 }
@@ -233,9 +224,9 @@ bool ReadStmSprite(CheckedReader& reader, const StmSpriteRecord& record, Sprite&
     if (!reader.Contains(record.pixelOffset, pixelBytes) || pixelBytes > UINT32_MAX) return false;
     sprite.dataSize = static_cast<std::uint32_t>(pixelBytes);
     if (pixelBytes == 0) return true;
-    sprite.image = NewSpriteImage(sprite.width, sprite.height, tables);
-    if (!sprite.image || !reader.ReadAt(record.pixelOffset, pixelBytes, sprite.image->pixels.get())) return false;
-    ExpandStmPixels(sprite.image->pixels.get(), pixelBytes / 4);
+    if (!ChargePixels(sprite.width, sprite.height, tables)) return false;
+    sprite.stored = StoredPixels::StmLevels;
+    sprite.pixelOffset = record.pixelOffset;
     return true;
 }
 
@@ -296,8 +287,15 @@ private:
     std::vector<std::uint8_t> pending_;
 };
 
-std::uint64_t ImageBytes(const Sprite& sprite) {
-    return sprite.image ? PixelBytes(sprite.image->width, sprite.image->height) : 0;
+// The size of the image a sprite is written with: its held image, else its stored pixels.
+struct WrittenSize {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+};
+WrittenSize WrittenSizeOf(const Sprite& sprite) {
+    if (sprite.image) return {sprite.image->width, sprite.image->height};
+    if (sprite.stored != StoredPixels::None) return {sprite.width, sprite.height};
+    return {};
 }
 
 bool StmCanHoldSprites(const SpriteStore& store, std::size_t spriteCount) {
@@ -317,8 +315,11 @@ struct SpriteFileWriter::Output {
     RecordWriter writer{file.File()};
     bool stm = false;
     std::vector<StmSpriteRecord> stmRecords;  // an STM file's records, written last in their place
-    std::uint64_t end = 0;  // bytes written so far
+    std::uint64_t end = 0;  // bytes written so far, with those still collected
     std::vector<std::uint8_t> levels;
+    // The pixels of sprites that are stored, not held, decoded one at a time.
+    std::unique_ptr<StoredSpriteReader> stored;
+    std::vector<std::uint8_t> decoded;
 };
 
 SpriteFileWriter::SpriteFileWriter() = default;
@@ -357,41 +358,56 @@ SpriteSaveResult SpriteFileWriter::Begin(std::size_t spriteCount) {
         header.NumRotoSprites = static_cast<std::uint16_t>(store.rotoSprites.size());
         output->writer.Put(header);
         output->writer.Put(kSpritesMarker);
+        output->end = sizeof header + sizeof kSpritesMarker;
     }
     output_ = std::move(output);
     return SpriteSaveResult::Saved;
 }
 
 SpriteSaveResult SpriteFileWriter::Put(const Sprite& sprite) {
-    const std::uint64_t size = ImageBytes(sprite);
+    const WrittenSize written = WrittenSizeOf(sprite);
+    const std::uint64_t size = PixelBytes(written.width, written.height);
     if (size > UINT32_MAX) return SpriteSaveResult::TooLarge;
     const auto dataSize = static_cast<std::uint32_t>(size);
-    const std::uint16_t width = sprite.image ? sprite.image->width : sprite.width;
-    const std::uint16_t height = sprite.image ? sprite.image->height : sprite.height;
     Output& out = *output_;
+    const std::uint8_t* pixels = sprite.image ? sprite.image->pixels.get() : nullptr;
+    if (pixels == nullptr && dataSize != 0) {
+        if (!out.stored) out.stored = std::make_unique<StoredSpriteReader>();
+        out.decoded.resize(dataSize);
+        if (!out.stored->Decode(sprite, out.decoded.data())) return SpriteSaveResult::CannotRead;
+        pixels = out.decoded.data();
+    }
+    // A sprite without pixels keeps its size in the SPR layout.
+    const std::uint16_t width = dataSize != 0 ? written.width : sprite.width;
+    const std::uint16_t height = dataSize != 0 ? written.height : sprite.height;
+    lastPlaced_ = Placed{};
     if (!out.stm) {
         out.writer.Put(SpriteRecord{width, height, sprite.originX, sprite.originY, dataSize, 32, 0});
-        if (dataSize != 0) out.writer.PutBlock(sprite.image->pixels.get(), dataSize);
+        out.end += sizeof(SpriteRecord);
+        if (dataSize != 0) {
+            out.writer.PutBlock(pixels, dataSize);
+            lastPlaced_ = Placed{StoredPixels::Raw, out.end};
+        }
+        out.end += dataSize;
         return SpriteSaveResult::Saved;
     }
     // Each sprite's pixels start where its 32-bit offset can reach.
     if (out.end > UINT32_MAX) return SpriteSaveResult::TooLarge;
     out.stmRecords.push_back(StmSpriteRecord{static_cast<std::uint32_t>(std::int32_t{sprite.originX}),
                                              static_cast<std::uint32_t>(std::int32_t{sprite.originY}),
-                                             sprite.image ? sprite.image->width : 0u,
-                                             sprite.image ? sprite.image->height : 0u,
-                                             static_cast<std::uint32_t>(out.end)});
+                                             written.width, written.height, static_cast<std::uint32_t>(out.end)});
     if (dataSize != 0) {
-        out.levels.assign(sprite.image->pixels.get(), sprite.image->pixels.get() + dataSize);
+        out.levels.assign(pixels, pixels + dataSize);
         ReduceToStmLevels(out.levels.data(), dataSize / 4);
         out.writer.PutBlock(out.levels.data(), dataSize);
+        lastPlaced_ = Placed{StoredPixels::StmLevels, out.end};
     }
     out.end += dataSize;
     return SpriteSaveResult::Saved;
 }
 
 SpriteSaveResult SpriteFileWriter::Finish() {
-    const SpriteStore& store = TheSpriteStore();
+    SpriteStore& store = TheSpriteStore();
     Output& out = *output_;
     if (out.stm) {
         out.writer.Flush();
@@ -410,9 +426,12 @@ SpriteSaveResult SpriteFileWriter::Finish() {
         }
     }
     out.writer.Flush();
+    out.stored.reset();  // the file read may be the one replaced
     const bool committed = out.file.Commit();
     output_.reset();
-    return committed ? SpriteSaveResult::Saved : SpriteSaveResult::CannotCreate;
+    if (!committed) return SpriteSaveResult::CannotCreate;
+    store.storedPixelsFile = FullPath(store.spriteFileName);
+    return SpriteSaveResult::Saved;
 }
 
 bool LoadSpriteFile(const std::wstring& path) {
@@ -434,20 +453,104 @@ bool LoadSpriteFile(const std::wstring& path) {
     store.sequences = std::move(tables.sequences);
     store.rotoSprites = std::move(tables.rotoSprites);
     store.stmWords = tables.stmWords;
+    store.storedPixelsFile = FullPath(path);
     SetSpriteFileName(path);
     return true;
+}
+
+bool HasPixels(const Sprite& sprite) { return sprite.image || sprite.stored != StoredPixels::None; }
+
+struct StoredSpriteReader::Source {
+    BinaryFile file;
+    std::optional<CheckedReader> reader;
+};
+
+StoredSpriteReader::StoredSpriteReader() {
+    const std::wstring& path = TheSpriteStore().storedPixelsFile;
+    if (path.empty()) return;
+    auto source = std::make_unique<Source>();
+    if (!source->file.OpenForReading(path, ShareMode::DenyNone)) return;
+    source->reader.emplace(source->file);
+    source_ = std::move(source);
+}
+
+StoredSpriteReader::~StoredSpriteReader() = default;
+
+bool StoredSpriteReader::Decode(const Sprite& sprite, std::uint8_t* pixels) {
+    if (!source_) return false;
+    CheckedReader& reader = *source_->reader;
+    const std::uint64_t pixelBytes = PixelBytes(sprite.width, sprite.height);
+    switch (sprite.stored) {
+        case StoredPixels::None:
+            return false;
+        case StoredPixels::Raw:
+            return reader.ReadAt(sprite.pixelOffset, pixelBytes, pixels);
+        case StoredPixels::RunLength:
+            if (!reader.ReadBytesAt(sprite.pixelOffset, sprite.dataSize, data_)) return false;
+            DecodeRunLengthSprite(data_, sprite.width, sprite.height, pixels);
+            return true;
+        case StoredPixels::StmLevels:
+            if (!reader.ReadAt(sprite.pixelOffset, pixelBytes, pixels)) return false;
+            ExpandStmPixels(pixels, pixelBytes / 4);
+            return true;
+    }
+    return false;
+}
+
+TgaSaveResult StoredSpriteReader::SaveFrameFile(const Sprite& sprite, const std::wstring& path) {
+    if (sprite.image) return sprite.image->Save(path);
+    const std::uint64_t pixelBytes = PixelBytes(sprite.width, sprite.height);
+    if (sprite.stored == StoredPixels::Raw && source_) {
+        BinaryFile frame;
+        if (!frame.Create(path, ShareMode::DenyWrite)) return TgaSaveResult{false, frame.OpenError()};
+        WriteTgaHeader(frame, kTopDownRows, sprite.width, sprite.height, 32);
+        return TgaSaveResult{source_->reader->CopyRangeTo(sprite.pixelOffset, pixelBytes, frame), 0};
+    }
+    // Decoded behind the header, so that the file takes one write.
+    frame_.resize(kTgaHeaderBytes + static_cast<std::size_t>(pixelBytes));
+    if (!Decode(sprite, frame_.data() + kTgaHeaderBytes)) return {};
+    EncodeTgaHeader(kTopDownRows, sprite.width, sprite.height, 32, frame_.data());
+    BinaryFile frame;
+    if (!frame.Create(path, ShareMode::DenyWrite)) return TgaSaveResult{false, frame.OpenError()};
+    frame.Write(frame_.data(), frame_.size());
+    frame.Close();
+    return TgaSaveResult{true, 0};
+}
+
+const TgaImage* SpriteImage(Sprite& sprite) {
+    if (sprite.image || sprite.stored == StoredPixels::None) return sprite.image.get();
+    auto image = std::make_unique<TgaImage>();
+    image->imageType = 2;
+    image->width = sprite.width;
+    image->height = sprite.height;
+    image->bitsPerPixel = 32;
+    image->descriptor = kTopDownRows;
+    image->pixels.reset(new (std::nothrow) std::uint8_t[PixelBytes(sprite.width, sprite.height)]);
+    if (!image->pixels || !StoredSpriteReader().Decode(sprite, image->pixels.get())) return nullptr;
+    sprite.image = std::move(image);
+    return sprite.image.get();
 }
 
 bool StmCanHold(const SpriteStore& store) { return StmCanHoldSprites(store, store.sprites.size()); }
 
 SpriteSaveResult WriteSpriteFile() {
-    const SpriteStore& store = TheSpriteStore();
+    SpriteStore& store = TheSpriteStore();
     SpriteFileWriter writer;
+    std::vector<SpriteFileWriter::Placed> placed;
+    placed.reserve(store.sprites.size());
     SpriteSaveResult result = writer.Begin(store.sprites.size());
     for (auto sprite = store.sprites.begin(); result == SpriteSaveResult::Saved && sprite != store.sprites.end(); ++sprite) {
         result = writer.Put(*sprite);
+        placed.push_back(writer.LastPlaced());
     }
-    return result == SpriteSaveResult::Saved ? writer.Finish() : result;
+    if (result == SpriteSaveResult::Saved) result = writer.Finish();
+    if (result != SpriteSaveResult::Saved) return result;
+    // The old file, and where its pixels lay, is gone.
+    for (std::size_t i = 0; i < store.sprites.size(); ++i) {
+        store.sprites[i].stored = placed[i].stored;
+        store.sprites[i].pixelOffset = placed[i].pixelOffset;
+    }
+    return result;
 }
 
 bool SaveSpriteFile() { return WriteSpriteFile() == SpriteSaveResult::Saved; }

@@ -2,6 +2,9 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "imaging/tga_image.h"
 
 #include "sprites/sprite_store.h"
 
@@ -17,7 +20,42 @@ namespace tarnwick {
 // without a message, and when its sprites would take more memory once decoded than the file
 // can account for (see sprite_file.cpp), after saying so; the store then holds no sprites,
 // sequences or roto sprites.
+//
+// The pixels stay in the file until something needs them (see StoredSpriteReader and
+// SpriteImage); the load checks only that the file holds what they are decoded from.
 bool LoadSpriteFile(const std::wstring& path);
+
+// Whether a sprite has pixels, held or stored.
+bool HasPixels(const Sprite& sprite);
+
+// Reads the stored pixels of the store's sprites from the file they lie in, opened once for all
+// of them. Sprites whose pixels are held are read from memory.
+class StoredSpriteReader {
+public:
+    StoredSpriteReader();
+    ~StoredSpriteReader();
+    StoredSpriteReader(const StoredSpriteReader&) = delete;
+    StoredSpriteReader& operator=(const StoredSpriteReader&) = delete;
+
+    // Decodes the stored pixels of `sprite` into `pixels`, width × height × 4 bytes; false
+    // when the file can't be read or no longer holds them.
+    bool Decode(const Sprite& sprite, std::uint8_t* pixels);
+    // Writes the frame file of a sprite with pixels: a 32-bit TGA, rows top to bottom. Raw
+    // pixels go from the sprite file to the frame file without passing through memory; others
+    // are decoded into a buffer kept for the next sprite, and written with one call. Write errors throw FileError.
+    TgaSaveResult SaveFrameFile(const Sprite& sprite, const std::wstring& path);
+
+private:
+    struct Source;
+    std::unique_ptr<Source> source_;
+    std::vector<std::uint8_t> data_;  // a run-length block being decoded
+    std::vector<std::uint8_t> frame_;  // a frame file's header and decoded pixels
+};
+
+// The pixels of a sprite of the store: held ones, or the stored ones, decoded the first time
+// they are asked for and held from then on. Null for a sprite without pixels, or when the file
+// no longer holds them.
+const TgaImage* SpriteImage(Sprite& sprite);
 
 enum class SpriteSaveResult {
     Saved,
@@ -25,6 +63,7 @@ enum class SpriteSaveResult {
     CannotCreate,  // the file could not be created or put in place; the old one is unchanged
     StmCannotHold,  // sequences or roto sprites other than one single-frame sequence per sprite
     TooLarge,  // a sprite of 4 GB or more, or STM pixels beyond what its offsets reach
+    CannotRead,  // the file the store's sprites were read from no longer holds their pixels
 };
 
 // Writes a sprite file one sprite at a time, so that a rebuild holds one frame at a time: Begin
@@ -43,16 +82,25 @@ public:
     SpriteSaveResult Begin(std::size_t spriteCount);
     bool Begun() const { return output_ != nullptr; }
     SpriteSaveResult Put(const Sprite& sprite);
+    // Where the pixels of the sprite Put last lie in the new file, and how.
+    struct Placed {
+        StoredPixels stored = StoredPixels::None;
+        std::uint64_t pixelOffset = 0;
+    };
+    Placed LastPlaced() const { return lastPlaced_; }
+    // Once the file is in place, the store's stored pixels are read from it.
     SpriteSaveResult Finish();
 
 private:
     struct Output;
     std::unique_ptr<Output> output_;
+    Placed lastPlaced_;
 };
 
 // Writes the store to `spriteFileName` (settled first from the description's name when it is
 // empty): in the STM layout when the name ends ".stm", else in the SPR layout, version 2. The
-// new file replaces the old one only when it was written whole.
+// new file replaces the old one only when it was written whole; the sprites then know where
+// their pixels lie in it.
 SpriteSaveResult WriteSpriteFile();
 bool SaveSpriteFile();
 

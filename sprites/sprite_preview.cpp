@@ -1,6 +1,7 @@
 #include "sprites/sprite_preview.h"
 
 #include "imaging/preview_drawing.h"
+#include "sprites/sprite_file.h"
 
 namespace tarnwick {
 
@@ -13,10 +14,10 @@ struct Anchor {
 
 Anchor PreviewAnchor(const Canvas& canvas) { return {canvas.ClientRect().Width() / 2, kSpritePreviewAnchorY}; }
 
-// The sprite `index` when it exists and has pixels to draw.
-const Sprite* DrawableSprite(std::size_t index) {
-    const Sprite* sprite = TheSpriteStore().FindSprite(index);
-    return sprite != nullptr && sprite->image ? sprite : nullptr;
+// The pixels of sprite `index` when it exists and has pixels to draw.
+const TgaImage* DrawableSprite(std::size_t index) {
+    SpriteStore& store = TheSpriteStore();
+    return index < store.sprites.size() ? SpriteImage(store.sprites[index]) : nullptr;
 }
 
 }  // namespace
@@ -26,8 +27,8 @@ bool DrawRotoSprite(const RotoSprite& roto, Canvas* canvas) {
     const Anchor anchor = PreviewAnchor(*canvas);
     int k = roto.NumFacings / 2;
     for (const std::uint16_t facing : roto.facings) {
-        if (const Sprite* sprite = DrawableSprite(facing)) {
-            Draw(*sprite->image, canvas, anchor.x - sprite->width * k, anchor.y - sprite->height / 2);
+        if (const TgaImage* image = DrawableSprite(facing)) {
+            Draw(*image, canvas, anchor.x - image->width * k, anchor.y - image->height / 2);
         }
         --k;
     }
@@ -48,8 +49,8 @@ bool DrawSequenceFrame(Sequence& sequence, Canvas* canvas) {
         if (value < rotoSprites.size()) DrawRotoSprite(rotoSprites[value], canvas);
         return true;
     }
-    if (const Sprite* sprite = DrawableSprite(value)) {
-        Draw(*sprite->image, canvas, anchor.x - sprite->width / 2, anchor.y - sprite->height / 2);
+    if (const TgaImage* image = DrawableSprite(value)) {
+        Draw(*image, canvas, anchor.x - image->width / 2, anchor.y - image->height / 2);
     }
     return true;
 }

@@ -26,6 +26,7 @@ void FreeSpriteStore() {
     store.sprites.clear();
     store.sequences.clear();
     store.rotoSprites.clear();
+    store.storedPixelsFile.clear();
     store.header.NumSprites = 0;
     store.header.NumSequences = 0;
     store.header.NumRotoSprites = 0;

@@ -32,6 +32,15 @@ struct SpriteFileHeader {
 #pragma pack(pop)
 static_assert(sizeof(SpriteFileHeader) == 18);
 
+// How the pixels of a sprite read from a sprite file lie there. They are decoded only when
+// something needs them, so that opening a file reads its records and not its pixels.
+enum class StoredPixels : std::uint8_t {
+    None,       // not in the file held: the sprite has no pixels, or holds them in `image`
+    Raw,        // 32-bit pixels, rows top to bottom, as a frame file holds them
+    RunLength,  // a legacy run-length block of `dataSize` bytes
+    StmLevels,  // STM colour and transparency levels, 4 bytes a pixel
+};
+
 struct Sprite {
     std::uint16_t width = 0;
     std::uint16_t height = 0;
@@ -39,8 +48,11 @@ struct Sprite {
     std::int16_t originY = 0;
     std::uint32_t dataSize = 0;  // pixel bytes after the record in the file
     std::uint16_t bitsPerPixel = 0;  // 32, or 16 for a legacy run-length sprite
-    // 32 bits per pixel, rows top to bottom; none for a sprite without pixels.
+    // 32 bits per pixel, rows top to bottom: the frame of a rebuilt sprite, or the stored
+    // pixels once decoded (see SpriteImage in sprite_file.h); none for a sprite without pixels.
     std::unique_ptr<TgaImage> image;
+    StoredPixels stored = StoredPixels::None;
+    std::uint64_t pixelOffset = 0;  // of the stored pixels in the file held
 };
 
 // Sequence flags: bits 0-3 the type, 4-7 the mode, 8-11 the orientation.
@@ -81,6 +93,9 @@ struct SpriteStore {
     std::vector<RotoSprite> rotoSprites;
     // Set when the file held came from an STM file, or its description carried the words.
     std::optional<StmWords> stmWords;
+    // The file the stored pixels of the sprites lie in, as it was read: empty when no sprite
+    // has any there.
+    std::wstring storedPixelsFile;
 
     const Sprite* FindSprite(std::size_t index) const { return index < sprites.size() ? &sprites[index] : nullptr; }
 };

@@ -164,9 +164,9 @@ TEST_F(LoaderMemoryTest, ARebuildHoldsOneFrameAtATimePastTheAllowance) {
     ResetSpriteStore();
     ASSERT_TRUE(LoadSpriteFile(folder_.File("many.spr")));
     ASSERT_EQ(TheSpriteStore().sprites.size(), std::size_t{kFrames});
-    const Sprite& last = TheSpriteStore().sprites.back();
-    ASSERT_TRUE(last.image);
-    EXPECT_EQ(last.image->pixels[4 * (1024 * 512 - 1) + 2], 0x33);
+    const TgaImage* last = SpriteImage(TheSpriteStore().sprites.back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->pixels[4 * (1024 * 512 - 1) + 2], 0x33);
 }
 
 }  // namespace

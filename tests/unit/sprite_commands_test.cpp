@@ -84,6 +84,10 @@ TEST_F(SpriteCommandsTest, LegacyFilesComeBackAsVersionTwoWithTheirDecodedPixels
     expected.sprites = {{2, 2, 5, 5, Bgra({0x00000000, 0xFFF80000, 0x7F0000F8, 0x00000000})}};
     expected.sequences = {{0, {0}}};
     EXPECT_EQ(test::ReadFileBytes("old.spr"), test::SprBytes(expected));
+    // The preview shows the sprite as rebuilt, read back from the new file.
+    const TgaImage* shown = SpriteImage(TheSpriteStore().sprites[0]);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Bytes(shown->pixels.get(), shown->pixels.get() + 16), expected.sprites[0].data);
 }
 
 TEST_F(SpriteCommandsTest, StmFilesComeBackByteForByte) {

@@ -90,23 +90,27 @@ TEST_F(SpriteFileTest, LoadsVersionTwoSpritesSequencesAndRotoSprites) {
     file.sprites.push_back({3, 3, 0, 0, {}});  // no data: no image
     file.sprites.push_back({1, 1, 0, 0, Bgra({0xAABBCCDD, 0x11111111})});  // more data than pixels
     ASSERT_TRUE(Load("a.spr", test::SprBytes(file)));
-    const SpriteStore& store = TheSpriteStore();
+    SpriteStore& store = TheSpriteStore();
     EXPECT_EQ(store.header.NumSprites, 4);
     EXPECT_EQ(store.header.NumRotoFacings, 3);
     ASSERT_EQ(store.sprites.size(), 4u);
-    const Sprite& first = store.sprites[0];
+    Sprite& first = store.sprites[0];
     EXPECT_EQ(first.width, 2);
     EXPECT_EQ(first.originX, -3);
     EXPECT_EQ(first.originY, 4);
     EXPECT_EQ(first.dataSize, 8u);
     EXPECT_EQ(first.bitsPerPixel, 32);
-    ASSERT_TRUE(first.image);
-    EXPECT_EQ(first.image->bitsPerPixel, 32);
-    EXPECT_EQ(first.image->descriptor, 0x20);
-    EXPECT_EQ(PixelsOf(*first.image), (std::vector<std::uint32_t>{0xFF102030, 0x80405060}));
+    EXPECT_FALSE(first.image) << "the pixels stay in the file until they are needed";
+    const TgaImage* image = SpriteImage(first);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bitsPerPixel, 32);
+    EXPECT_EQ(image->descriptor, 0x20);
+    EXPECT_EQ(PixelsOf(*image), (std::vector<std::uint32_t>{0xFF102030, 0x80405060}));
+    EXPECT_EQ(SpriteImage(first), image) << "decoded once";
     EXPECT_EQ(store.sprites[1].originY, -8);
-    EXPECT_FALSE(store.sprites[2].image);
-    EXPECT_EQ(PixelsOf(*store.sprites[3].image), (std::vector<std::uint32_t>{0xAABBCCDD}));
+    EXPECT_FALSE(HasPixels(store.sprites[2]));
+    EXPECT_FALSE(SpriteImage(store.sprites[2]));
+    EXPECT_EQ(PixelsOf(*SpriteImage(store.sprites[3])), (std::vector<std::uint32_t>{0xAABBCCDD}));
 
     ASSERT_EQ(store.sequences.size(), 2u);
     const Sequence& walk = store.sequences[0];
@@ -218,14 +222,14 @@ TEST_F(SpriteFileTest, StmFilesBecomeOneSingleFrameSequencePerSprite) {
         EXPECT_EQ(store.sequences[i].flags, 0);
         EXPECT_EQ(store.sequences[i].currentFrame, -1);
     }
-    const Sprite& first = store.sprites[0];
+    Sprite& first = TheSpriteStore().sprites[0];
     EXPECT_EQ(first.originX, -2);
     EXPECT_EQ(first.originY, 3);
     EXPECT_EQ(first.dataSize, 8u);
     EXPECT_EQ(first.bitsPerPixel, 32);
-    EXPECT_EQ(PixelsOf(*first.image), (std::vector<std::uint32_t>{0xFFFF0080, 0xFF000000}));
-    EXPECT_EQ(PixelsOf(*store.sprites[1].image), std::vector<std::uint32_t>{0xFF000000});
-    EXPECT_EQ(PixelsOf(*store.sprites[2].image), std::vector<std::uint32_t>{0x00000000});
+    EXPECT_EQ(PixelsOf(*SpriteImage(first)), (std::vector<std::uint32_t>{0xFFFF0080, 0xFF000000}));
+    EXPECT_EQ(PixelsOf(*SpriteImage(TheSpriteStore().sprites[1])), std::vector<std::uint32_t>{0xFF000000});
+    EXPECT_EQ(PixelsOf(*SpriteImage(TheSpriteStore().sprites[2])), std::vector<std::uint32_t>{0x00000000});
     EXPECT_EQ(store.sprites[2].originY, -5);
 }
 
@@ -337,11 +341,36 @@ TEST_F(SpriteFileTest, LegacyFilesDecodeTheirSprites) {
     file.sprites = {{2, 2, 1, -1, Legacy({0xFFFF, 0}, {0xFF, 2, 0x00, 0x7C, 0x1F, 0x00, 0xED})}};
     file.sequences = {{0, {0}}};
     ASSERT_TRUE(Load("old.spr", test::SprBytes(file)));
-    const Sprite& sprite = TheSpriteStore().sprites[0];
+    Sprite& sprite = TheSpriteStore().sprites[0];
     EXPECT_EQ(sprite.bitsPerPixel, 16);
     EXPECT_EQ(sprite.dataSize, 11u);
     EXPECT_EQ(sprite.originY, -1);
-    EXPECT_EQ(PixelsOf(*sprite.image), (std::vector<std::uint32_t>{0, 0, 0xFFF80000, 0xFF0000F8}));
+    EXPECT_EQ(PixelsOf(*SpriteImage(sprite)), (std::vector<std::uint32_t>{0, 0, 0xFFF80000, 0xFF0000F8}));
+}
+
+// The pixels stay in the file after a load: a file cut short afterwards shows nothing of what
+// it lost, and is not written back from what is left of it.
+TEST_F(SpriteFileTest, PixelsTheFileNoLongerHoldsAreNeitherShownNorWritten) {
+    SprFixture legacy;
+    legacy.version = 1;
+    legacy.sprites = {{2, 2, 1, -1, Legacy({0xFFFF, 0}, {0xFF, 2, 0x00, 0x7C, 0x1F, 0x00, 0xED})}};
+    legacy.sequences = {{0, {0}}};
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"new.spr", test::SprBytes(SampleSpr())},
+                 {"old.spr", test::SprBytes(legacy)},
+                 {"cut.stm", test::StmBytes(0, 0, {{0, 0, 2, 2, Bytes(16, 9)}})}};
+    for (const auto& c : cases) {
+        ResetSpriteStore();
+        ASSERT_TRUE(Load(c.name, c.bytes)) << c.name;
+        std::filesystem::resize_file(c.name, 24);
+        Sprite& sprite = TheSpriteStore().sprites[0];
+        EXPECT_TRUE(HasPixels(sprite)) << c.name;
+        EXPECT_FALSE(SpriteImage(sprite)) << c.name;
+        EXPECT_EQ(WriteSpriteFile(), SpriteSaveResult::CannotRead) << c.name;
+        EXPECT_EQ(std::filesystem::file_size(c.name), 24u) << c.name;
+    }
 }
 
 TEST_F(SpriteFileTest, SavingWritesVersionTwoWithZeroedSpareBytes) {
@@ -368,9 +397,10 @@ TEST_F(SpriteFileTest, AnStmFileIsWrittenBackByteForByte) {
     const Bytes original = test::StmBytes(0x1234, 0xFFFFFFFF,
                                           {{-2, 3, 2, 1, {31, 0, 16, 0, /**/ 1, 2, 3, 32}}, {0, -9, 1, 2, Bytes(8, 5)}});
     ASSERT_TRUE(Load("t.stm", original));
-    test::WriteFileBytes("t.stm", {});
+    // Written under another name: the pixels are read from the file loaded as they are written.
+    SetSpriteFileName(folder_.File("copy.stm"));
     ASSERT_TRUE(SaveSpriteFile());
-    EXPECT_EQ(test::ReadFileBytes("t.stm"), original);
+    EXPECT_EQ(test::ReadFileBytes("copy.stm"), original);
 }
 
 TEST_F(SpriteFileTest, AnStmFileHoldsOnlyItsOwnKindOfSequences) {

@@ -10,6 +10,7 @@
 
 #include "sprites/sprite_commands.h"
 #include "sprites/sprite_description.h"
+#include "sprites/sprite_file.h"
 #include "sprites/sprite_store.h"
 #include "tests/support/external_program.h"
 #include "tests/support/sprite_fixtures.h"
@@ -43,14 +44,15 @@ protected:
 
     // Every sprite's frame file decodes to the sprite's own pixels.
     void ExpectFramesDecodeToTheSprites(const std::string& fileName, std::size_t spriteCount) {
-        const SpriteStore& store = TheSpriteStore();
+        SpriteStore& store = TheSpriteStore();
         ASSERT_EQ(store.sprites.size(), spriteCount);
         for (std::size_t i = 0; i < spriteCount; ++i) {
-            const Sprite& sprite = store.sprites[i];
+            Sprite& sprite = store.sprites[i];
             SCOPED_TRACE(testing::Message() << fileName << " sprite " << i);
-            ASSERT_TRUE(sprite.image);
+            const TgaImage* image = SpriteImage(sprite);
+            ASSERT_TRUE(image);
             Bytes rgba;
-            const std::uint8_t* p = sprite.image->pixels.get();
+            const std::uint8_t* p = image->pixels.get();
             for (std::size_t k = 0; k < std::size_t{sprite.width} * sprite.height; ++k, p += 4) {
                 rgba.insert(rgba.end(), {p[2], p[1], p[0], p[3]});
             }
