@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bench/bench_makers.h"
+#include "platform/folder_index.h"
 #include "samples/sample_support.h"
 
 namespace {
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
         if (kind != maker.kind) continue;
         const std::filesystem::path target = std::filesystem::absolute(argv[2]);
         std::filesystem::create_directories(target.parent_path());
+        // Making the data is one command to the folder index: without it every file written
+        // reads its whole folder again, and a case of 16,000 gadgets takes hours to make.
+        const tarnwick::FolderIndexScope making;
         if (maker.make(target, size)) return 0;
         std::fprintf(stderr, "tarnwick-bench-data: could not make %s\n", target.c_str());
         return 1;
