@@ -12,6 +12,7 @@
 #include "formats/output_gate.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
+#include "platform/replacement_file.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/user_interface.h"
@@ -346,6 +347,9 @@ bool RebuildFx() {
     FrameImageIndex images;
     images.Build();
     FxSequenceFrames frames;
+    // The frame files are made only to be packed; the archive packed from them next is the
+    // file that is synced.
+    const UnsyncedCommitScope unsynced;
     for (int i = 0; i < block.sequenceCount; ++i) {
         if (!ImportFrameImages(frames, block.sequences[i], images)) return false;
         Ui().Progress(L"Packing frames", i + 1, block.sequenceCount);
@@ -362,8 +366,8 @@ bool WriteFxDataFile() {
         ShowModuleMessage(*problem);
         return false;
     }
-    // Like the frame files, the block is only on its way into the archive, which the rebuild
-    // replaces whole; it is written in place.
+    // The block is only on its way into the archive, which the rebuild replaces whole; it is
+    // written in place.
     BinaryFile file;
     if (!file.Create(kDataFileName, ShareMode::DenyWrite)) {
         ShowModuleMessage(Format(L"Error %d creating file '%s'.",

@@ -12,6 +12,7 @@
 #include "formats/output_gate.h"
 #include "imaging/tga_image.h"
 #include "platform/folder.h"
+#include "platform/replacement_file.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
@@ -186,29 +187,6 @@ FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file,
     return FrameFileStatus::Loaded;
 }
 
-bool SaveSequenceFrames(FxSequenceFrames& frames) {
-    frames.playing = false;
-    frames.version = kFxVersion;
-    if (frames.frameOffsets.size() != static_cast<std::size_t>(frames.frameCount) ||
-        frames.frameData.size() != static_cast<std::size_t>(frames.dataSize)) {
-        return false;
-    }
-    // A frame file is only on its way into the archive, which the rebuild replaces whole;
-    // it is written in place, like the members an extract unpacks.
-    BinaryFile file;
-    const std::wstring fileName = AnsiToWide(SequenceName(frames.sequence));
-    if (!file.Create(fileName, ShareMode::Exclusive)) {
-        ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(file.OpenError()), ShownName(fileName)}));
-        return false;
-    }
-    const FrameFileHeader header{frames.version, frames.dataSize, frames.frameCount};
-    file.Write(&header, sizeof header);
-    file.Write(frames.frameOffsets.data(), frames.frameOffsets.size() * sizeof(std::int32_t));
-    file.Write(frames.frameData.data(), frames.frameData.size());
-    file.Close();
-    return true;
-}
-
 bool ExportFrameImages(const FxSequenceFrames& frames) {
     const FxSequence& sequence = frames.sequence;
     for (int i = 0; i < frames.frameCount; ++i) {
@@ -295,41 +273,52 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const Fra
         ShowModuleMessage(*problem);
         return false;
     }
+    // The frames go to the file one at a time, after room for the header and the offsets,
+    // which are written last, so that no more than one frame is held; the old file stays
+    // until every frame is in.
+    const std::wstring fileName = AnsiToWide(name);
+    ReplacementFile output;
+    if (!output.Create(fileName)) {
+        ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(fileName)}));
+        return false;
+    }
+    BinaryFile& file = output.File();
+    const auto count = static_cast<std::size_t>(sequence.frameCount);
+    std::vector<std::int32_t> offsets(count);
+    file.Seek(static_cast<std::int64_t>(sizeof(FrameFileHeader) + count * sizeof(std::int32_t)));
     std::uint64_t dataSize = 0;
     try {
         for (int i = 0; i < sequence.frameCount; ++i) {
-            const std::optional<std::wstring> fileName = images.Find(name, i);
-            if (!fileName) {
+            const std::optional<std::wstring> imageName = images.Find(name, i);
+            if (!imageName) {
                 ShowModuleMessage(Format(L"Error %d finding expected file '%s'.",
                                          {Number(kErrorFileNotFound), ShownName(FrameImagePattern(name, i))}));
-                frames.FreeFrameData();
                 return false;
             }
             TgaImage image;
-            if (!ReadFrameImage(*fileName, i, frames.sequence, sequence, image)) {
-                frames.FreeFrameData();
-                return false;
-            }
+            if (!ReadFrameImage(*imageName, i, frames.sequence, sequence, image)) return false;
             const std::uint64_t bytes = FrameBytes(frames.sequence, i);
             if (dataSize + bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
                 ShowModuleMessage(Format(L"The frames of sequence '%s' hold more pixels than one frame file can.",
                                          {ShownName(name)}));
-                frames.FreeFrameData();
                 return false;
             }
-            frames.frameOffsets.push_back(static_cast<std::int32_t>(dataSize));
-            frames.frameData.insert(frames.frameData.end(), image.pixels.get(), image.pixels.get() + bytes);
+            offsets[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(dataSize);
+            file.Write(image.pixels.get(), static_cast<std::size_t>(bytes));
             dataSize += bytes;
         }
     } catch (const std::bad_alloc&) {
-        frames.FreeFrameData();
         return ShowOutOfMemory();
     }
-    frames.frameCount = sequence.frameCount;
-    frames.dataSize = static_cast<std::int32_t>(dataSize);
-    const bool saved = SaveSequenceFrames(frames);
-    frames.FreeFrameData();
-    return saved;
+    const FrameFileHeader header{kFxVersion, static_cast<std::int32_t>(dataSize), sequence.frameCount};
+    file.Seek(0);
+    file.Write(&header, sizeof header);
+    file.Write(offsets.data(), offsets.size() * sizeof(std::int32_t));
+    if (!output.Commit()) {
+        ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(fileName)}));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tarnwick

@@ -63,9 +63,6 @@ enum class FrameFileStatus {
 // `available` bytes from there, for `sequence` (which may be null: nothing to load).
 FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file, std::uint64_t available,
                                    FxSequenceFrames& frames);
-// Writes the frames as a version-970 frame file named after the sequence, in the current
-// folder.
-bool SaveSequenceFrames(FxSequenceFrames& frames);
 // Writes one TGA per frame; stops and returns false at the first that can't be written or
 // that the command's output gate refuses.
 bool ExportFrameImages(const FxSequenceFrames& frames);
@@ -91,8 +88,9 @@ private:
 // The search pattern of a frame image, as messages show it.
 std::wstring FrameImagePattern(const std::string& sequenceName, int frame);
 
-// Builds the sequence's frame file from its frame images and stores each frame's cropped size
-// and anchor both in `frames.sequence` and in `sequence`, the record in the block.
+// Builds the sequence's frame file, version 970, from its frame images and stores each frame's
+// cropped size and anchor both in `frames.sequence` and in `sequence`, the record in the block.
+// A frame file that can't be built whole leaves the one there as it was.
 bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const FrameImageIndex& images);
 
 }  // namespace tarnwick

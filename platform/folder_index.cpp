@@ -21,6 +21,9 @@ using FolderNames = std::unordered_map<std::wstring, std::vector<std::wstring>>;
 struct IndexState {
     int depth = 0;
     std::map<FileId, FolderNames> folders;
+    // The identity of each folder as spelt when asked about, so that the many questions of one
+    // command cost no look at the folder each; forgotten when the current folder changes.
+    std::unordered_map<std::wstring, FileId> spellings;
 };
 
 IndexState& State() {
@@ -53,14 +56,19 @@ void RemoveName(FolderNames& names, const std::wstring& name) {
 FolderNames* IndexedFolder(const std::wstring& folder, bool readWhenNew) {
     IndexState& state = State();
     if (state.depth == 0) return nullptr;
-    const std::optional<FileId> id = FolderId(folder);
-    if (!id) return nullptr;
-    const auto known = state.folders.find(*id);
+    auto spelt = state.spellings.find(folder);
+    if (spelt == state.spellings.end()) {
+        const std::optional<FileId> found = FolderId(folder);
+        if (!found) return nullptr;
+        spelt = state.spellings.emplace(folder, *found).first;
+    }
+    const FileId& id = spelt->second;
+    const auto known = state.folders.find(id);
     if (known != state.folders.end()) return &known->second;
     if (!readWhenNew) return nullptr;
     FolderNames names;
     if (!ForEachFolderEntry(folder, [&](const std::wstring& name) { AddName(names, name); })) return nullptr;
-    return &state.folders.emplace(*id, std::move(names)).first->second;
+    return &state.folders.emplace(id, std::move(names)).first->second;
 }
 
 }  // namespace
@@ -69,8 +77,13 @@ FolderIndexScope::FolderIndexScope() { ++State().depth; }
 
 FolderIndexScope::~FolderIndexScope() {
     IndexState& state = State();
-    if (--state.depth == 0) state.folders.clear();
+    if (--state.depth == 0) {
+        state.folders.clear();
+        state.spellings.clear();
+    }
 }
+
+void NoteCurrentFolderChanged() { State().spellings.clear(); }
 
 std::wstring FindNameIgnoringCase(const std::wstring& folder, const std::wstring& name) {
     const std::wstring folded = Folded(name);

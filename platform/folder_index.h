@@ -35,5 +35,8 @@ bool ListFolder(const std::wstring& folder, std::vector<std::wstring>& names);
 // Tell the index about a file the program has just created or removed at `path`.
 void NoteFileCreated(const std::wstring& path);
 void NoteFileRemoved(const std::wstring& path);
+// Tell the index that the current folder has changed: a relative folder name now names
+// another folder.
+void NoteCurrentFolderChanged();
 
 }  // namespace tarnwick

@@ -36,10 +36,13 @@ public:
     bool Create(const std::wstring& target, Temporary temporary = Temporary::Unnamed);
     BinaryFile& File() { return file_; }
     // Puts the new file in the target's place once it is on the disk (the one sync it
-    // costs). False, with the system error set, on failure; the target is then unchanged.
+    // costs; none while an UnsyncedCommitScope lives). False, with the system error set, on
+    // failure; the target is then unchanged.
     bool Commit();
 
 private:
+    static bool SyncsOnCommit();
+
     // What the system's own part keeps about the new file until Commit, with its steps.
     struct Pending;
     void Discard();
@@ -47,6 +50,23 @@ private:
     BinaryFile file_;
     std::wstring target_;
     std::unique_ptr<Pending> pending_;
+};
+
+// While one lives, Commit puts each new file in place without waiting for its bytes to reach
+// the disk. For the files a rebuild makes only to pack them: the packed file is committed with
+// its sync afterwards, and after a crash the files are made again from the loose files they
+// came from. A failure or an interruption still leaves the old file as it was: the new one
+// takes its place only at Commit. Scopes nest.
+class UnsyncedCommitScope {
+public:
+    UnsyncedCommitScope();
+    ~UnsyncedCommitScope();
+    UnsyncedCommitScope(const UnsyncedCommitScope&) = delete;
+    UnsyncedCommitScope& operator=(const UnsyncedCommitScope&) = delete;
+
+private:
+    friend class ReplacementFile;
+    static int depth_;
 };
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include "formats/output_gate.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
+#include "platform/replacement_file.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 #include "sprites/sprite_commands.h"
@@ -107,6 +108,9 @@ bool ReloadVehicleMemberNames() {
 }
 
 StepResult RebuildVehicleMembers() {
+    // The member files are made only to be packed; the archive packed from them next is the
+    // file that is synced.
+    const UnsyncedCommitScope unsynced;
     return ForEachPackedMember(L"Converting", [](std::size_t, const std::wstring& name) {
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:

@@ -293,12 +293,14 @@ bool RebuildTexFile(const std::wstring& name) {
         return false;
     }
     std::string line;
+    // A line of another length is not the name (AnsiToWide makes one character of each byte),
+    // and is passed over without a wide copy of it.
     do {
         if (!manifest.ReadLine(line)) {
             ShowModuleMessage(Format(L"%s has no block for %s.", {std::wstring(kTexManifestName), ShownName(name)}));
             return false;
         }
-    } while (!EqualsIgnoringCase(AnsiToWide(line), name));
+    } while (line.size() != name.size() || !EqualsIgnoringCase(AnsiToWide(line), name));
     tex.currentTexName = AnsiToWide(line);
     TexHeader& header = tex.header;
     header = TexHeader{};

@@ -40,13 +40,22 @@ OutputEntry ClassifyOutputEntry(const struct stat& entry) {
 
 // Opens a file to write without ever writing anywhere but in the entry of that name: a link
 // or a file of several names there is replaced by a new file. Appending refuses such an
-// entry, since replacing it would lose what is there. Returns the descriptor, or -1 with
+// entry, since replacing it would lose what is there. `entry` is what lstat found in the
+// file's place a moment ago, null when there was nothing. Returns the descriptor, or -1 with
 // errno set.
-int OpenOutput(const std::string& native, int flags) {
+int OpenOutput(const std::string& native, int flags, const struct stat* entry) {
     const int noFollow = (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC;
-    struct stat entry {};
-    if (::lstat(native.c_str(), &entry) == 0) {
-        const OutputEntry kind = ClassifyOutputEntry(entry);
+    if (entry == nullptr) {
+        // What an extract mostly writes: a file that is not there yet. Made here or not at
+        // all, so it is a new plain file of one name and needs no look after opening; when
+        // another process put something there since, that is looked at as below.
+        const int fd = ::open(native.c_str(), noFollow | O_EXCL, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    struct stat found {};
+    if (entry == nullptr && ::lstat(native.c_str(), &found) == 0) entry = &found;
+    if (entry != nullptr) {
+        const OutputEntry kind = ClassifyOutputEntry(*entry);
         if (kind == OutputEntry::Refuse || (kind == OutputEntry::Replace && (flags & O_APPEND) != 0)) {
             errno = EACCES;
             return -1;
@@ -55,7 +64,7 @@ int OpenOutput(const std::string& native, int flags) {
             if (::unlink(native.c_str()) != 0) return -1;
             return ::open(native.c_str(), noFollow | O_EXCL, 0666);
         }
-        if (S_ISREG(entry.st_mode) && IsBeingRead(IdOf(entry))) {
+        if (S_ISREG(entry->st_mode) && IsBeingRead(IdOf(*entry))) {
             errno = EBUSY;
             return -1;
         }
@@ -84,6 +93,19 @@ int OpenOutput(const std::string& native, int flags) {
     return fd;
 }
 
+// ResolveName, with what lstat finds at the name it gives: `exists` false when nothing is
+// there.
+std::wstring ResolveOutputName(const std::wstring& path, struct stat& entry, bool& exists) {
+    exists = ::lstat(NativePath(path).c_str(), &entry) == 0;
+    if (exists) return path;
+    const std::wstring name = FileNamePart(path);
+    const std::wstring found = name.empty() ? std::wstring() : FindNameIgnoringCase(FolderPart(path), name);
+    if (found.empty()) return path;
+    const std::wstring resolved = FolderPart(path) + found;
+    exists = ::lstat(NativePath(resolved).c_str(), &entry) == 0;
+    return resolved;
+}
+
 }  // namespace
 
 bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode) {
@@ -99,24 +121,35 @@ bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode) {
         return false;
     };
     if (path.empty()) return fail(kErrorPathNotFound);
+    if (writing) {
+        // One look at the entry serves the letter-case rule (ResolveName), the read-only rule
+        // (IsReadOnlyFile) and the output's.
+        struct stat entry {};
+        bool exists = false;
+        const std::wstring resolved = ResolveOutputName(path, entry, exists);
+        const std::string native = NativePath(resolved);
+        if (exists && S_ISREG(entry.st_mode) && (entry.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            return fail(kErrorAccessDenied);
+        }
+        const int fd = OpenOutput(native, flags, exists ? &entry : nullptr);
+        if (fd < 0) return fail(SystemErrorForPath(errno, resolved));
+        NoteFileCreated(resolved);
+        Adopt(fd, resolved);
+        return true;
+    }
     const std::wstring resolved = ResolveName(path);
-    const std::string native = NativePath(resolved);
-    if (writing && IsReadOnlyFile(resolved)) return fail(kErrorAccessDenied);
-    const int fd = writing ? OpenOutput(native, flags) : ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = ::open(NativePath(resolved).c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return fail(SystemErrorForPath(errno, resolved));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);
         return fail(kErrorAccessDenied);
     }
-    if ((flags & O_CREAT) != 0) NoteFileCreated(resolved);
     Adopt(fd, resolved);
-    if (!writing) {
-        reading_ = true;
-        readVolume_ = info.st_dev;
-        readIndex_ = info.st_ino;
-        CountReading(FileId{readVolume_, readIndex_});
-    }
+    reading_ = true;
+    readVolume_ = info.st_dev;
+    readIndex_ = info.st_ino;
+    CountReading(FileId{readVolume_, readIndex_});
     return true;
 }
 

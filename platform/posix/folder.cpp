@@ -100,6 +100,7 @@ bool SetCurrentFolder(const std::wstring& folder) {
         SetLastSystemError(errno == ENOENT ? kErrorPathNotFound : SystemErrorFromErrno(errno));
         return false;
     }
+    NoteCurrentFolderChanged();
     return true;
 }
 

@@ -148,8 +148,10 @@ bool ReplacementFile::Commit() {
         SetLastSystemError(kErrorInvalidHandle);
         return false;
     }
-    // The new file must be whole on the disk before it takes the old one's place.
-    if (!file_.Sync()) {
+    // The new file must be whole on the disk before it takes the old one's place, unless it
+    // is only on its way into a packed file.
+    const bool sync = SyncsOnCommit();
+    if (sync && !file_.Sync()) {
         Discard();
         return false;
     }

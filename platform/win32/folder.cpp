@@ -110,7 +110,10 @@ std::wstring CurrentFolder() {
 }
 
 bool SetCurrentFolder(const std::wstring& folder) {
-    if (::SetCurrentDirectoryW(SystemPath(ResolveName(folder)).c_str())) return true;
+    if (::SetCurrentDirectoryW(SystemPath(ResolveName(folder)).c_str())) {
+        NoteCurrentFolderChanged();
+        return true;
+    }
     const DWORD code = ::GetLastError();
     SetLastSystemError(code == ERROR_FILE_NOT_FOUND ? kErrorPathNotFound : LastWindowsError());
     return false;

@@ -108,8 +108,10 @@ bool ReplacementFile::Commit() {
         SetLastSystemError(kErrorInvalidHandle);
         return false;
     }
-    // The new file must be whole on the disk before it takes the old one's place.
-    if (!file_.Sync()) {
+    // The new file must be whole on the disk before it takes the old one's place, unless it
+    // is only on its way into a packed file.
+    const bool sync = SyncsOnCommit();
+    if (sync && !file_.Sync()) {
         Discard();
         return false;
     }
@@ -142,7 +144,7 @@ bool ReplacementFile::Commit() {
         return false;
     }
     // The new name on the disk too before the old file counts as replaced.
-    ::FlushFileBuffers(handle);
+    if (sync) ::FlushFileBuffers(handle);
     NoteFileRemoved(pending_->temporary);
     NoteFileCreated(target_);
     pending_.reset();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -319,33 +320,46 @@ protected:
     TempFolder folder_;
 };
 
+// The same, the old file kept until Commit, where a commit skips its sync, as it does for
+// the files a rebuild makes only to pack them.
 TEST_F(ReplacementFileTest, CommitPutsTheNewFileInTheOldOnesPlace) {
-    ReplacementFile replacement;
-    ASSERT_TRUE(replacement.Create(L"EFFECTS.AZP"));
-    replacement.File().Write("new", 3);
-    EXPECT_EQ(ReadFileText("Effects.azp"), "old contents");
-    ASSERT_TRUE(replacement.Commit());
-    EXPECT_EQ(ReadFileText("Effects.azp"), "new");
-    EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"Effects.azp"});
-    // Windows files carry no mode bits to keep.
-    if (!test::OnWindows()) EXPECT_EQ(fs::status("Effects.azp").permissions(), fs::perms(0640));
+    for (const bool synced : {true, false}) {
+        SCOPED_TRACE(synced ? "synced" : "unsynced");
+        WriteFileText("Effects.azp", "old contents");
+        std::optional<UnsyncedCommitScope> unsynced;
+        if (!synced) unsynced.emplace();
+        ReplacementFile replacement;
+        ASSERT_TRUE(replacement.Create(L"EFFECTS.AZP"));
+        replacement.File().Write("new", 3);
+        EXPECT_EQ(ReadFileText("Effects.azp"), "old contents");
+        ASSERT_TRUE(replacement.Commit());
+        EXPECT_EQ(ReadFileText("Effects.azp"), "new");
+        EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"Effects.azp"});
+        // Windows files carry no mode bits to keep.
+        if (!test::OnWindows()) EXPECT_EQ(fs::status("Effects.azp").permissions(), fs::perms(0640));
+    }
 }
 
 TEST_F(ReplacementFileTest, WithoutCommitTheOldFileStaysByteForByte) {
-    {
-        ReplacementFile replacement;
-        ASSERT_TRUE(replacement.Create(L"Effects.azp"));
-        replacement.File().Write("half", 4);
+    for (const bool synced : {true, false}) {
+        SCOPED_TRACE(synced ? "synced" : "unsynced");
+        std::optional<UnsyncedCommitScope> unsynced;
+        if (!synced) unsynced.emplace();
+        {
+            ReplacementFile replacement;
+            ASSERT_TRUE(replacement.Create(L"Effects.azp"));
+            replacement.File().Write("half", 4);
+        }
+        ExpectOnlyTheOldFile();
+        try {
+            ReplacementFile replacement;
+            ASSERT_TRUE(replacement.Create(L"Effects.azp"));
+            replacement.File().Write("half", 4);
+            throw std::runtime_error("the rebuild stopped");
+        } catch (const std::runtime_error&) {
+        }
+        ExpectOnlyTheOldFile();
     }
-    ExpectOnlyTheOldFile();
-    try {
-        ReplacementFile replacement;
-        ASSERT_TRUE(replacement.Create(L"Effects.azp"));
-        replacement.File().Write("half", 4);
-        throw std::runtime_error("the rebuild stopped");
-    } catch (const std::runtime_error&) {
-    }
-    ExpectOnlyTheOldFile();
 }
 
 TEST_F(ReplacementFileTest, RefusesAReadOnlyFileOrAFolder) {

@@ -193,6 +193,22 @@ TEST(LetterCaseRule, HoldsForFilesCreatedAndDeletedDuringOneCommand) {
     }
 }
 
+// A relative name names a file of the new current folder once a command changes folder.
+TEST(LetterCaseRule, FollowsAChangeOfFolderDuringOneCommand) {
+    TempFolder folder;
+    std::filesystem::create_directory("Sub");
+    WriteFileText("Sub/NOTE.TXT", "");
+    const FolderIndexScope command;
+    EXPECT_EQ(ResolveName(L"note.txt"), L"note.txt");
+    ASSERT_TRUE(SetCurrentFolder(L"Sub"));
+    EXPECT_EQ(ResolveName(L"note.txt"), L"NOTE.TXT");
+    BinaryFile file;
+    ASSERT_TRUE(file.Create(L"Fresh.tga"));
+    file.Close();
+    EXPECT_EQ(ResolveName(L"FRESH.TGA"), L"Fresh.tga");
+    EXPECT_EQ(FolderListing(folder.Path() / "Sub"), (std::vector<std::string>{"Fresh.tga", "NOTE.TXT"}));
+}
+
 // Of several names that differ only in case, the exact one wins, otherwise the first in
 // sorting order, whatever order the file system lists them in.
 TEST(LetterCaseRule, NamesThatDifferOnlyInCaseResolveTheSameWayEveryTime) {
