@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include "imaging/png_image.h"
+#include "platform/text.h"
 #include "tests/support/cli_runner.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/bank_fixtures.h"
@@ -93,27 +95,28 @@ protected:
         samples_ = nullptr;
     }
 
-    MemberCliTest() : work(folder.Path() / "mod"), scratch(folder.Path() / "tmp") {
+    MemberCliTest() : work(folder.Path() / "mod"), scratch(folder.Path() / "tmp"), temporary(MadeFolder(scratch)) {
         fs::create_directory(work);
-        fs::create_directory(scratch);
         fs::copy_file(Sample(), File());
+    }
+
+    static const fs::path& MadeFolder(const fs::path& path) {
+        fs::create_directory(path);
+        return path;
     }
 
     static fs::path SampleFolder() { return samples_->Path() / "samples" / GetParam().family; }
     static fs::path Sample() { return SampleFolder() / GetParam().file; }
     fs::path File() const { return work / GetParam().file; }
 
-    // Runs tarnwick-cli without naming the family, with its temporary folder in `scratch`.
-    ProcessResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), TARNWICK_CLI_PATH);
-        args.insert(args.begin(), "TMPDIR=" + scratch.string());
-        return RunProgram("/usr/bin/env", args, work);
-    }
+    // Runs tarnwick-cli in `work`; its temporary folder is `scratch`.
+    ProcessResult Run(const std::vector<std::string>& args) { return RunCli(args, work); }
 
     static TempFolder* samples_;
     TempFolder folder;
     fs::path work;
     fs::path scratch;
+    ChildTemporaryFolder temporary;
 };
 
 TempFolder* MemberCliTest::samples_ = nullptr;
@@ -127,6 +130,7 @@ TEST_P(MemberCliTest, TheFamilyIsFoundFromTheFile) {
 }
 
 TEST_P(MemberCliTest, JsonHoldsOneObjectPerListedMember) {
+    if (OnWindows()) GTEST_SKIP() << "jq is a Linux program, which a test under Wine can't start";
     const std::string jq = FindProgram("jq");
     if (jq.empty()) GTEST_SKIP() << "jq is not installed";
     const ProcessResult json = Run({"list", "--json", GetParam().file});
@@ -252,15 +256,19 @@ TEST_P(MemberCliTest, PngOutAndBackGivesTheSamePackedFile) {
     }
     EXPECT_EQ(pngs.empty(), std::string(sample.family) == "sfx");
 
-    const std::string convert = FindImageMagick();
-    ASSERT_FALSE(convert.empty()) << "scripts/setup installs ImageMagick";
-    for (const std::string& png : pngs) {
-        const std::string tgaName = png.substr(0, png.size() - 4) + ".tga";
-        const ProcessResult fromPng = RunProgram(convert, {png, "rgba:-"}, work);
-        const ProcessResult fromTga = RunProgram(convert, {(tga / tgaName).string(), "rgba:-"}, work);
-        ASSERT_EQ(fromPng.exitCode, 0) << fromPng.err;
-        EXPECT_FALSE(fromPng.out.empty());
-        EXPECT_TRUE(fromPng.out == fromTga.out) << png;
+    // ImageMagick is a Linux program, which a test under Wine can't start: the pixels are
+    // compared by the Linux build, the packed files by both.
+    if (!OnWindows()) {
+        const std::string convert = FindImageMagick();
+        ASSERT_FALSE(convert.empty()) << "scripts/setup installs ImageMagick";
+        for (const std::string& png : pngs) {
+            const std::string tgaName = png.substr(0, png.size() - 4) + ".tga";
+            const ProcessResult fromPng = RunProgram(convert, {png, "rgba:-"}, work);
+            const ProcessResult fromTga = RunProgram(convert, {(tga / tgaName).string(), "rgba:-"}, work);
+            ASSERT_EQ(fromPng.exitCode, 0) << fromPng.err;
+            EXPECT_FALSE(fromPng.out.empty());
+            EXPECT_TRUE(fromPng.out == fromTga.out) << png;
+        }
     }
 
     const ProcessResult rebuild = Run({"rebuild", sample.file});
@@ -295,8 +303,8 @@ TEST(MemberCli, BadInputChangesNothing) {
          "Tarnwick: 'Nothing' is not a member of 'KRImages.pix'.\n"},
         {{"replace", "pix/KRImages.pix", "Badge", "sfx/Notes.wav"},
          "Tarnwick: 'Notes.wav' is not a TGA or PNG picture, which a picture is replaced from.\n"},
-        {{"replace", "pix/KRImages.pix", "Badge", "pix/Short.tga"},
-         "Tarnwick: The file '" + (work / "pix" / "Short.tga").string() +
+        {{"replace", "pix/KRImages.pix", "Badge", (fs::path("pix") / "Short.tga").string()},
+         "Tarnwick: The file '" + WideToUtf8(ShownName((work / "pix" / "Short.tga").wstring())) +
              "' is not a 16-, 24- or 32-bit TGA image.\n"},
         {{"replace", "pix/KRImages.pix", "Badge", "pix/Notes.png"},
          "Tarnwick: The file 'Notes.png' is not a PNG image the program can read.\n"},
@@ -365,12 +373,10 @@ TEST(MemberCli, ImageFilesThatAreMembersKeepTheirBytes) {
     TempFolder folder;
     const Bytes tga = TgaBytes(2, 1, 32, 0x20, Bgra({0x80102030, 0x00FFFFFF}));
     WriteFileBytes(folder.Path() / "a.tga", tga);
-    fs::create_directory(folder.Path() / "png");
-    ASSERT_EQ(RunProgram("/bin/sh", {"-c", "cp a.tga png/ && cd png && " + FindImageMagick() + " a.tga Logo.png"},
-                         folder.Path())
-                  .exitCode,
-              0);
-    const Bytes archive = BuildAzp({{"Logo.tga", tga}, {"Logo.png", ReadFileBytes(folder.Path() / "png" / "Logo.png")},
+    ASSERT_EQ(WritePngOfTga(folder.File("a.tga"), folder.File("a.png")), PngCopy::Written);
+    const Bytes png = ReadFileBytes(folder.Path() / "a.png");
+    fs::remove(folder.Path() / "a.png");
+    const Bytes archive = BuildAzp({{"Logo.tga", tga}, {"Logo.png", png},
                                     {"Notes.txt", Bytes{'h', 'i'}}});
     WriteFileBytes(folder.Path() / "Art.azp", archive);
     const ProcessResult extract = RunCli({"tanks", "extract", "--png", "Art.azp"}, folder.Path());
