@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -55,7 +56,29 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent)
     UpdateCanvasGeometry();
     connect(listBox_, &SelectionListBox::userSelected, this,
             [this] { dialog_->OnSelchangeList(listBox_->SelectedRow()); });
+    listBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(listBox_, &QWidget::customContextMenuRequested, this, &CTarnwickDlg::ShowMemberMenu);
 }
+
+QMenu* CTarnwickDlg::MemberMenu(int row) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuItemLayout& item : MemberMenuLayout()) {
+        QAction* action = menu->addAction(QString::fromWCharArray(item.text));
+        action->setData(item.command);
+        action->setEnabled(dialog_->MemberCommandsEnabled() && (item.command == kCmdMemberVerify || row >= 0));
+        connect(action, &QAction::triggered, this,
+                [this, command = item.command, row] { dialog_->OnMemberCommand(command, row); });
+    }
+    return menu;
+}
+
+void CTarnwickDlg::ShowMemberMenu(const QPoint& position) {
+    const QListWidgetItem* item = listBox_->itemAt(position);
+    MemberMenu(item != nullptr ? listBox_->row(item) : -1)->popup(listBox_->viewport()->mapToGlobal(position));
+}
+
+void CTarnwickDlg::ShowTitle(const std::wstring& title) { setWindowTitle(ToQString(title)); }
 
 CTarnwickDlg::~CTarnwickDlg() = default;
 

@@ -39,6 +39,8 @@ public:
 
     // What the tests look at.
     QAction* CommandAction(int command) const;
+    // The list's context menu as it would show now; its actions forward to the dialog.
+    QMenu* MemberMenu(int row);
     QMenuBar* MenuBar() const { return menuBar_; }
     QStatusBar* StatusBar() const { return statusBar_; }
     QString StatusLabelText() const;
@@ -61,6 +63,7 @@ private:
     void ShowMenuState(int command, unsigned state) override;
     void ShowListItems(const std::vector<std::wstring>& items) override;
     void ShowStatusText(const std::wstring& text) override;
+    void ShowTitle(const std::wstring& title) override;
     void StartTimer(int id, int milliseconds) override;
     void StopTimer(int id) override;
     void RepaintCanvas() override;
@@ -69,6 +72,8 @@ private:
     void EndDialog(int code) override;
 
     void BuildMenu();
+    // The list's context menu at `position` of the list, over the item there.
+    void ShowMemberMenu(const QPoint& position);
     void UpdateCanvasGeometry();
     static std::optional<std::wstring> DroppedFile(const QMimeData* data);
 

@@ -2,6 +2,8 @@
 
 #include "commands/family.h"
 #include "commands/family_commands.h"
+#include "commands/family_for_file.h"
+#include "commands/member_commands.h"
 #include "platform/console_ui.h"
 #include "platform/error_report.h"
 #include "platform/folder.h"
@@ -19,11 +21,19 @@ void PrintUsage(std::FILE* to) {
         families += family.key;
     }
     std::fprintf(to,
-                 "Usage: tarnwick-cli FAMILY list    FILE   list the members, one per line\n"
-                 "       tarnwick-cli FAMILY extract FILE   unpack FILE into loose files beside it\n"
-                 "       tarnwick-cli FAMILY rebuild FILE   pack the loose files beside FILE into it\n"
+                 "Usage: tarnwick-cli [FAMILY] list [--long | --json] FILE\n"
+                 "           list the members, one per line, or with what is known of each\n"
+                 "       tarnwick-cli [FAMILY] extract [--png] FILE [MEMBER...]\n"
+                 "           unpack FILE, or only those members, into loose files beside it;\n"
+                 "           --png writes PNG images where they keep every bit, else TGA\n"
+                 "       tarnwick-cli [FAMILY] rebuild FILE\n"
+                 "           pack the loose files beside FILE into it (NAME.png where NAME.tga is absent)\n"
+                 "       tarnwick-cli [FAMILY] replace FILE MEMBER SOURCE\n"
+                 "           write FILE anew with MEMBER taken from SOURCE\n"
+                 "       tarnwick-cli [FAMILY] verify FILE\n"
+                 "           check that FILE comes back byte for byte from its loose files\n"
                  "       tarnwick-cli --help | --version\n"
-                 "FAMILY is one of: %s.\n"
+                 "FAMILY is one of: %s; left out, it is chosen from FILE as the window chooses.\n"
                  "Messages are printed as 'TITLE: TEXT' lines on standard error.\n"
                  "Exit status: 0 success, 1 the command failed, 2 wrong usage.\n",
                  families.c_str());
@@ -59,7 +69,153 @@ bool Rebuild(const Family& family, const std::wstring& path) {
         if (!EnterFolderOf(path)) return false;
         family.setPackedFilePath(path);
     }
-    return RunFamilySteps(family.rebuildSteps);
+    return RebuildFile(family, path);
+}
+
+bool IsCommand(const std::string& word) {
+    return word == "list" || word == "extract" || word == "rebuild" || word == "replace" || word == "verify";
+}
+
+std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+enum class ListForm { Names, Long, Json };
+
+// The list items with what the family knows of each: "NAME  key=value ..." lines, or one JSON
+// array of objects.
+std::string ListText(const std::vector<std::wstring>& items, const std::vector<MemberFacts>& facts, ListForm form) {
+    std::string text = form == ListForm::Json ? "[" : "";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string name = WideToUtf8(EscapeControlCharacters(items[i]));
+        const std::vector<MemberFact> none;
+        const std::vector<MemberFact>& known = i < facts.size() ? facts[i].facts : none;
+        if (form == ListForm::Json) {
+            text += (i == 0 ? "\n  {\"name\": " : ",\n  {\"name\": ") + JsonString(name);
+            for (const MemberFact& fact : known) text += ", " + JsonString(fact.key) + ": " + std::to_string(fact.value);
+            text += "}";
+            continue;
+        }
+        text += name;
+        for (std::size_t k = 0; form == ListForm::Long && k < known.size(); ++k) {
+            text += (k == 0 ? "  " : " ") + std::string(known[k].key) + "=" + std::to_string(known[k].value);
+        }
+        text += "\n";
+    }
+    if (form == ListForm::Json) text += items.empty() ? "]\n" : "\n]\n";
+    return text;
+}
+
+// What the command line asks for, once it is read.
+struct Request {
+    const Family* family = nullptr;
+    std::string command;
+    ListForm listForm = ListForm::Names;
+    bool png = false;
+    std::wstring path;
+    std::vector<std::wstring> members;
+    std::wstring source;
+};
+
+// Reads the words after the command; an empty result with `problem` set on wrong usage.
+std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::string& problem) {
+    Request request;
+    std::size_t at = 0;
+    // FAMILY may be left out: a family's name is never a command's.
+    if (!args.empty() && !IsCommand(args[0])) {
+        request.family = FindFamily(args[0]);
+        if (request.family == nullptr) {
+            problem = "unknown family or command '" + args[0] + "'";
+            return std::nullopt;
+        }
+        ++at;
+    }
+    if (at >= args.size()) {
+        problem = "expected a command and FILE";
+        return std::nullopt;
+    }
+    request.command = args[at++];
+    if (!IsCommand(request.command)) {
+        problem = "unknown command '" + request.command + "'";
+        return std::nullopt;
+    }
+    if (at < args.size() && request.command == "list" && (args[at] == "--long" || args[at] == "--json")) {
+        request.listForm = args[at++] == "--long" ? ListForm::Long : ListForm::Json;
+    }
+    if (at < args.size() && request.command == "extract" && args[at] == "--png") {
+        request.png = true;
+        ++at;
+    }
+    std::vector<std::string> operands(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
+    const std::size_t count = operands.size();
+    const bool fits = request.command == "extract" ? count >= 1 : request.command == "replace" ? count == 3 : count == 1;
+    if (!fits) {
+        problem = request.command == "replace" ? "expected replace FILE MEMBER SOURCE"
+                  : request.command == "extract" ? "expected extract FILE [MEMBER...]"
+                                                 : "expected " + request.command + " FILE";
+        return std::nullopt;
+    }
+    if (operands[0].empty()) {
+        problem = "FILE is empty";
+        return std::nullopt;
+    }
+    request.path = AbsolutePath(operands[0]);
+    if (request.command == "extract") {
+        for (std::size_t i = 1; i < count; ++i) request.members.push_back(Utf8ToWide(operands[i]));
+    } else if (request.command == "replace") {
+        request.members.push_back(Utf8ToWide(operands[1]));
+        if (operands[2].empty()) {
+            problem = "SOURCE is empty";
+            return std::nullopt;
+        }
+        request.source = AbsolutePath(operands[2]);
+    }
+    return request;
+}
+
+bool PrintText(const std::string& text, std::FILE* out, const wchar_t* what) {
+    std::fputs(text.c_str(), out);
+    if (std::fflush(out) == 0 && std::ferror(out) == 0) return true;
+    ShowModuleMessage(Format(L"The %s could not be written to standard output.", {std::wstring(what)}));
+    return false;
+}
+
+bool RunRequest(const Request& request, std::FILE* out, bool& identical) {
+    const Family& family = *request.family;
+    const std::string& command = request.command;
+    if (command == "list") {
+        const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, request.path);
+        if (!items) return false;
+        if (request.listForm == ListForm::Names) return PrintItems(*items, out);
+        const std::vector<MemberFacts> facts = family.memberFacts != nullptr ? family.memberFacts() : std::vector<MemberFacts>{};
+        return PrintText(ListText(*items, facts, request.listForm), out, L"list");
+    }
+    if (command == "extract") {
+        return ExtractFile(family, request.path, request.members, request.png ? LooseImages::Png : LooseImages::Tga);
+    }
+    if (command == "replace") return ReplaceMember(family, request.path, request.members.front(), request.source);
+    if (command == "verify") {
+        const std::optional<VerifyReport> report = VerifyFile(family, request.path);
+        if (!report) return false;
+        std::string text;
+        for (const std::wstring& line : report->lines) text += WideToUtf8(line) + "\n";
+        identical = report->identical;
+        return PrintText(text, out, L"report");
+    }
+    return Rebuild(family, request.path);
 }
 
 }  // namespace
@@ -73,31 +229,25 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         std::fprintf(out, "tarnwick-cli %s\n", TARNWICK_VERSION);
         return kExitSuccess;
     }
-    if (args.size() != 3) return UsageError(err, "expected FAMILY, a command and FILE");
-    const Family* family = FindFamily(args[0]);
-    if (family == nullptr) return UsageError(err, "unknown family '" + args[0] + "'");
-    const std::string& command = args[1];
-    if (command != "list" && command != "extract" && command != "rebuild") {
-        return UsageError(err, "unknown command '" + command + "'");
-    }
-    if (args[2].empty()) return UsageError(err, "FILE is empty");
-    const std::wstring path = AbsolutePath(args[2]);
+    std::string problem;
+    std::optional<Request> request = ReadRequest(args, problem);
+    if (!request) return UsageError(err, problem);
 
     ConsoleUi console(err);
     SetUi(&console);
-    bool succeeded = false;
-    const bool ranToEnd = RunHandler([&] {
-        if (command == "list") {
-            const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(*family, path);
-            succeeded = items && PrintItems(*items, out);
-        } else if (command == "extract") {
-            succeeded = OpenFamilyFile(*family, path) && RunExtractSteps(*family);
-        } else {
-            succeeded = Rebuild(*family, path);
+    if (request->family == nullptr) {
+        request->family = FamilyForFile(request->path);
+        if (request->family == nullptr) {
+            ShowCommandMessage(UnknownFileKindMessage(request->path));
+            SetUi(nullptr);
+            return kExitUsage;
         }
-    });
+    }
+    bool succeeded = false;
+    bool identical = true;
+    const bool ranToEnd = RunHandler([&] { succeeded = RunRequest(*request, out, identical); });
     SetUi(nullptr);
-    return ranToEnd && succeeded ? kExitSuccess : kExitFailed;
+    return ranToEnd && succeeded && identical ? kExitSuccess : kExitFailed;
 }
 
 }  // namespace tarnwick

@@ -1,5 +1,8 @@
 #include "archive/packing_list.h"
 #include "commands/family.h"
+#include "commands/member_digest.h"
+#include "effects/sequence_frames.h"
+#include "vehicles/tex_file.h"
 #include "commands/view_mode.h"
 #include "gadgets/gadget_preview.h"
 #include "gadgets/gdg_file.h"
@@ -102,6 +105,183 @@ PreviewRequest SelectSpriteItem(const ListSelection& selection) {
 
 bool StepSpritePreview(Canvas& canvas) { return StepSpriteAnimation(&canvas); }
 
+
+// Facts and loose forms of the members, as list --long, verify, and the member commands
+// use them.
+
+long long Fact(std::uint64_t value) { return static_cast<long long>(value); }
+
+std::vector<MemberFacts> PackingListFacts() {
+    std::vector<MemberFacts> facts;
+    const PackingList& list = ThePackingList();
+    MemberDigests digests(list.packedFilePath);
+    for (const PackingListEntry& entry : list.entries) {
+        MemberFacts member{.facts = {{"bytes", Fact(entry.size)}}, .digest = digests.Of(entry.offset, entry.size)};
+        // An effect sequence member carries its frames and rate in the effect data block.
+        if (const FxSequence* sequence = FindFxSequence(AnsiToWide(EntryName(entry)))) {
+            member.facts.push_back({"frames", sequence->frameCount});
+            member.facts.push_back({"rate", sequence->rate});
+        }
+        facts.push_back(std::move(member));
+    }
+    return facts;
+}
+
+// A texture member's images, and the size and depth of the first, from its header in the
+// archive; nothing when the member holds no whole header.
+void AddTextureFacts(BinaryFile& archive, const PackingListEntry& entry, MemberFacts& member) {
+    TexHeader header{};
+    if (!archive.IsOpen() || entry.size < sizeof header ||
+        std::uint64_t{entry.offset} + sizeof header > archive.Length()) {
+        return;
+    }
+    archive.Seek(entry.offset);
+    if (archive.Read(&header, sizeof header) != sizeof header) return;
+    const int count = TexImageCount(header);
+    const std::uint64_t width = header.imageSize[0].width;
+    const std::uint64_t height = header.imageSize[0].height;
+    const std::uint64_t firstEnd = count == 1 ? std::uint64_t{entry.size} - sizeof header : header.imageOffset[1];
+    const std::uint64_t stored = firstEnd >= header.imageOffset[0] ? firstEnd - header.imageOffset[0] : 0;
+    member.facts.push_back({"images", count});
+    member.facts.push_back({"width", Fact(width)});
+    member.facts.push_back({"height", Fact(height)});
+    member.facts.push_back({"depth", stored == width * height * 4 ? 32 : 16});
+}
+
+std::vector<MemberFacts> VehicleMemberFacts() {
+    std::vector<MemberFacts> facts;
+    const PackingList& list = ThePackingList();
+    MemberDigests digests(list.packedFilePath);
+    BinaryFile archive;
+    archive.OpenForReading(list.packedFilePath, ShareMode::DenyNone);
+    for (const PackingListEntry& entry : list.entries) {
+        MemberFacts member{.facts = {{"bytes", Fact(entry.size)}}, .digest = digests.Of(entry.offset, entry.size)};
+        if (KindOfVehicleMember(AnsiToWide(EntryName(entry))) == VehicleMemberKind::Tex) {
+            AddTextureFacts(archive, entry, member);
+        }
+        facts.push_back(std::move(member));
+    }
+    return facts;
+}
+
+// A plain member is its own loose file; the effect data block and each sequence are kept as a
+// description and frame images.
+MemberLooseForm FxMemberLooseForm(const std::wstring& member) {
+    if (EqualsIgnoringAsciiCase(member, L"FXData.fx")) return {MemberSource::SeveralFiles, {member}};
+    if (const FxSequence* sequence = FindFxSequence(member)) {
+        std::vector<std::wstring> files = {member};
+        for (int frame = 0; frame < sequence->frameCount && frame < kMaxFrames; ++frame) {
+            files.push_back(FrameImagePattern(SequenceName(*sequence), frame));
+        }
+        return {MemberSource::SeveralFiles, files};
+    }
+    return {MemberSource::AnyFile, {member}, member};
+}
+
+MemberLooseForm VehicleMemberLooseForm(const std::wstring& member) {
+    switch (KindOfVehicleMember(member)) {
+        case VehicleMemberKind::Tex: {
+            std::vector<std::wstring> files;
+            for (int i = 0; i < kMaxTexImages; ++i) files.push_back(TexImageFileName(member, i));
+            return {MemberSource::SeveralFiles, files};
+        }
+        case VehicleMemberKind::Sprite:
+            return {MemberSource::SeveralFiles, {member + L".txt", member + L".*.tga"}};
+        case VehicleMemberKind::Other:
+            break;
+    }
+    return {MemberSource::AnyFile, {member}, member};
+}
+
+std::vector<MemberFacts> GadgetFacts() {
+    std::vector<MemberFacts> facts;
+    const GadgetBank& bank = TheGadgetBank();
+    BinaryFile file;
+    const bool open = file.OpenForReading(bank.packedFilePath, ShareMode::DenyNone);
+    for (std::size_t i = 0; i < bank.entries.size(); ++i) {
+        MemberFacts member{.facts = {{"images", Fact(bank.entries[i].numImages)}}};
+        TgaImage first;
+        if (open && ReadGadgetImage(static_cast<int>(i), 0, file, first)) {
+            member.facts.push_back({"width", first.width});
+            member.facts.push_back({"height", first.height});
+            member.facts.push_back({"depth", first.bitsPerPixel});
+        }
+        facts.push_back(std::move(member));
+    }
+    return facts;
+}
+
+MemberLooseForm GadgetLooseForm(const std::wstring& member) {
+    return {MemberSource::SeveralFiles, {member + L"_???.tga"}};
+}
+
+std::vector<MemberFacts> SpriteFacts() {
+    std::vector<MemberFacts> facts;
+    const SpriteStore& store = TheSpriteStore();
+    // The first frame stands for the sizes and depth of an item's frames.
+    auto withFirstSprite = [&](MemberFacts member, std::optional<std::uint16_t> spriteIndex) {
+        const Sprite* sprite = spriteIndex ? store.FindSprite(*spriteIndex) : nullptr;
+        if (sprite != nullptr) {
+            member.facts.push_back({"width", sprite->width});
+            member.facts.push_back({"height", sprite->height});
+            member.facts.push_back({"depth", sprite->bitsPerPixel});
+        }
+        return member;
+    };
+    for (const Sequence& sequence : store.sequences) {
+        std::optional<std::uint16_t> first;
+        if (!sequence.frames.empty() && sequence.Type() != kRotoSequenceType) first = sequence.frames.front();
+        facts.push_back(withFirstSprite({.facts = {{"frames", sequence.NumFrames}, {"rate", 1000 / kSpritePreviewPeriod}}},
+                                        first));
+    }
+    for (const RotoSprite& roto : store.rotoSprites) {
+        std::optional<std::uint16_t> first;
+        if (!roto.facings.empty()) first = roto.facings.front();
+        facts.push_back(withFirstSprite({.facts = {{"facings", roto.NumFacings}}}, first));
+    }
+    return facts;
+}
+
+std::vector<MemberFacts> PictureFacts() {
+    std::vector<MemberFacts> facts;
+    const PictureBank& bank = ThePictureBank();
+    MemberDigests digests(bank.packedFilePath);
+    for (const PixEntry& entry : bank.entries) {
+        const bool wide = std::uint64_t{entry.width} * entry.height * 4 == entry.dataSize;
+        facts.push_back({.facts = {{"bytes", Fact(entry.dataSize)},
+                                   {"width", Fact(entry.width)},
+                                   {"height", Fact(entry.height)},
+                                   {"depth", wide ? 32 : 16}},
+                         .digest = digests.Of(entry.dataOffset, entry.dataSize)});
+    }
+    return facts;
+}
+
+MemberLooseForm PictureLooseForm(const std::wstring& member) {
+    return {MemberSource::Picture, {member + L".tga"}, member + L".tga"};
+}
+
+std::vector<MemberFacts> SoundFacts() {
+    std::vector<MemberFacts> facts;
+    const SoundBank& bank = TheSoundBank();
+    MemberDigests digests(bank.packedFilePath);
+    for (const SoundEntry& entry : bank.entries) {
+        MemberFacts member{.facts = {{"bytes", Fact(entry.dataSize)},
+                                    {"rate", Fact(entry.samplesPerSecond)},
+                                    {"channels", entry.channels},
+                                    {"bits", entry.bitsPerSample}},
+                           .digest = digests.Of(entry.dataOffset, entry.dataSize)};
+        if (entry.averageBytesPerSecond > 0) {
+            member.facts.push_back({"milliseconds", Fact(std::uint64_t{entry.dataSize} * 1000 / entry.averageBytesPerSecond)});
+        }
+        facts.push_back(std::move(member));
+    }
+    return facts;
+}
+
+MemberLooseForm SoundLooseForm(const std::wstring& member) { return {MemberSource::Sound, {member}, member}; }
+
+
 std::vector<Family> MakeFamilies() {
     std::vector<Family> families;
 
@@ -129,6 +309,12 @@ std::vector<Family> MakeFamilies() {
                               .select = SelectFxMember,
                               .previewTimer = kFxPreviewTimer,
                               .timerTick = StepFxPreview,
+                              .memberFacts = PackingListFacts,
+                              .memberLooseForm = FxMemberLooseForm,
+                              .manifests = {L"AZPDATA.TXT", L"FXDATA.TXT"},
+                              .memberUnpackSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"}},
+                              .memberPackSteps = {{RebuildAzpArchive, L"Error rebuilding AZP File"}},
+                              .rebuildChanges = L"A rebuild crops every frame image to its opaque pixels.",
                               .resetState = ResetFxFamily});
 
     families.push_back(Family{.key = "tanks",
@@ -151,6 +337,13 @@ std::vector<Family> MakeFamilies() {
                                                {RebuildAzpArchive, L"Error rebuilding AZP File"}},
                               .listItems = PackingListItems,
                               .setPackedFilePath = SetArchivePath,
+                              .memberFacts = VehicleMemberFacts,
+                              .memberLooseForm = VehicleMemberLooseForm,
+                              .manifests = {L"AZPDATA.TXT", L"TEXDATA.TXT"},
+                              .memberUnpackSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"}},
+                              .memberPackSteps = {{RebuildAzpArchive, L"Error rebuilding AZP File"}},
+                              .rebuildChanges = L"A rebuild crops each 32-bit TEX image to its opaque pixels and "
+                                                L"writes sprite members as 32-bit sprites of version 2.",
                               .resetState = ResetVehicleModules});
 
     families.push_back(Family{.key = "gadget",
@@ -171,6 +364,9 @@ std::vector<Family> MakeFamilies() {
                               .listItems = GadgetListItems,
                               .setPackedFilePath = SetGdgFilePath,
                               .select = ShowSelectedGadget,
+                              .memberFacts = GadgetFacts,
+                              .memberLooseForm = GadgetLooseForm,
+                              .manifests = {L"GDGDATA.TXT"},
                               .resetState = ResetGadgetFamily});
 
     families.push_back(Family{.key = "sprite",
@@ -193,6 +389,9 @@ std::vector<Family> MakeFamilies() {
                               .select = SelectSpriteItem,
                               .previewTimer = kSpritePreviewTimer,
                               .timerTick = StepSpritePreview,
+                              .memberFacts = SpriteFacts,
+                              .rebuildChanges = L"A rebuild writes legacy run-length sprites as 32-bit pixels and "
+                                                L"crops each frame to its visible pixels.",
                               .resetState = ResetSpriteStore});
 
     // The PIX menu's Open item has two dots, unlike the others.
@@ -214,6 +413,11 @@ std::vector<Family> MakeFamilies() {
                               .listItems = PictureListItems,
                               .setPackedFilePath = SetPixFilePath,
                               .select = ShowPictureListItem,
+                              .memberFacts = PictureFacts,
+                              .memberLooseForm = PictureLooseForm,
+                              .manifests = {L"PIXDATA.TXT"},
+                              .memberUnpackSteps = {{ExtractPixFile, L"Error extracting PIX file"}},
+                              .memberPackSteps = {{RebuildPixFile, L"Error rebuilding PIX File"}},
                               .resetState = ResetPictureBank});
 
     families.push_back(Family{.key = "sfx",
@@ -235,6 +439,11 @@ std::vector<Family> MakeFamilies() {
                               .relistAfterRebuild = false,
                               .setPackedFilePath = SetSfxFilePath,
                               .select = PlaySoundListItem,
+                              .memberFacts = SoundFacts,
+                              .memberLooseForm = SoundLooseForm,
+                              .manifests = {L"SFXDATA.TXT"},
+                              .memberUnpackSteps = {{ExtractSfxFile, L"Error unpacking SFX file"}},
+                              .memberPackSteps = {{RebuildSfxFile, L"Error rebuilding SFX files"}},
                               .resetState = ResetSoundBank});
 
     return families;

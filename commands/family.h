@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +50,37 @@ private:
     StepResult (*step_)() = nullptr;
 };
 
+// What `list --long` and `list --json` tell of a member besides its name, and what a verify
+// compares: bytes in the file; width, height and depth of pictures and images; frames and rate
+// of sequences; length and rate of sounds.
+struct MemberFact {
+    const char* key;
+    long long value;
+};
+
+struct MemberFacts {
+    std::vector<MemberFact> facts;
+    // A digest of the member's bytes in the packed file, where they lie in one piece.
+    std::optional<std::uint64_t> digest = std::nullopt;
+};
+
+// What a member is as loose files, for extracting or replacing it alone.
+enum class MemberSource {
+    Picture,      // one TGA (or PNG) file
+    Sound,        // one WAV file
+    AnyFile,      // the member's own bytes, as they lie in the packed file
+    SeveralFiles  // several loose files, or a part of a description of the whole file
+};
+
+struct MemberLooseForm {
+    MemberSource source;
+    // The member's loose files after an extract of the whole file, as names or '*' and '?'
+    // patterns in the extract's folder.
+    std::vector<std::wstring> files;
+    // Where one member is one file: the loose file that the member steps pack it from.
+    std::wstring sourceFile = {};
+};
+
 struct FamilyStep {
     StepOperation run;
     // Shown, owned by the main window, when the step fails and gives no message of its own;
@@ -93,6 +126,20 @@ struct Family {
     // is nothing more to show, which stops that timer. Null: a tick stops the timer that fired.
     int previewTimer = 0;
     bool (*timerTick)(Canvas& canvas) = nullptr;
+    // The facts of each listed member, in list order, of the file held by the family's module.
+    std::vector<MemberFacts> (*memberFacts)() = nullptr;
+    // A member's loose form, for a member name as listed; null where the loose form is one
+    // description of the whole file, so that a member can't be taken out or put in alone.
+    MemberLooseForm (*memberLooseForm)(const std::wstring& member) = nullptr;
+    // The files that describe every member: writing one member out writes these only where
+    // none exists yet.
+    std::vector<const wchar_t*> manifests = {};
+    // The extract and rebuild at the level where a member of one loose file (MemberLooseForm's
+    // sourceFile) is packed from that file and every other member is kept as it is.
+    std::vector<FamilyStep> memberUnpackSteps = {};
+    std::vector<FamilyStep> memberPackSteps = {};
+    // What a rebuild changes of a file it read, when it changes anything; shown by a verify.
+    const wchar_t* rebuildChanges = nullptr;
     // Empties the module's state, as at program start; tests start from it.
     void (*resetState)() = nullptr;
 };

@@ -25,6 +25,9 @@ inline constexpr int kCmdPixRebuild = ID_PIX_REBUILD;
 inline constexpr int kCmdSfxOpen = ID_SFX_OPEN;
 inline constexpr int kCmdSfxExtract = ID_SFX_EXTRACT;
 inline constexpr int kCmdSfxRebuild = ID_SFX_REBUILD;
+inline constexpr int kCmdMemberExtract = ID_MEMBER_EXTRACT;
+inline constexpr int kCmdMemberReplace = ID_MEMBER_REPLACE;
+inline constexpr int kCmdMemberVerify = ID_MEMBER_VERIFY;
 
 // Menu item states, with the window system's own values: greyed is drawn grey, disabled
 // can't be chosen.

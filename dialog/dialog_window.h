@@ -18,6 +18,8 @@ public:
     // Replaces the list box's items with `items`, in this order, none selected.
     virtual void ShowListItems(const std::vector<std::wstring>& items) = 0;
     virtual void ShowStatusText(const std::wstring& text) = 0;
+    // The window's title, such as "Effects.azp - Tarnwick".
+    virtual void ShowTitle(const std::wstring& title) = 0;
     // Starts window timer `id`, which then reports a tick every `milliseconds`; a timer that
     // runs already restarts with the new period.
     virtual void StartTimer(int id, int milliseconds) = 0;

@@ -6,6 +6,7 @@
 
 #include "commands/family_commands.h"
 #include "commands/family_for_file.h"
+#include "commands/member_commands.h"
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
 #include "dialog/menu_bar.h"
@@ -59,6 +60,7 @@ MainDialog::MainDialog(DialogWindow& window) : window_(window) {
     for (const MenuPopupLayout& popup : MenuBarLayout()) {
         for (const MenuItemLayout& item : popup.items) EnableMenuItem(item.command, item.initialState);
     }
+    window_.ShowTitle(kProgramTitle);
     // Until the first Open, relative names refer to the program's own folder.
     SetCurrentFolder(ExecutableFolder());
 }
@@ -113,6 +115,72 @@ void MainDialog::OnCommand(int command) {
     }
 }
 
+bool MainDialog::MemberCommandsEnabled() const {
+    return FindFamilyByViewMode(m_nViewMode) != nullptr && !openedFile_.empty() && !items_.empty();
+}
+
+void MainDialog::OnMemberCommand(int command, int index) {
+    if (!MemberCommandsEnabled()) return;
+    const Family& family = *FindFamilyByViewMode(m_nViewMode);
+    const bool ofMember = index >= 0 && static_cast<std::size_t>(index) < items_.size();
+    const std::wstring member = ofMember ? items_[static_cast<std::size_t>(index)] : std::wstring();
+    bool succeeded = false;
+    std::wstring what;
+    if (command == kCmdMemberExtract && ofMember) {
+        what = L"Extracting " + ShownName(member);
+        RunHandler([&] { succeeded = OnExtractMember(family, member); });
+    } else if (command == kCmdMemberReplace && ofMember) {
+        what = L"Replacing " + ShownName(member);
+        RunHandler([&] { succeeded = OnReplaceMember(family, member); });
+    } else if (command == kCmdMemberVerify) {
+        what = L"Verifying " + FileNamePart(openedFile_);
+        RunHandler([&] { succeeded = OnVerify(family); });
+    } else {
+        return;
+    }
+    if (!succeeded) SetStatus(FailedText(what));
+}
+
+bool MainDialog::OnExtractMember(const Family& family, const std::wstring& member) {
+    const BusyScope busy(window_);
+    const std::wstring folder = CurrentFolder();
+    const FolderSnapshot before(folder);
+    if (!ExtractFile(family, openedFile_, {member})) return false;
+    Ui().Beep();
+    SetStatus(L"Extracted " + ShownName(member) + L": " + Count(before.CountWrittenSince(), L"file", L"files") +
+              L" into " + folder);
+    return true;
+}
+
+bool MainDialog::OnReplaceMember(const Family& family, const std::wstring& member) {
+    const std::wstring filter = ReplacementFilter(family, member);
+    std::optional<std::wstring> source;
+    // A member that can't be replaced alone says so before any file dialog.
+    if (!filter.empty()) {
+        source = Ui().ChooseFileToOpen(filter);
+        if (!source) return true;
+    }
+    const BusyScope busy(window_);
+    if (!ReplaceMember(family, openedFile_, member, source.value_or(std::wstring()))) return false;
+    SetListItems(family.listItems());
+    ClearPreview();
+    SetViewMode(family.viewMode);
+    Ui().Beep();
+    SetStatus(L"Replaced " + ShownName(member) + L" in " + openedFile_ + L" from " + *source);
+    return true;
+}
+
+bool MainDialog::OnVerify(const Family& family) {
+    const BusyScope busy(window_);
+    const std::optional<VerifyReport> report = VerifyFile(family, openedFile_);
+    if (!report) return false;
+    std::wstring text;
+    for (const std::wstring& line : report->lines) text += (text.empty() ? L"" : L"\n") + line;
+    ShowCommandMessage(text);
+    SetStatus(report->lines.front());
+    return true;
+}
+
 void MainDialog::OnOk() { window_.EndDialog(kEndOk); }
 void MainDialog::OnCancel() { window_.EndDialog(kEndCancel); }
 
@@ -152,12 +220,14 @@ bool MainDialog::OpenChosenFile(const Family& family, const std::wstring& path) 
     std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     if (!items) {
         SetViewMode(kViewNone);
+        window_.ShowTitle(kProgramTitle);
         return false;
     }
     const std::size_t count = items->size();
     SetListItems(std::move(*items));
     SetViewMode(family.viewMode);
     openedFile_ = path;
+    window_.ShowTitle(FileNamePart(path) + L" - " + kProgramTitle);
     SetStatus(L"Opened " + path + L": " + Count(count, L"member", L"members"));
     return true;
 }
@@ -195,7 +265,7 @@ bool MainDialog::OnFamilyExtract(const Family& family) {
 
 bool MainDialog::OnFamilyRebuild(const Family& family) {
     const BusyScope busy(window_);
-    if (!RunFamilySteps(family.rebuildSteps)) {
+    if (!RebuildFile(family, openedFile_)) {
         SetViewMode(kViewNone);
         return false;
     }

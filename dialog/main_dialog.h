@@ -30,6 +30,12 @@ public:
 
     // A menu item was chosen; a disabled item does nothing.
     void OnCommand(int command);
+    // An item of the list's context menu (MemberMenuLayout) was chosen over list item
+    // `index` (-1: none): Extract This Member and Replace Member act on that member, Verify
+    // on the file listed.
+    void OnMemberCommand(int command, int index);
+    // Whether the context menu's items can be chosen: while a file is listed.
+    bool MemberCommandsEnabled() const;
     // The user selected list item `index` (-1: none), also the one that was selected already.
     void OnSelchangeList(int index);
     // Window timer `id` ticked; a tick of a timer stopped meanwhile is let go.
@@ -75,6 +81,9 @@ private:
     bool OnFamilyOpen(const Family& family);
     bool OnFamilyExtract(const Family& family);
     bool OnFamilyRebuild(const Family& family);
+    bool OnExtractMember(const Family& family, const std::wstring& member);
+    bool OnReplaceMember(const Family& family, const std::wstring& member);
+    bool OnVerify(const Family& family);
     // The rest of Open, once the file is chosen.
     bool OpenChosenFile(const Family& family, const std::wstring& path);
 

@@ -16,4 +16,10 @@ std::vector<MenuPopupLayout> MenuBarLayout() {
     return popups;
 }
 
+std::vector<MenuItemLayout> MemberMenuLayout() {
+    return {{L"E&xtract This Member...", kCmdMemberExtract, kMenuEnabled},
+            {L"&Replace Member...", kCmdMemberReplace, kMenuEnabled},
+            {L"&Verify", kCmdMemberVerify, kMenuEnabled}};
+}
+
 }  // namespace tarnwick

@@ -20,4 +20,8 @@ struct MenuPopupLayout {
 // The seven menus in order.
 std::vector<MenuPopupLayout> MenuBarLayout();
 
+// The list box's context menu: the member under the pointer taken out or put in alone, and
+// the open file checked. Its items are enabled while a file is listed.
+std::vector<MenuItemLayout> MemberMenuLayout();
+
 }  // namespace tarnwick

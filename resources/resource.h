@@ -27,6 +27,10 @@
 #define ID_SFX_OPEN 32795
 #define ID_SFX_EXTRACT 32796
 #define ID_SFX_REBUILD 32797
+// The list box's context menu.
+#define ID_MEMBER_EXTRACT 32800
+#define ID_MEMBER_REPLACE 32801
+#define ID_MEMBER_VERIFY 32802
 
 // The template's size and the list box's place, in dialog units.
 #define TARNWICK_DIALOG_WIDTH_DLU 571

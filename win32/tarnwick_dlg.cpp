@@ -2,11 +2,13 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <utility>
 #include <vector>
 
 #include "commands/menu_commands.h"
+#include "dialog/menu_bar.h"
 #include "platform/canvas.h"
 #include "resources/resource.h"
 #include "win32/win32_user_interface.h"
@@ -51,7 +53,7 @@ INT_PTR CALLBACK CTarnwickDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam
         return TRUE;
     }
     auto* self = reinterpret_cast<CTarnwickDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return self != nullptr && self->dialog_ ? self->OnMessage(message, wParam) : FALSE;
+    return self != nullptr && self->dialog_ ? self->OnMessage(message, wParam, lParam) : FALSE;
 }
 
 void CTarnwickDlg::OnInitDialog() {
@@ -98,7 +100,7 @@ void CTarnwickDlg::UpdateCanvasGeometry() {
                                               {left, top, left + client.right, top + bar.top});
 }
 
-INT_PTR CTarnwickDlg::OnMessage(UINT message, WPARAM wParam) {
+INT_PTR CTarnwickDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
@@ -117,6 +119,10 @@ INT_PTR CTarnwickDlg::OnMessage(UINT message, WPARAM wParam) {
         }
         case WM_TIMER:
             dialog_->OnTimer(static_cast<int>(wParam));
+            return TRUE;
+        case WM_CONTEXTMENU:
+            if (reinterpret_cast<HWND>(wParam) != list_) return FALSE;
+            ShowMemberMenu(lParam);
             return TRUE;
         case WM_PAINT:
             OnPaint();
@@ -208,6 +214,38 @@ void CTarnwickDlg::ShowListItems(const std::vector<std::wstring>& items) {
         SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     }
 }
+
+void CTarnwickDlg::ShowMemberMenu(LPARAM at) {
+    POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    int row = static_cast<int>(SendMessageW(list_, LB_GETCURSEL, 0, 0));
+    if (screen.x == -1 && screen.y == -1) {
+        // From the keyboard: the menu opens at the selected item, or at the list's corner.
+        RECT item{};
+        if (row < 0 || SendMessageW(list_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) ==
+                           LB_ERR) {
+            item = RECT{};
+        }
+        screen = {item.left, item.bottom};
+        ClientToScreen(list_, &screen);
+    } else {
+        POINT client = screen;
+        ScreenToClient(list_, &client);
+        const LRESULT hit = SendMessageW(list_, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y));
+        row = HIWORD(hit) != 0 ? -1 : static_cast<int>(LOWORD(hit));
+    }
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    for (const MenuItemLayout& item : MemberMenuLayout()) {
+        const bool enabled = dialog_->MemberCommandsEnabled() && (item.command == kCmdMemberVerify || row >= 0);
+        AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), static_cast<UINT_PTR>(item.command), item.text);
+    }
+    const int command = static_cast<int>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, hwnd_, nullptr));
+    DestroyMenu(menu);
+    if (command != 0) dialog_->OnMemberCommand(command, row);
+}
+
+void CTarnwickDlg::ShowTitle(const std::wstring& title) { SetWindowTextW(hwnd_, title.c_str()); }
 
 void CTarnwickDlg::ShowStatusText(const std::wstring& text) {
     SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));

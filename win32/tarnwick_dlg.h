@@ -29,7 +29,9 @@ public:
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR OnMessage(UINT message, WPARAM wParam);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The list's context menu (MemberMenuLayout) at `at`, the point of WM_CONTEXTMENU.
+    void ShowMemberMenu(LPARAM at);
     void OnInitDialog();
     void OnPaint();
     void OnDropFiles(HDROP drop);
@@ -40,6 +42,7 @@ private:
     void ShowListItems(const std::vector<std::wstring>& items) override;
     void ShowMenuState(int command, unsigned state) override;
     void ShowStatusText(const std::wstring& text) override;
+    void ShowTitle(const std::wstring& title) override;
     void RepaintCanvas() override;
     void ShowBusy(bool busy) override;
     void EndDialog(int code) override;

@@ -24,6 +24,7 @@ enum SlotState : int { Free, Claimed, Ready };
 
 struct Slot {
     std::atomic<int> state{Free};
+    bool folder = false;
     char path[PATH_MAX] = {};
 };
 
@@ -32,7 +33,19 @@ Slot slots[kSlots];
 
 void RemoveAndEnd(int signalNumber) {
     for (Slot& slot : slots) {
-        if (slot.state.load() == Ready) ::unlink(slot.path);
+        if (slot.state.load() != Ready) continue;
+        if (!slot.folder) {
+            ::unlink(slot.path);
+            continue;
+        }
+        // Walking a folder tree needs memory, which a signal handler may not take; fork and
+        // exec may be called here, so a child process removes the tree.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execl("/bin/rm", "rm", "-rf", "--", slot.path, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (child > 0) ::waitpid(child, nullptr, 0);
     }
     // The handler was installed to run once: the signal now does what it would have done.
     ::raise(signalNumber);
@@ -56,7 +69,7 @@ void InstallHandlers() {
 
 }  // namespace
 
-TemporaryName::TemporaryName(const std::string& nativePath) {
+TemporaryName::TemporaryName(const std::string& nativePath, Kind kind) {
     static std::once_flag installed;
     std::call_once(installed, InstallHandlers);
     if (nativePath.empty() || nativePath.size() >= PATH_MAX) return;
@@ -64,6 +77,7 @@ TemporaryName::TemporaryName(const std::string& nativePath) {
         int expected = Free;
         if (!slots[i].state.compare_exchange_strong(expected, Claimed)) continue;
         std::memcpy(slots[i].path, nativePath.c_str(), nativePath.size() + 1);
+        slots[i].folder = kind == Kind::Folder;
         slots[i].state.store(Ready);
         slot_ = i;
         return;

@@ -16,9 +16,11 @@ namespace tarnwick {
 
 class TemporaryName {
 public:
+    enum class Kind { File, Folder };
     // Registers `nativePath` (in the file system's encoding). Registration can only fail when
     // very many temporary files are open at once; the file is then not removed on a signal.
-    explicit TemporaryName(const std::string& nativePath);
+    // A folder is removed with everything in it.
+    explicit TemporaryName(const std::string& nativePath, Kind kind = Kind::File);
     // Forgets the name; the file itself stays as it is.
     ~TemporaryName();
     TemporaryName(const TemporaryName&) = delete;

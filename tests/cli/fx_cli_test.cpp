@@ -122,9 +122,9 @@ TEST(CliUsage, WrongUsageExitsWithTwoAndHelpAndVersionWithZero) {
         const char* inErr;
     };
     const std::vector<Case> cases = {
-        {{}, 2, "expected FAMILY"},
-        {{"fx", "list"}, 2, "expected FAMILY"},
-        {{"zip", "list", "a.zip"}, 2, "unknown family 'zip'"},
+        {{}, 2, "expected a command and FILE"},
+        {{"fx", "list"}, 2, "expected list FILE"},
+        {{"zip", "list", "a.zip"}, 2, "unknown family or command 'zip'"},
         {{"fx", "unpack", "a.azp"}, 2, "unknown command 'unpack'"},
         {{"--help"}, 0, ""},
         {{"--version"}, 0, ""},
@@ -134,7 +134,7 @@ TEST(CliUsage, WrongUsageExitsWithTwoAndHelpAndVersionWithZero) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
     }
-    EXPECT_NE(RunCli({"--help"}, folder.Path()).out.find("tarnwick-cli FAMILY list"), std::string::npos);
+    EXPECT_NE(RunCli({"--help"}, folder.Path()).out.find("tarnwick-cli [FAMILY] list"), std::string::npos);
     EXPECT_EQ(RunCli({"--version"}, folder.Path()).out.rfind("tarnwick-cli ", 0), 0u);
 }
 

@@ -21,6 +21,7 @@ public:
     void ShowMenuState(int command, unsigned state) override { menuStates[command] = state; }
     void ShowListItems(const std::vector<std::wstring>& shown) override { items = shown; }
     void ShowStatusText(const std::wstring& text) override { statusText = text; }
+    void ShowTitle(const std::wstring& text) override { title = text; }
     void StartTimer(int id, int milliseconds) override { timers[id] = milliseconds; }
     void StopTimer(int id) override { timers.erase(id); }
     void RepaintCanvas() override { ++repaints; }
@@ -31,6 +32,7 @@ public:
     std::map<int, unsigned> menuStates;
     std::vector<std::wstring> items;
     std::wstring statusText;
+    std::wstring title;
     std::map<int, int> timers;
     int repaints = 0;
     std::vector<bool> busyShown;

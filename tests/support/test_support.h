@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,23 @@ private:
     std::uint64_t savedCurrent_ = 0;
     std::uint64_t savedMaximum_ = 0;
     void (*savedSignal_)(int) = nullptr;
+};
+
+// The temporary folder of the programs this process starts, for the life of the object:
+// TMPDIR on POSIX, TMP and TEMP on Windows. The variables come back as they were.
+class ChildTemporaryFolder {
+public:
+    explicit ChildTemporaryFolder(const std::filesystem::path& folder);
+    ~ChildTemporaryFolder();
+    ChildTemporaryFolder(const ChildTemporaryFolder&) = delete;
+    ChildTemporaryFolder& operator=(const ChildTemporaryFolder&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved_;
 };
 
 Bytes ReadFileBytes(const std::filesystem::path& path);

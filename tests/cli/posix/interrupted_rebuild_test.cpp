@@ -161,6 +161,58 @@ TEST(InterruptedRebuild, LeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
     RecordProperty("replaced", replaced);
 }
 
+// Ctrl-C while a verify works in its private folder removes that folder; nothing was written
+// beside the packed file.
+TEST(InterruptedVerify, LeavesNoPrivateFolder) {
+    TempFolder root;
+    const fs::path work = root.Path() / "work";
+    const fs::path scratch = root.Path() / "tmp";
+    fs::create_directories(work);
+    fs::create_directories(scratch);
+    WriteSounds(work, 16, 1 << 20, 1);
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    for (const auto& entry : fs::directory_iterator(work)) {
+        if (entry.path().filename() != "music.sfx") fs::remove(entry.path());
+    }
+
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string(*variable).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*variable);
+    }
+    environment.push_back("TMPDIR=" + scratch.string());
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string packed = (work / "music.sfx").string();
+    std::vector<char*> argv = {const_cast<char*>(TARNWICK_CLI_PATH), const_cast<char*>("verify"),
+                               const_cast<char*>(packed.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, TARNWICK_CLI_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Interrupted once its folder holds files, or let run to its end if it is quicker.
+    bool interrupted = false;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        for (const auto& entry : fs::directory_iterator(scratch)) {
+            if (!interrupted && fs::is_directory(entry.path()) && !fs::is_empty(entry.path())) {
+                ::kill(child, SIGINT);
+                interrupted = true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (interrupted) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    }
+    EXPECT_TRUE(fs::is_empty(scratch));
+    EXPECT_EQ(FolderListing(work), std::vector<std::string>{"music.sfx"});
+}
+
 // A disk that fills up while the new file is written: the message names the packed file, and
 // the old file and nothing else is there. The disk is a small file system of memory mounted
 // in a namespace of the test's own, where the system allows one.

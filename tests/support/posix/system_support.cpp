@@ -23,6 +23,22 @@ TempFolder::TempFolder() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(path_);
 }
 
+ChildTemporaryFolder::ChildTemporaryFolder(const std::filesystem::path& folder) {
+    const char* previous = std::getenv("TMPDIR");
+    saved_.push_back({"TMPDIR", previous != nullptr ? std::optional<std::string>(previous) : std::nullopt});
+    ::setenv("TMPDIR", folder.c_str(), 1);
+}
+
+ChildTemporaryFolder::~ChildTemporaryFolder() {
+    for (const Saved& saved : saved_) {
+        if (saved.value) {
+            ::setenv(saved.name, saved.value->c_str(), 1);
+        } else {
+            ::unsetenv(saved.name);
+        }
+    }
+}
+
 bool FileSizeLimit::Available() { return true; }
 
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {

@@ -40,6 +40,27 @@ HANDLE InheritableFile(const std::filesystem::path& path) {
 
 bool OnWindows() { return true; }
 
+// Windows hands a new process the environment of this one, where the system's temporary
+// folder comes from TMP, else TEMP.
+ChildTemporaryFolder::ChildTemporaryFolder(const std::filesystem::path& folder) {
+    for (const char* name : {"TMP", "TEMP"}) {
+        const std::wstring wideName = Utf8ToWide(name);
+        wchar_t value[32768];
+        const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value, 32768);
+        saved_.push_back({name, length > 0 && length < 32768
+                                    ? std::optional<std::string>(WideToUtf8(std::wstring(value, length)))
+                                    : std::nullopt});
+        ::SetEnvironmentVariableW(wideName.c_str(), folder.wstring().c_str());
+    }
+}
+
+ChildTemporaryFolder::~ChildTemporaryFolder() {
+    for (const Saved& saved : saved_) {
+        const std::wstring value = saved.value ? Utf8ToWide(*saved.value) : std::wstring();
+        ::SetEnvironmentVariableW(Utf8ToWide(saved.name).c_str(), saved.value ? value.c_str() : nullptr);
+    }
+}
+
 TempFolder::TempFolder() : previous_(std::filesystem::current_path()) {
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (unsigned attempt = 0;; ++attempt) {

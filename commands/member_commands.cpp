@@ -1,0 +1,526 @@
+#include "commands/member_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "commands/family_commands.h"
+#include "formats/loose_image.h"
+#include "formats/output_gate.h"
+#include "imaging/png_image.h"
+#include "platform/binary_file.h"
+#include "platform/file_error.h"
+#include "platform/folder.h"
+#include "platform/private_folder.h"
+#include "platform/replacement_file.h"
+#include "platform/system_error.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+#include "sounds/wav_file.h"
+
+namespace tarnwick {
+
+namespace {
+
+long long Number(long long value) { return value; }
+
+bool IsRegularFile(const std::wstring& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(NativePath(path), error);
+}
+
+bool HasExtension(const std::wstring& name, std::wstring_view extension) {
+    return name.size() > extension.size() &&
+           EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - extension.size()), extension);
+}
+
+std::wstring WithExtension(const std::wstring& name, const wchar_t* extension) {
+    return name.substr(0, name.size() - 4) + extension;
+}
+
+std::wstring FoldedName(std::wstring name) {
+    for (wchar_t& c : name) c = FoldCase(c);
+    return name;
+}
+
+// The member named `name` as the list shows it (control characters escaped) or as it is.
+std::optional<std::wstring> FindMember(const std::vector<std::wstring>& items, const std::wstring& name) {
+    for (const std::wstring& item : items) {
+        if (item == name || EscapeControlCharacters(item) == name) return item;
+    }
+    return std::nullopt;
+}
+
+bool KnownMembers(const std::vector<std::wstring>& items, const std::vector<std::wstring>& names,
+                  const std::wstring& path, std::vector<std::wstring>& members) {
+    for (const std::wstring& name : names) {
+        const std::optional<std::wstring> member = FindMember(items, name);
+        if (!member) {
+            ShowCommandMessage(Format(L"'%s' is not a member of '%s'.", {ShownName(name), FileNamePart(path)}));
+            return false;
+        }
+        members.push_back(*member);
+    }
+    return true;
+}
+
+bool MembersApply(const Family& family) {
+    if (family.memberLooseForm != nullptr) return true;
+    ShowCommandMessage(Format(L"A %s file unpacks as one description of all it holds, so MEMBER does not apply: "
+                              L"extract and rebuild the whole file.",
+                              {std::wstring(family.menuTitle)}));
+    return false;
+}
+
+// Copies the file `from` to `to` through a replacement file, so that a link in its place is
+// replaced rather than followed and a failed copy leaves what was there.
+bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
+    BinaryFile source;
+    if (!source.OpenForReading(from, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
+        return false;
+    }
+    ReplacementFile target;
+    if (!target.Create(to)) {
+        ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+        return false;
+    }
+    const std::uint64_t length = source.Length();
+    if (CopyBytes(source, target.File(), length) != length || !target.Commit()) {
+        ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+        return false;
+    }
+    return true;
+}
+
+bool SameBytes(const std::wstring& a, const std::wstring& b) {
+    BinaryFile first;
+    BinaryFile second;
+    if (!first.OpenForReading(a, ShareMode::DenyWrite) || !second.OpenForReading(b, ShareMode::DenyWrite)) return false;
+    if (first.Length() != second.Length()) return false;
+    std::array<char, 65536> one;
+    std::array<char, 65536> other;
+    for (std::uint64_t left = first.Length(); left > 0;) {
+        const std::size_t step = left < one.size() ? static_cast<std::size_t>(left) : one.size();
+        if (first.Read(one.data(), step) != step || second.Read(other.data(), step) != step) return false;
+        if (std::memcmp(one.data(), other.data(), step) != 0) return false;
+        left -= step;
+    }
+    return true;
+}
+
+// A copy of the packed file in a private folder, opened there by its family, so that what a
+// command extracts and rebuilds never appears beside the user's file. When it ends, the
+// folder of the packed file is current again and the family holds the packed file as it now
+// is.
+class Workspace {
+public:
+    Workspace(const Family& family, const std::wstring& path)
+        : family_(family), path_(path), home_(CurrentFolder()) {}
+    ~Workspace() {
+        SetCurrentFolder(home_);
+        if (opened_ && FileExists(path_)) OpenFamilyFile(family_, path_);
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    bool Open() {
+        if (!Create()) return false;
+        return CopyFileTo(path_, copy_) && OpenFamilyFile(family_, copy_).has_value();
+    }
+    // For a rebuild: the copy of the packed file where it exists, else a new one there.
+    bool OpenForRebuild() {
+        if (FileExists(path_)) return Open();
+        if (!Create() || !EnterFolderOf(copy_)) return false;
+        family_.setPackedFilePath(copy_);
+        return true;
+    }
+    const std::wstring& Folder() const { return folder_.Path(); }
+    const std::wstring& Home() const { return home_; }
+    const std::wstring& Copy() const { return copy_; }
+
+private:
+    bool Create() {
+        if (!folder_.Created()) {
+            ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
+            return false;
+        }
+        copy_ = JoinPath(folder_.Path(), FileNamePart(path_));
+        opened_ = true;
+        return true;
+    }
+
+    const Family& family_;
+    const std::wstring path_;
+    const std::wstring home_;
+    PrivateFolder folder_;
+    std::wstring copy_;
+    bool opened_ = false;
+};
+
+// Whether the files `names` may be written beside the packed file together: through the
+// output gate, which sees them all, letter case folded, beside the packed file and the
+// manifests that stay, and refuses a file that meets another, naming both.
+bool OutputNamesAllowed(const std::vector<std::wstring>& names, const std::wstring& packedFile,
+                        const std::vector<std::wstring>& keptManifests) {
+    OutputGateScope scope;
+    OutputGate& gate = scope.Gate();
+    gate.Reserve(FileNamePart(packedFile), L"the file being extracted");
+    for (const std::wstring& manifest : keptManifests) gate.Reserve(manifest, L"a list that stays as it is");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!IsPlainFileName(names[i])) {
+            ShowModuleMessage(Format(L"The file name '%s' is not a plain file name, so nothing was extracted.",
+                                     {ShownName(names[i])}));
+            return false;
+        }
+        gate.Plan({L"file", names[i], i}, names[i]);
+    }
+    return !gate.AnyRefused();
+}
+
+// What differs between a member as it was and as it came back, with the reason where the
+// facts show it.
+std::wstring MemberDifference(const MemberFacts& before, const MemberFacts& after) {
+    std::wstring changes;
+    bool deeper = false;
+    bool smaller = false;
+    for (const MemberFact& was : before.facts) {
+        const auto now = std::find_if(after.facts.begin(), after.facts.end(),
+                                      [&](const MemberFact& fact) { return std::strcmp(fact.key, was.key) == 0; });
+        if (now == after.facts.end() || now->value == was.value) continue;
+        changes += Format(L"%s%hs %d -> %d", {std::wstring(changes.empty() ? L"" : L", "), std::string(was.key),
+                                              Number(was.value), Number(now->value)});
+        const std::string key = was.key;
+        deeper = deeper || (key == "depth" && now->value > was.value);
+        smaller = smaller || ((key == "width" || key == "height") && now->value < was.value);
+    }
+    if (changes.empty()) return before.digest != after.digest ? L"its bytes differ" : L"";
+    if (deeper) changes += Format(L" (it comes back as %d-bit pixels)", {Number(32)});
+    if (smaller) changes += L" (it was cropped to its visible pixels)";
+    return changes;
+}
+
+struct ListedFacts {
+    std::vector<std::wstring> items;
+    std::vector<MemberFacts> facts;
+};
+
+ListedFacts FactsHeld(const Family& family, std::vector<std::wstring> items) {
+    ListedFacts listed{std::move(items), {}};
+    if (family.memberFacts != nullptr) listed.facts = family.memberFacts();
+    listed.facts.resize(listed.items.size());
+    return listed;
+}
+
+std::vector<std::wstring> DifferenceLines(const ListedFacts& before, const ListedFacts& after) {
+    std::vector<std::wstring> lines;
+    std::vector<bool> matched(after.items.size(), false);
+    for (std::size_t i = 0; i < before.items.size(); ++i) {
+        std::size_t j = 0;
+        while (j < after.items.size() && (matched[j] || after.items[j] != before.items[i])) ++j;
+        const std::wstring name = EscapeControlCharacters(before.items[i]);
+        if (j == after.items.size()) {
+            lines.push_back(Format(L"%s: not in the rebuilt file", {name}));
+            continue;
+        }
+        matched[j] = true;
+        const std::wstring difference = MemberDifference(before.facts[i], after.facts[j]);
+        if (!difference.empty()) lines.push_back(Format(L"%s: %s", {name, difference}));
+    }
+    for (std::size_t j = 0; j < after.items.size(); ++j) {
+        if (!matched[j]) lines.push_back(Format(L"%s: only in the rebuilt file", {EscapeControlCharacters(after.items[j])}));
+    }
+    return lines;
+}
+
+// Refuses a source that is not of the member's kind or can't be read, naming it.
+bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
+    switch (form.source) {
+        case MemberSource::Picture: {
+            const std::wstring name = FileNamePart(source);
+            if (HasExtension(name, L".png")) {
+                BinaryFile file;
+                if (!file.OpenForReading(source, ShareMode::DenyWrite)) {
+                    ShowOpenError(file.OpenError(), source);
+                    return false;
+                }
+                std::vector<std::uint8_t> png(static_cast<std::size_t>(file.Length()));
+                if (file.Read(png.data(), png.size()) == png.size() && TgaBytesOfPng(png)) return true;
+                ShowCommandMessage(Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(name)}));
+                return false;
+            }
+            if (!HasExtension(name, L".tga")) {
+                ShowCommandMessage(
+                    Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
+                return false;
+            }
+            TgaImage image;
+            return LoadLooseImage(image, source);
+        }
+        case MemberSource::Sound: {
+            BinaryFile file;
+            if (!file.OpenForReading(source, ShareMode::DenyWrite)) {
+                ShowOpenError(file.OpenError(), source);
+                return false;
+            }
+            WavLayout layout;
+            if (ReadWavLayout(file, layout) == WavReadResult::Ok) return true;
+            ShowCommandMessage(Format(L"'%s' is not a WAV sound, which a sound is replaced from.",
+                                      {ShownName(FileNamePart(source))}));
+            return false;
+        }
+        case MemberSource::AnyFile: {
+            BinaryFile file;
+            if (file.OpenForReading(source, ShareMode::DenyWrite)) return true;
+            ShowOpenError(file.OpenError(), source);
+            return false;
+        }
+        case MemberSource::SeveralFiles:
+            break;
+    }
+    return false;
+}
+
+
+using Renames = std::vector<std::pair<std::string, std::string>>;
+
+// The loose files, folded for letter case, that are members' own bytes (a plain archive
+// member that happens to be a TGA or PNG file): never turned into another image format.
+std::vector<std::wstring> PlainMemberFiles(const Family& family, const std::vector<std::wstring>& items) {
+    std::vector<std::wstring> files;
+    if (family.memberLooseForm == nullptr) return files;
+    for (const std::wstring& item : items) {
+        const MemberLooseForm form = family.memberLooseForm(item);
+        if (form.source == MemberSource::AnyFile) files.push_back(FoldedName(form.sourceFile));
+    }
+    return files;
+}
+
+bool Contains(const std::vector<std::wstring>& folded, const std::wstring& name) {
+    return std::find(folded.begin(), folded.end(), FoldedName(name)) != folded.end();
+}
+
+// Makes the descriptions among `files` (text files, ".txt") name the renamed images by their
+// new names: a value that is a whole old name becomes the new one.
+bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wstring>& files, const Renames& renames) {
+    if (renames.empty()) return true;
+    for (const std::wstring& name : files) {
+        if (!HasExtension(name, L".txt")) continue;
+        const std::wstring path = JoinPath(folder, name);
+        BinaryFile in;
+        if (!in.OpenForReading(path, ShareMode::DenyWrite)) continue;
+        std::string text(static_cast<std::size_t>(in.Length()), '\0');
+        if (in.Read(text.data(), text.size()) != text.size()) return false;
+        in.Close();
+        bool changed = false;
+        for (const auto& [from, to] : renames) {
+            for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
+                const char before = at == 0 ? '\n' : text[at - 1];
+                const std::size_t end = at + from.size();
+                const char after = end == text.size() ? '\r' : text[end];
+                if ((before != '=' && before != '\n') || (after != '\r' && after != '\n')) continue;
+                text.replace(at, from.size(), to);
+                changed = true;
+            }
+        }
+        if (!changed) continue;
+        BinaryFile out;
+        if (!out.Create(path, ShareMode::DenyWrite)) return false;
+        out.Write(text.data(), text.size());
+    }
+    return true;
+}
+
+// Turns the TGA files among `outputs` into PNG files where a PNG keeps every bit of them;
+// the others stay TGA, and the message says so.
+bool TurnImagesToPng(const std::wstring& folder, std::vector<std::wstring>& outputs,
+                     const std::vector<std::wstring>& plainMembers) {
+    Renames renames;
+    for (std::wstring& name : outputs) {
+        if (!HasExtension(name, L".tga") || Contains(plainMembers, name)) continue;
+        const std::wstring png = WithExtension(name, L".png");
+        switch (WritePngOfTga(JoinPath(folder, name), JoinPath(folder, png))) {
+            case PngCopy::Written:
+                DeleteFileByName(JoinPath(folder, name));
+                renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
+                name = png;
+                break;
+            case PngCopy::NotExact:
+                ShowModuleMessage(Format(L"'%s' stays a TGA file: a PNG file can't keep all the bits of its pixels.",
+                                         {ShownName(name)}));
+                break;
+            case PngCopy::Failed:
+                ShowModuleMessage(Format(L"Error writing '%s'.", {ShownName(png)}));
+                return false;
+        }
+    }
+    return RenameInDescriptions(folder, outputs, renames);
+}
+
+// The image files of the folder that a rebuild takes as PNG: NAME.png where there is no
+// NAME.tga. False, naming both, when both are there.
+bool PngImagesToTake(const std::wstring& folder, const std::vector<std::wstring>& plainMembers,
+                     std::vector<std::wstring>& pngs) {
+    for (const std::wstring& png : FindFiles(JoinPath(folder, L"*.png"))) {
+        if (Contains(plainMembers, png)) continue;
+        const std::wstring tga = WithExtension(png, L".tga");
+        if (FileExists(JoinPath(folder, tga))) {
+            ShowModuleMessage(Format(L"Both '%s' and '%s' are there, so it is not clear which to pack: remove one of them.",
+                                     {ShownName(tga), ShownName(png)}));
+            return false;
+        }
+        pngs.push_back(png);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
+                 LooseImages images) {
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return false;
+    if (names.empty() && images == LooseImages::Tga) return RunExtractSteps(family);
+    std::vector<std::wstring> members;
+    if (!names.empty() && (!MembersApply(family) || !KnownMembers(*items, names, path, members))) return false;
+    Workspace work(family, path);
+    if (!work.Open() || !RunExtractSteps(family)) return false;
+
+    std::vector<std::wstring> outputs;
+    std::vector<std::wstring> keptManifests;
+    auto add = [&](const std::wstring& name) {
+        const std::wstring folded = FoldedName(name);
+        for (const std::wstring& output : outputs) {
+            if (FoldedName(output) == folded) return;
+        }
+        outputs.push_back(name);
+    };
+    if (members.empty()) {
+        for (const std::wstring& file : FindFiles(JoinPath(work.Folder(), L"*"))) {
+            if (FoldedName(file) != FoldedName(FileNamePart(path))) add(file);
+        }
+    }
+    for (const std::wstring& member : members) {
+        for (const std::wstring& pattern : family.memberLooseForm(member).files) {
+            for (const std::wstring& file : FindFiles(JoinPath(work.Folder(), pattern))) add(file);
+        }
+    }
+    // A manifest of a partial extract is written only where there is none, and then whole,
+    // so that a rebuild from it never leaves out a member unnoticed.
+    for (const wchar_t* manifest : family.manifests) {
+        if (members.empty()) break;
+        if (FileExists(JoinPath(work.Home(), manifest))) {
+            keptManifests.push_back(manifest);
+        } else if (FileExists(JoinPath(work.Folder(), manifest))) {
+            add(FindFiles(JoinPath(work.Folder(), manifest)).front());
+        }
+    }
+    if (images == LooseImages::Png && !TurnImagesToPng(work.Folder(), outputs, PlainMemberFiles(family, *items))) {
+        return false;
+    }
+    if (!OutputNamesAllowed(outputs, path, keptManifests)) return false;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!CopyFileTo(JoinPath(work.Folder(), outputs[i]), JoinPath(work.Home(), outputs[i]))) return false;
+        Ui().Progress(L"Extracting", static_cast<int>(i + 1), static_cast<int>(outputs.size()));
+    }
+    return true;
+}
+
+bool RebuildFile(const Family& family, const std::wstring& path) {
+    const std::wstring folder = FolderPart(path);
+    std::vector<std::wstring> pngs;
+    const std::vector<std::wstring> plainMembers =
+        family.listItems != nullptr ? PlainMemberFiles(family, family.listItems()) : std::vector<std::wstring>{};
+    if (!PngImagesToTake(folder, plainMembers, pngs)) return false;
+    if (pngs.empty()) return RunFamilySteps(family.rebuildSteps);
+
+    // The PNG images become TGA files in a private folder, beside copies of the other loose
+    // files, and the rebuilt file takes the packed file's place from there.
+    Workspace work(family, path);
+    if (!work.OpenForRebuild()) return false;
+    Renames renames;
+    std::vector<std::wstring> copied;
+    for (const std::wstring& file : FindFiles(JoinPath(folder, L"*"))) {
+        if (FoldedName(file) == FoldedName(FileNamePart(path)) || !IsRegularFile(JoinPath(folder, file))) continue;
+        if (std::find(pngs.begin(), pngs.end(), file) != pngs.end()) {
+            const std::wstring tga = WithExtension(file, L".tga");
+            if (!WriteTgaOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
+            renames.emplace_back(WideToAnsi(file), WideToAnsi(tga));
+            continue;
+        }
+        if (!CopyFileTo(JoinPath(folder, file), JoinPath(work.Folder(), file))) return false;
+        copied.push_back(file);
+    }
+    if (!RenameInDescriptions(work.Folder(), copied, renames) || !RunFamilySteps(family.rebuildSteps)) return false;
+    return CopyFileTo(work.Copy(), path);
+}
+
+bool ReplaceMember(const Family& family, const std::wstring& path, const std::wstring& name,
+                   const std::wstring& source) {
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    std::vector<std::wstring> members;
+    if (!items || !MembersApply(family) || !KnownMembers(*items, {name}, path, members)) return false;
+    const MemberLooseForm form = family.memberLooseForm(members.front());
+    if (form.source == MemberSource::SeveralFiles) {
+        ShowCommandMessage(Format(L"'%s' is kept as several loose files: to change it, extract the file, edit them "
+                                  L"and rebuild it.",
+                                  {ShownName(members.front())}));
+        return false;
+    }
+    if (!SourceFits(form, source)) return false;
+
+    Workspace work(family, path);
+    if (!work.Open() || !RunFamilySteps(family.memberUnpackSteps)) return false;
+    const std::wstring loose = JoinPath(work.Folder(), form.sourceFile);
+    DeleteFileByName(loose);
+    const bool fromPng = form.source == MemberSource::Picture && HasExtension(source, L".png");
+    if (!(fromPng ? WriteTgaOfPng(source, loose) : CopyFileTo(source, loose)) || !RunFamilySteps(family.memberPackSteps)) {
+        return false;
+    }
+    if (CopyFileTo(work.Copy(), path)) return true;
+    ShowCommandMessage(Format(L"'%s' was not changed.", {FileNamePart(path)}));
+    return false;
+}
+
+std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring& path) {
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return std::nullopt;
+    const ListedFacts before = FactsHeld(family, *items);
+    Workspace work(family, path);
+    if (!work.Open() || !RunExtractSteps(family) || !RunFamilySteps(family.rebuildSteps)) return std::nullopt;
+
+    VerifyReport report;
+    const std::wstring name = FileNamePart(path);
+    report.identical = SameBytes(path, work.Copy());
+    if (report.identical) {
+        report.lines.push_back(Format(L"%s comes back byte for byte from its loose files.", {name}));
+        return report;
+    }
+    report.lines.push_back(Format(L"%s does not come back byte for byte from its loose files:", {name}));
+    const std::optional<std::vector<std::wstring>> rebuiltItems = OpenFamilyFile(family, work.Copy());
+    if (!rebuiltItems) return std::nullopt;
+    const std::vector<std::wstring> members = DifferenceLines(before, FactsHeld(family, *rebuiltItems));
+    report.lines.insert(report.lines.end(), members.begin(), members.end());
+    if (members.empty()) report.lines.push_back(L"its header or directory differs");
+    if (family.rebuildChanges != nullptr) report.lines.push_back(family.rebuildChanges);
+    return report;
+}
+
+std::wstring ReplacementFilter(const Family& family, const std::wstring& member) {
+    if (family.memberLooseForm == nullptr) return {};
+    switch (family.memberLooseForm(member).source) {
+        case MemberSource::Picture:
+            return L"Pictures (*.tga;*.png)|*.tga;*.png|";
+        case MemberSource::Sound:
+            return L"Sounds (*.wav)|*.wav|";
+        case MemberSource::AnyFile:
+            return L"All Files (*.*)|*.*|";
+        case MemberSource::SeveralFiles:
+            break;
+    }
+    return {};
+}
+
+}  // namespace tarnwick

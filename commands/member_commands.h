@@ -1,0 +1,52 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/family.h"
+
+// The commands a modder runs on single members of a packed file, and the check of a whole
+// file: the same for the command line and both windows. Each opens the packed file itself,
+// works on a copy of it in a private folder, and leaves the family's module holding the
+// packed file again as it now is. Messages are shown as the other commands show theirs.
+namespace tarnwick {
+
+// The form of the images an extract writes.
+enum class LooseImages {
+    Tga,
+    Png  // PNG where it keeps every bit of the image, else TGA, with a message
+};
+
+// Opens the packed file `path` and writes its loose files beside it; given `members`, only
+// theirs, and of the family's manifests those that don't exist there yet, whole. An unknown
+// member is refused before anything is written.
+bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& members,
+                 LooseImages images = LooseImages::Tga);
+
+// The family's rebuild of `path`, which it holds or was pointed at, from the loose files in
+// its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; both
+// there is refused, naming both.
+bool RebuildFile(const Family& family, const std::wstring& path);
+
+// Writes the packed file `path` anew with `member` packed from `source` (a picture, a sound or
+// any file, as the member is), through the family's own checks and an atomic replacement;
+// every other member keeps its bytes.
+bool ReplaceMember(const Family& family, const std::wstring& path, const std::wstring& member,
+                   const std::wstring& source);
+
+// What a verify found: whether the rebuilt file is byte for byte the file, and lines that say
+// so or say what differs.
+struct VerifyReport {
+    bool identical = false;
+    std::vector<std::wstring> lines;
+};
+
+// Extracts `path` into a private folder, rebuilds it there and compares; nothing when the
+// extract or rebuild failed (after their messages).
+std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring& path);
+
+// The source files that `replace` takes for `member`, as a file dialog's filter; empty when
+// the member can't be replaced alone.
+std::wstring ReplacementFilter(const Family& family, const std::wstring& member);
+
+}  // namespace tarnwick

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/binary_file.h"
+
+namespace tarnwick {
+
+// Digests of byte ranges of one packed file, which it keeps open while it lives: a verify
+// tells by them which members came back with other bytes.
+class MemberDigests {
+public:
+    explicit MemberDigests(const std::wstring& packedFilePath);
+
+    // The digest of `size` bytes at `offset`; nothing when they don't lie in the file or
+    // can't be read.
+    std::optional<std::uint64_t> Of(std::uint64_t offset, std::uint64_t size);
+
+private:
+    BinaryFile file_;
+    std::uint64_t length_ = 0;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,148 @@
+#include "imaging/png_image.h"
+
+#include <cstring>
+#include <memory>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include "platform/binary_file.h"
+#include "platform/file_error.h"
+#include "platform/folder.h"
+#include "platform/system_error.h"
+#include "platform/text.h"
+#include "platform/user_interface.h"
+
+namespace tarnwick {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kTgaHeaderSize = 18;
+// The two forms of the program's 32-bit images: rows top to bottom, with 8 alpha bits or none
+// declared. A PNG with an alpha channel stands for the first; one without, whose pixels are
+// all opaque, for the second. No format reads the number of alpha bits of a loose image, only
+// its pixels and the order of its rows, so an image that declares none but has alpha in its
+// pixels comes back as the first form and packs the same.
+constexpr std::uint8_t kAlphaBitsMask = 0x0F;
+constexpr std::uint8_t kTopDownEightAlphaBits = 0x28;
+constexpr std::uint8_t kTopDownNoAlphaBits = 0x20;
+
+std::optional<Bytes> ReadWholeFile(const std::wstring& path) {
+    BinaryFile file;
+    if (!file.OpenForReading(path, ShareMode::DenyWrite)) return std::nullopt;
+    Bytes bytes(static_cast<std::size_t>(file.Length()));
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+void WriteWholeFile(const std::wstring& path, const Bytes& bytes) {
+    BinaryFile file;
+    if (!file.Create(path, ShareMode::DenyWrite)) {
+        throw FileError::FromSystemError(file.OpenError(), path);
+    }
+    file.Write(bytes.data(), bytes.size());
+    file.Close();
+}
+
+void AppendToBytes(void* context, void* data, int size) {
+    auto* bytes = static_cast<Bytes*>(context);
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    bytes->insert(bytes->end(), from, from + size);
+}
+
+struct StbPixels {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+}  // namespace
+
+std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
+    if (png.empty() || png.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const std::unique_ptr<stbi_uc, StbPixels> rgba(
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4));
+    const bool hasAlpha = channels == 2 || channels == 4;
+    if (!rgba || width <= 0 || height <= 0 || width > UINT16_MAX || height > UINT16_MAX) return std::nullopt;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    Bytes tga(kTgaHeaderSize + count * 4, 0);
+    tga[2] = 2;  // uncompressed true colour
+    tga[12] = static_cast<std::uint8_t>(width);
+    tga[13] = static_cast<std::uint8_t>(width >> 8);
+    tga[14] = static_cast<std::uint8_t>(height);
+    tga[15] = static_cast<std::uint8_t>(height >> 8);
+    tga[16] = 32;
+    tga[17] = hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
+    const stbi_uc* from = rgba.get();
+    std::uint8_t* to = tga.data() + kTgaHeaderSize;
+    for (std::size_t i = 0; i < count; ++i, from += 4, to += 4) {
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        to[3] = from[3];
+    }
+    return tga;
+}
+
+PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngPath) {
+    const std::optional<Bytes> tga = ReadWholeFile(tgaPath);
+    if (!tga) return PngCopy::Failed;
+    // Only the one form a PNG gives back can become one; anything else stays TGA.
+    if (tga->size() < kTgaHeaderSize || (*tga)[2] != 2 || (*tga)[16] != 32 ||
+        ((*tga)[17] != kTopDownEightAlphaBits && (*tga)[17] != kTopDownNoAlphaBits)) {
+        return PngCopy::NotExact;
+    }
+    const int width = (*tga)[12] | ((*tga)[13] << 8);
+    const int height = (*tga)[14] | ((*tga)[15] << 8);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (count == 0 || tga->size() < kTgaHeaderSize + count * 4) return PngCopy::NotExact;
+    bool opaque = true;
+    for (std::size_t i = 0; i < count && opaque; ++i) opaque = (*tga)[kTgaHeaderSize + i * 4 + 3] == 255;
+    const int channels = (*tga)[17] == kTopDownNoAlphaBits && opaque ? 3 : 4;
+    Bytes rgba(count * static_cast<std::size_t>(channels));
+    const std::uint8_t* from = tga->data() + kTgaHeaderSize;
+    for (std::size_t i = 0; i < count; ++i, from += 4) {
+        std::uint8_t* to = rgba.data() + i * static_cast<std::size_t>(channels);
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        if (channels == 4) to[3] = from[3];
+    }
+    Bytes png;
+    if (stbi_write_png_to_func(AppendToBytes, &png, width, height, channels, rgba.data(), width * channels) == 0) {
+        return PngCopy::Failed;
+    }
+    // The proof: the PNG read back is the TGA file, header, pixels and all, but for the
+    // number of alpha bits.
+    std::optional<Bytes> back = TgaBytesOfPng(png);
+    if (!back) return PngCopy::NotExact;
+    Bytes original = *tga;
+    (*back)[17] &= static_cast<std::uint8_t>(~kAlphaBitsMask);
+    original[17] &= static_cast<std::uint8_t>(~kAlphaBitsMask);
+    if (*back != original) return PngCopy::NotExact;
+    WriteWholeFile(pngPath, png);
+    return PngCopy::Written;
+}
+
+bool WriteTgaOfPng(const std::wstring& pngPath, const std::wstring& tgaPath) {
+    BinaryFile probe;
+    if (!probe.OpenForReading(pngPath, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(probe.OpenError()),
+                                                                  ShownName(FileNamePart(pngPath))}));
+        return false;
+    }
+    probe.Close();
+    const std::optional<Bytes> png = ReadWholeFile(pngPath);
+    const std::optional<Bytes> tga = png ? TgaBytesOfPng(*png) : std::nullopt;
+    if (!tga) {
+        ShowModuleMessage(Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(FileNamePart(pngPath))}));
+        return false;
+    }
+    WriteWholeFile(tgaPath, *tga);
+    return true;
+}
+
+}  // namespace tarnwick

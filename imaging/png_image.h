@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// PNG files in the place of the TGA files of an extract, and back. A PNG is written only when
+// its pixels give back the TGA file byte for byte, so a rebuild from it packs what a rebuild
+// from the TGA file would. Each PNG a rebuild reads becomes a TGA file of 32 bits, rows top to
+// bottom and 8 alpha bits: the form in which the program writes its 32-bit images.
+namespace tarnwick {
+
+enum class PngCopy {
+    Written,
+    NotExact,  // a PNG can't keep every bit of the image (16-bit pixels, another layout)
+    Failed,    // the TGA file can't be read or the PNG file written
+};
+
+// Writes the PNG file `pngPath` with the image of the TGA file `tgaPath`.
+PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngPath);
+
+// The bytes of the TGA file that the PNG file `png` (its bytes) stands for; nothing when it
+// holds no image the program can read.
+std::optional<std::vector<std::uint8_t>> TgaBytesOfPng(const std::vector<std::uint8_t>& png);
+
+// Writes the TGA file `tgaPath` from the PNG file `pngPath`. False, after saying why, when the
+// PNG can't be read or the TGA file written.
+bool WriteTgaOfPng(const std::wstring& pngPath, const std::wstring& tgaPath);
+
+}  // namespace tarnwick

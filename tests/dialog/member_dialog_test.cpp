@@ -1,0 +1,88 @@
+// The list's context menu in the dialog: a member out and in, and the open file verified, from
+// the behaviour both windows share; and the title that names the open file.
+#include <filesystem>
+#include <set>
+
+#include "commands/menu_commands.h"
+#include "tests/dialog/dialog_test_support.h"
+#include "tests/support/bank_fixtures.h"
+
+namespace tarnwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<PictureFixture> kPictures = {
+    {"Title", 2, 2, RampBytes(16, 1)},
+    {"Map Key", 3, 1, RampBytes(6, 2)},
+};
+
+class MemberDialogTest : public DialogTest {
+protected:
+    void OpenPictures() {
+        WriteFileBytes(folder.Path() / "KRImages.pix", PixBankBytes(kPictures));
+        Open(*FindFamily("pix"), "KRImages.pix");
+        ui.Clear();
+    }
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+TEST_F(MemberDialogTest, TheTitleNamesTheOpenFile) {
+    EXPECT_EQ(window.title, L"Tarnwick");
+    OpenPictures();
+    EXPECT_EQ(window.title, L"KRImages.pix - Tarnwick");
+    Open(*FindFamily("pix"), "Missing.pix");
+    EXPECT_EQ(window.title, L"Tarnwick");
+}
+
+TEST_F(MemberDialogTest, NothingIsListedNothingCanBeChosen) {
+    EXPECT_FALSE(dialog->MemberCommandsEnabled());
+    dialog->OnMemberCommand(kCmdMemberVerify, -1);
+    EXPECT_TRUE(ui.Events().empty());
+    OpenPictures();
+    EXPECT_TRUE(dialog->MemberCommandsEnabled());
+}
+
+TEST_F(MemberDialogTest, AMemberOutAndBackInKeepsTheListAndTheOtherMember) {
+    OpenPictures();
+    const std::vector<std::string> listed = ListItems();
+    dialog->OnMemberCommand(kCmdMemberExtract, 1);
+    EXPECT_EQ(Files(), (std::set<std::string>{"KRImages.pix", "Map Key.tga", "PIXDATA.TXT"}));
+    EXPECT_EQ(ui.BeepCount(), 1);
+
+    // The picture goes in as the other one, which keeps its bytes.
+    ui.AnswerNextFileDialog(folder.File("Map Key.tga"));
+    dialog->OnMemberCommand(kCmdMemberReplace, 0);
+    ASSERT_EQ(ui.Events().size(), 3u) << StatusText();
+    EXPECT_EQ(ui.Events()[1].filter, L"Pictures (*.tga;*.png)|*.tga;*.png|");
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "KRImages.pix"),
+              PixBankBytes({{"Title", 3, 1, RampBytes(6, 2)}, {"Map Key", 3, 1, RampBytes(6, 2)}}));
+    EXPECT_EQ(ListItems(), listed);
+    EXPECT_EQ(StatusText().rfind("Replaced Title in ", 0), 0u) << StatusText();
+
+    // A cancelled file dialog changes nothing.
+    ui.Clear();
+    dialog->OnMemberCommand(kCmdMemberReplace, 1);
+    EXPECT_EQ(ui.Events().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "KRImages.pix"),
+              PixBankBytes({{"Title", 3, 1, RampBytes(6, 2)}, {"Map Key", 3, 1, RampBytes(6, 2)}}));
+}
+
+TEST_F(MemberDialogTest, VerifySaysWhatItFoundAndWritesNothingBesideTheFile) {
+    OpenPictures();
+    dialog->OnMemberCommand(kCmdMemberVerify, -1);
+    EXPECT_EQ(ui.MessageTexts(), std::vector<std::wstring>{L"KRImages.pix comes back byte for byte from its loose files."});
+    EXPECT_EQ(Files(), std::set<std::string>{"KRImages.pix"});
+    // The family holds the file again: Extract works on it as before.
+    Extract(*FindFamily("pix"));
+    EXPECT_EQ(Files(), (std::set<std::string>{"KRImages.pix", "Map Key.tga", "PIXDATA.TXT", "Title.tga"}));
+}
+
+}  // namespace
+}  // namespace tarnwick::test
