@@ -49,11 +49,12 @@ run() {
   pid=$!
   win=""
   for _ in $(seq 150); do
-    win=$(xdotool search --name "^Tarnwick$" 2>/dev/null | head -1 || true)
+    # Once the file is open, the title names it.
+    win=$(xdotool search --name "^$(basename "$file") - Tarnwick\$" 2>/dev/null | head -1 || true)
     [ -n "$win" ] && break
     sleep 0.2
   done
-  [ -n "$win" ] || fail "the window did not appear for $file"
+  [ -n "$win" ] || fail "no window titled '$(basename "$file") - Tarnwick' appeared for $file"
   sleep 1.5
   import -window "$win" "$work/before.png"
   xdotool windowfocus "$win" 2>/dev/null || true
