@@ -148,30 +148,28 @@ bool TgaImage::CreateFromPixels(std::uint8_t newDescriptor, std::uint16_t newWid
     return true;
 }
 
-TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, TgaPixelSpan& span) {
+namespace {
+
+// Checks the header of a TGA file of `fileLength` bytes and finds where its pixels lie: the
+// one set of rules for every way a TGA file is read. On success `image` holds the header.
+TgaLoadResult CheckHeader(const std::uint8_t (&header)[kHeaderSize], std::uint64_t fileLength, TgaImage& image,
+                          TgaPixelSpan& span) {
     TgaLoadResult result;
     const auto fail = [&result](TgaLoadStatus status) {
         result.status = status;
         return result;
     };
-    if (!file.OpenForReading(path, ShareMode::DenyNone)) {
-        result.systemError = file.OpenError();
-        return fail(TgaLoadStatus::CannotOpen);
-    }
-    std::uint8_t header[kHeaderSize];
-    if (file.Read(header, sizeof header) != sizeof header) return fail(TgaLoadStatus::NoHeader);
     TgaImage read;
     DecodeHeader(header, read);
     result.notTrueColour = read.imageType != kUncompressedTrueColor && read.imageType != kRunLengthTrueColor;
     if (!IsReadableDepth(read.bitsPerPixel)) return fail(TgaLoadStatus::UnsupportedDepth);
 
     const std::uint64_t dataOffset = kHeaderSize + read.idLength + ColorMapBytes(read);
-    const std::uint64_t fileLength = file.Length();
     const std::size_t pixelBytes = ImageBytes(read.width, read.height, read.bitsPerPixel / 8u);
     // An image of no width or no height is whole without a pixel byte: packed files hold
     // such images, and what an extract writes of them a rebuild must read.
     if (pixelBytes == 0) {
-        *this = std::move(read);
+        image = std::move(read);
         span = TgaPixelSpan{dataOffset, fileLength > dataOffset ? fileLength - dataOffset : 0, 0};
         return result;
     }
@@ -187,9 +185,35 @@ TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, T
     // Not even run-length packets hold more than 128 pixels' bytes in one byte of the file: a
     // header that claims more describes no picture the file holds, and is not worth the memory.
     if (pixelBytes / 128 > available) return fail(TgaLoadStatus::TooLarge);
-    *this = std::move(read);
+    image = std::move(read);
     span = TgaPixelSpan{dataOffset, available, pixelBytes};
     return result;
+}
+
+// The boxes Load shows for what Read found.
+void ReportLoad(const std::wstring& path, const TgaLoadResult& result) {
+    if (result.notTrueColour) ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {ShownName(path)}));
+    if (result.status == TgaLoadStatus::OverLimit) {
+        ShowModuleMessage(ImageTooLargeMessage(Format(L"The TGA file '%s'", {ShownName(FileNamePart(path))}),
+                                               result.claimedWidth, result.claimedHeight));
+    }
+}
+
+}  // namespace
+
+TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, TgaPixelSpan& span) {
+    TgaLoadResult result;
+    if (!file.OpenForReading(path, ShareMode::DenyNone)) {
+        result.status = TgaLoadStatus::CannotOpen;
+        result.systemError = file.OpenError();
+        return result;
+    }
+    std::uint8_t header[kHeaderSize];
+    if (file.Read(header, sizeof header) != sizeof header) {
+        result.status = TgaLoadStatus::NoHeader;
+        return result;
+    }
+    return CheckHeader(header, file.Length(), *this, span);
 }
 
 bool TgaImage::PixelsReadAsStored() const {
@@ -238,11 +262,7 @@ TgaLoadResult TgaImage::Read(const std::wstring& path) {
 
 TgaLoadResult TgaImage::Load(const std::wstring& path) {
     const TgaLoadResult result = Read(path);
-    if (result.notTrueColour) ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {ShownName(path)}));
-    if (result.status == TgaLoadStatus::OverLimit) {
-        ShowModuleMessage(ImageTooLargeMessage(Format(L"The TGA file '%s'", {ShownName(FileNamePart(path))}),
-                                               result.claimedWidth, result.claimedHeight));
-    }
+    ReportLoad(path, result);
     return result;
 }
 
@@ -307,12 +327,9 @@ TgaSaveResult SaveTgaPixels(const std::wstring& path, std::uint8_t descriptor, s
     return SaveTgaFile(path, header, pixels, ImageBytes(width, height, bitsPerPixel / 8u));
 }
 
-bool TgaImage::CropToOpaque(int& left, int& top) {
-    left = 0;
-    top = 0;
-    if (!pixels) return false;
-    if (bitsPerPixel != 32) return true;
-    const auto isOpaque = [this](int x, int y) {
+PixelRect FindOpaqueRect(const std::uint8_t* pixels, std::uint16_t width, std::uint16_t height) {
+    const PixelRect whole{0, 0, width, height};
+    const auto isOpaque = [&](int x, int y) {
         return pixels[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4 + 3] != 0;
     };
     int leftmost = width;
@@ -335,23 +352,47 @@ bool TgaImage::CropToOpaque(int& left, int& top) {
         seenOpaqueRow = true;
         bottomRows = 0;
     }
-    if ((width - rightmost - 1) + leftmost + topRows + bottomRows == 0) return true;
+    if ((width - rightmost - 1) + leftmost + topRows + bottomRows == 0) return whole;
     const int newWidth = rightmost + 1 - leftmost;
     const int newHeight = height - topRows - bottomRows;
-    if (newWidth < 1 || newHeight < 1) return true;
+    if (newWidth < 1 || newHeight < 1) return whole;
+    return {leftmost, topRows, static_cast<std::uint16_t>(newWidth), static_cast<std::uint16_t>(newHeight)};
+}
 
-    auto cropped = AllocateBytes(ImageBytes(static_cast<std::uint16_t>(newWidth), static_cast<std::uint16_t>(newHeight), 4));
-    if (!cropped) return false;
-    const std::size_t rowBytes = static_cast<std::size_t>(newWidth) * 4;
-    for (int y = 0; y < newHeight; ++y) {
-        const std::size_t from = (static_cast<std::size_t>(y + topRows) * width + static_cast<std::size_t>(leftmost)) * 4;
-        std::memcpy(cropped.get() + static_cast<std::size_t>(y) * rowBytes, pixels.get() + from, rowBytes);
+bool TgaImage::CopyRect(const TgaImage& from, const std::uint8_t* fromPixels, const PixelRect& rect) {
+    auto copied = AllocateBytes(ImageBytes(rect.width, rect.height, 4));
+    if (!copied) return false;
+    const std::size_t rowBytes = std::size_t{rect.width} * 4;
+    for (std::size_t y = 0; rowBytes != 0 && y < rect.height; ++y) {
+        const std::size_t at = ((y + static_cast<std::size_t>(rect.top)) * from.width + static_cast<std::size_t>(rect.left)) * 4;
+        std::memcpy(copied.get() + y * rowBytes, fromPixels + at, rowBytes);
     }
-    pixels = std::move(cropped);
-    width = static_cast<std::uint16_t>(newWidth);
-    height = static_cast<std::uint16_t>(newHeight);
-    left = leftmost;
-    top = topRows;
+    idLength = from.idLength;
+    colorMapType = from.colorMapType;
+    imageType = from.imageType;
+    colorMapFirst = from.colorMapFirst;
+    colorMapLength = from.colorMapLength;
+    colorMapEntrySize = from.colorMapEntrySize;
+    xOrigin = from.xOrigin;
+    yOrigin = from.yOrigin;
+    descriptor = from.descriptor;
+    width = rect.width;
+    height = rect.height;
+    bitsPerPixel = 32;
+    pixels = std::move(copied);
+    return true;
+}
+
+bool TgaImage::CropToOpaque(int& left, int& top) {
+    left = 0;
+    top = 0;
+    if (!pixels) return false;
+    if (bitsPerPixel != 32) return true;
+    const PixelRect rect = FindOpaqueRect(pixels.get(), width, height);
+    if (rect.width == width && rect.height == height) return true;
+    if (!CopyRect(*this, pixels.get(), rect)) return false;
+    left = rect.left;
+    top = rect.top;
     return true;
 }
 
@@ -400,6 +441,61 @@ bool TgaImage::DecodeFiveBitPixels() {
         p[3] = alpha(transparency);
     }
     return true;
+}
+
+TgaLoadResult TgaFrameReader::Load(const std::wstring& path) {
+    pixels_ = nullptr;
+    const TgaLoadResult result = Read(path);
+    ReportLoad(path, result);
+    return result;
+}
+
+TgaLoadResult TgaFrameReader::Read(const std::wstring& path) {
+    TgaLoadResult result;
+    BinaryFile file;
+    if (!file.OpenForReading(path, ShareMode::DenyNone)) {
+        result.status = TgaLoadStatus::CannotOpen;
+        result.systemError = file.OpenError();
+        return result;
+    }
+    // The header and, in a file of the usual size, all the pixels come in one read.
+    const std::uint64_t length = file.Length();
+    const std::size_t first =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, std::max(bytes_.size(), kFirstRead)));
+    if (bytes_.size() < first) bytes_.resize(first);
+    std::size_t got = file.Read(bytes_.data(), first);
+    if (got < kHeaderSize) {
+        result.status = TgaLoadStatus::NoHeader;
+        return result;
+    }
+    std::uint8_t header[kHeaderSize];
+    std::memcpy(header, bytes_.data(), kHeaderSize);
+    TgaImage read;
+    TgaPixelSpan span;
+    result = CheckHeader(header, length, read, span);
+    if (!result) return result;
+    if (!read.PixelsReadAsStored()) {
+        // Pixels to unpack or turn are rare in frame files: they take the way of every image.
+        file.Close();
+        result = image_.Read(path);
+        if (result) pixels_ = image_.pixels.get();
+        return result;
+    }
+    // As Read does: the pixels the file holds, and zero for those of a file that ends early.
+    const std::size_t offset = static_cast<std::size_t>(span.offset);
+    const std::size_t size = static_cast<std::size_t>(span.size);
+    const std::size_t stored = static_cast<std::size_t>(std::min<std::uint64_t>(span.available, span.size));
+    if (bytes_.size() < offset + size) bytes_.resize(offset + size);
+    if (got < offset + stored) got += file.Read(bytes_.data() + got, offset + stored - got);
+    if (size != 0 && got <= offset) {
+        result.status = TgaLoadStatus::NoPixels;
+        return result;
+    }
+    const std::size_t held = std::min(got - std::min(got, offset), size);
+    std::fill(bytes_.data() + offset + held, bytes_.data() + offset + size, 0);
+    image_ = std::move(read);
+    pixels_ = bytes_.data() + offset;
+    return result;
 }
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -47,6 +48,14 @@ struct TgaPixelSpan {
 };
 
 class BinaryFile;
+
+// A rectangle of an image's pixels.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+};
 
 // An image as the 18-byte header of a true-colour TGA file, field for field as in the file,
 // followed by its owned pixel buffer, rows top to bottom. Every image the program unpacks
@@ -115,6 +124,10 @@ struct TgaImage {
     // (no transparent margin, no opaque pixel at all, or fewer than 32 bits) stays as it is
     // with both 0, and that is a success.
     bool CropToOpaque(int& left, int& top);
+    // Becomes a 32-bit image of `rect` of `fromPixels`, 32-bit pixels laid out as `from` says,
+    // with the other fields of `from`; `from` may be this image. False, leaving the image as
+    // it was, when there is no memory for the pixels.
+    bool CopyRect(const TgaImage& from, const std::uint8_t* fromPixels, const PixelRect& rect);
     // Puts bottom-up rows top to bottom and marks the descriptor so.
     bool FlipToTopDown();
     // Makes 24-bit pixels 32-bit with alpha 255; other depths stay as they are.
@@ -125,6 +138,30 @@ struct TgaImage {
 };
 
 inline constexpr std::size_t kTgaHeaderBytes = 18;
+
+// The rectangle of 32-bit pixels that holds every one not fully transparent; the whole image
+// when nothing lies outside it or no pixel is opaque. CropToOpaque crops to it.
+PixelRect FindOpaqueRect(const std::uint8_t* pixels, std::uint16_t width, std::uint16_t height);
+
+// Reads TGA files one after another into one buffer that it keeps, for a caller that needs one
+// image at a time: a file whose pixels are read as they are stored comes in one read, without
+// a fresh buffer of its own. What it reads, shows and refuses is what TgaImage::Load does.
+class TgaFrameReader {
+public:
+    // Running out of memory throws std::bad_alloc.
+    TgaLoadResult Load(const std::wstring& path);
+    // The image last loaded: its fields, and pixels laid out as TgaImage::Read leaves them,
+    // which last until the next Load.
+    const TgaImage& Image() const { return image_; }
+    const std::uint8_t* Pixels() const { return pixels_; }
+
+private:
+    static constexpr std::size_t kFirstRead = 64 * 1024;
+    TgaLoadResult Read(const std::wstring& path);
+    std::vector<std::uint8_t> bytes_;
+    TgaImage image_;  // without pixels, unless the file's needed converting
+    const std::uint8_t* pixels_ = nullptr;
+};
 
 // Puts the header of an uncompressed true-colour TGA file in `header`, for a caller that
 // writes it and the pixels after it in one go.

@@ -78,15 +78,31 @@ bool RebuildSpriteFile(const std::wstring& path) {
 
 bool RebuildHeldSpriteFile() { return RebuildSpriteFile(TheSpriteStore().spriteFileName); }
 
+namespace {
+
+// `kind` and `index` in at least three digits, "Sequence 007". A file of thousands of sequences
+// lists them after each open and rebuild, so the digits are put down here rather than formatted.
+std::wstring ListItem(std::wstring_view kind, std::size_t index) {
+    wchar_t digits[20];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + index % 10);
+        index /= 10;
+    } while (index != 0 || count < 3);
+    std::wstring item(kind);
+    item.push_back(L' ');
+    while (count != 0) item.push_back(digits[--count]);
+    return item;
+}
+
+}  // namespace
+
 std::vector<std::wstring> SpriteListItems() {
     const SpriteStore& store = TheSpriteStore();
     std::vector<std::wstring> items;
-    for (std::size_t i = 0; i < store.sequences.size(); ++i) {
-        items.push_back(Format(L"Sequence %03d", {static_cast<long long>(i)}));
-    }
-    for (std::size_t j = 0; j < store.rotoSprites.size(); ++j) {
-        items.push_back(Format(L"Roto %03d", {static_cast<long long>(j)}));
-    }
+    items.reserve(store.sequences.size() + store.rotoSprites.size());
+    for (std::size_t i = 0; i < store.sequences.size(); ++i) items.push_back(ListItem(L"Sequence", i));
+    for (std::size_t j = 0; j < store.rotoSprites.size(); ++j) items.push_back(ListItem(L"Roto", j));
     return items;
 }
 

@@ -65,8 +65,21 @@ void WriteRotoSprite(TextFile& text, int index, const RotoSprite& roto) {
     }
 }
 
+// `name` followed by `index` in decimal, as the description's keys and sections are named. A
+// description of thousands of frames asks for thousands of them, so the digits are put down
+// here rather than through the formatted output of std::to_wstring.
 std::wstring Numbered(std::wstring_view name, std::size_t index) {
-    return std::wstring(name) + std::to_wstring(index);
+    wchar_t digits[20];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + index % 10);
+        index /= 10;
+    } while (index != 0);
+    std::wstring text;
+    text.reserve(name.size() + count);
+    text.append(name);
+    while (count != 0) text.push_back(digits[--count]);
+    return text;
 }
 
 std::uint16_t ReadCount(const ProfileFile& profile, std::wstring_view section, std::wstring_view key) {
@@ -82,37 +95,41 @@ int TakeLastField(std::wstring_view& text) {
     return ParseDecimal(field);
 }
 
-// A frame of 16-bit pixels becomes 32 bits, opaque, so that it is cropped and stored like any
-// other.
-void ExpandTo32BitFrame(TgaImage& image) {
-    if (image.bitsPerPixel != 16) return;
-    const std::size_t count = std::size_t{image.width} * image.height;
-    auto expanded = std::make_unique<std::uint8_t[]>(count * 4);
-    ExpandFiveBitWords(image.pixels.get(), count, expanded.get());
-    image.pixels = std::move(expanded);
-    image.bitsPerPixel = 32;
-}
+// Reads the frame files of a description one after another, each into the same buffers.
+struct FrameFiles {
+    TgaFrameReader reader;
+    std::vector<std::uint8_t> expanded;  // a frame of 16-bit pixels, made 32-bit
+};
 
 // Loads, converts and crops the frame file of one sprite; false after saying why. Running out
 // of memory throws std::bad_alloc, which the command reports.
-bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionName, Sprite& sprite) {
+bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionName, FrameFiles& frames,
+                Sprite& sprite) {
     if (!IsPlainFileName(frameName)) {
         ShowModuleMessage(Format(L"The frame file name '%s' in %s is not a plain file name, so it was not read.",
                                  {ShownName(frameName), FileNamePart(descriptionName)}));
         return false;
     }
-    auto image = std::make_unique<TgaImage>();
-    const TgaLoadResult loaded = image->Load(frameName);
+    const TgaLoadResult loaded = frames.reader.Load(frameName);
     if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
     if (!loaded) {
         ShowModuleMessage(Format(L"Error loading file %s.", {ShownName(frameName)}));
         return false;
     }
-    ExpandTo32BitFrame(*image);
-    int left = 0;
-    int top = 0;
-    // Every frame is 32-bit by now, so only a lack of memory keeps it from being cropped.
-    if (!image->CropToOpaque(left, top)) throw std::bad_alloc();
+    const TgaImage& frame = frames.reader.Image();
+    const std::uint8_t* pixels = frames.reader.Pixels();
+    // A frame of 16-bit pixels becomes 32 bits, opaque, so that it is cropped and stored like
+    // any other.
+    const std::size_t count = std::size_t{frame.width} * frame.height;
+    if (frame.bitsPerPixel == 16 && count != 0) {
+        frames.expanded.resize(count * 4);
+        ExpandFiveBitWords(pixels, count, frames.expanded.data());
+        pixels = frames.expanded.data();
+    }
+    // The sprite holds the frame's opaque rectangle, copied once from the file's pixels.
+    const PixelRect rect = FindOpaqueRect(pixels, frame.width, frame.height);
+    auto image = std::make_unique<TgaImage>();
+    if (!image->CopyRect(frame, pixels, rect)) throw std::bad_alloc();
     const std::uint64_t dataSize = std::uint64_t{image->width} * image->height * 4;
     if (dataSize > UINT32_MAX) {
         ShowModuleMessage(Format(L"The frame file %s is too large for a sprite file.", {ShownName(frameName)}));
@@ -123,8 +140,8 @@ bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionNa
     sprite.height = image->height;
     sprite.bitsPerPixel = image->bitsPerPixel;
     sprite.dataSize = static_cast<std::uint32_t>(dataSize);
-    sprite.originX = static_cast<std::int16_t>(origin.x - left);
-    sprite.originY = static_cast<std::int16_t>(origin.y - top);
+    sprite.originX = static_cast<std::int16_t>(origin.x - rect.left);
+    sprite.originY = static_cast<std::int16_t>(origin.y - rect.top);
     sprite.image = std::move(image);
     return true;
 }
@@ -312,11 +329,12 @@ bool ReadSpriteDescription(const FrameTaker& takeFrame) {
 
     // The sprite table grows with the frame files actually read, so a count the description
     // doesn't back takes no memory.
+    FrameFiles frames;
     for (std::size_t i = 0; i < header.NumSprites; ++i) {
         const std::wstring frameName = profile.ReadString(kSpritesSection, Numbered(L"Sprite", i));
         if (frameName.empty()) return false;
         Sprite sprite;
-        if (!ReadSprite(frameName, store.descriptionFileName, sprite)) return false;
+        if (!ReadSprite(frameName, store.descriptionFileName, frames, sprite)) return false;
         if (takeFrame && !takeFrame(sprite)) return false;
         store.sprites.push_back(std::move(sprite));
         Ui().Progress(L"Packing", static_cast<int>(i + 1), header.NumSprites);

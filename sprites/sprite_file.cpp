@@ -1,5 +1,6 @@
 #include "sprites/sprite_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -120,8 +121,8 @@ bool ChargePixels(std::uint16_t width, std::uint16_t height, SpriteTables& table
 
 // Reads a table of `count` entries, each at least `smallestEntry` bytes, after checking that
 // the file holds that many before anything is allocated.
-template <typename Entry, typename ReadEntry>
-bool ReadTable(CheckedReader& reader, std::uint64_t& at, std::uint64_t count, std::uint64_t smallestEntry,
+template <typename Reader, typename Entry, typename ReadEntry>
+bool ReadTable(Reader& reader, std::uint64_t& at, std::uint64_t count, std::uint64_t smallestEntry,
                std::vector<Entry>& table, ReadEntry readEntry) {
     if (!reader.Contains(at, count * smallestEntry)) return false;
     table.reserve(static_cast<std::size_t>(count));
@@ -133,7 +134,8 @@ bool ReadTable(CheckedReader& reader, std::uint64_t& at, std::uint64_t count, st
     return true;
 }
 
-bool ReadMarker(CheckedReader& reader, std::uint64_t& at, std::uint16_t expected) {
+template <typename Reader>
+bool ReadMarker(Reader& reader, std::uint64_t& at, std::uint16_t expected) {
     std::uint16_t marker = 0;
     if (!reader.ReadRecordAt(at, marker) || marker != expected) return false;
     at += sizeof marker;
@@ -171,11 +173,64 @@ bool ReadSprSprite(CheckedReader& reader, std::uint64_t& at, bool legacy, Sprite
     return true;
 }
 
-bool ReadIndices(CheckedReader& reader, std::uint64_t& at, std::uint16_t count, std::vector<std::uint16_t>& values) {
+template <typename Reader>
+bool ReadIndices(Reader& reader, std::uint64_t& at, std::uint16_t count, std::vector<std::uint16_t>& values) {
     if (!reader.ReadRecordsAt(at, count, values)) return false;
     at += std::uint64_t{count} * 2;
     return true;
 }
+
+// Reads the sequence and roto sprite tables, which lie together after the last sprite's pixels,
+// a window of the file at a time instead of a read for each small record; every record is
+// still checked against the file's length first.
+class TableReader {
+public:
+    explicit TableReader(CheckedReader& file) : file_(file) {}
+
+    bool Contains(std::uint64_t offset, std::uint64_t size) const { return file_.Contains(offset, size); }
+
+    template <typename Record>
+    bool ReadRecordAt(std::uint64_t offset, Record& record) {
+        static_assert(std::is_trivially_copyable_v<Record>);
+        const std::uint8_t* bytes = Bytes(offset, sizeof(Record));
+        if (bytes == nullptr) return false;
+        std::memcpy(&record, bytes, sizeof(Record));
+        return true;
+    }
+
+    template <typename Record>
+    bool ReadRecordsAt(std::uint64_t offset, std::uint64_t count, std::vector<Record>& records) {
+        static_assert(std::is_trivially_copyable_v<Record>);
+        if (count > file_.Length() / sizeof(Record) || !file_.Contains(offset, count * sizeof(Record))) return false;
+        std::vector<Record> read(static_cast<std::size_t>(count));
+        if (count != 0) {
+            const std::uint8_t* bytes = Bytes(offset, count * sizeof(Record));
+            if (bytes == nullptr) return false;
+            std::memcpy(read.data(), bytes, static_cast<std::size_t>(count * sizeof(Record)));
+        }
+        records = std::move(read);
+        return true;
+    }
+
+private:
+    static constexpr std::uint64_t kWindow = 64 * 1024;
+
+    // The `size` (> 0) bytes at `offset`, read with the rest of their window when not held
+    // yet; null when they don't lie in the file.
+    const std::uint8_t* Bytes(std::uint64_t offset, std::uint64_t size) {
+        if (!file_.Contains(offset, size)) return nullptr;
+        if (offset < start_ || offset - start_ > window_.size() || size > window_.size() - (offset - start_)) {
+            const std::uint64_t wanted = std::max(size, std::min(kWindow, file_.Length() - offset));
+            if (!file_.ReadBytesAt(offset, wanted, window_)) return nullptr;
+            start_ = offset;
+        }
+        return window_.data() + (offset - start_);
+    }
+
+    CheckedReader& file_;
+    std::uint64_t start_ = 0;
+    std::vector<std::uint8_t> window_;
+};
 
 bool ReadSpr(CheckedReader& reader, SpriteTables& tables) {
     SpriteFileHeader& header = tables.header;
@@ -191,25 +246,26 @@ bool ReadSpr(CheckedReader& reader, SpriteTables& tables) {
                    [&](Sprite& sprite) { return ReadSprSprite(reader, at, legacy, sprite, tables); })) {
         return false;
     }
-    if (!ReadMarker(reader, at, kSequencesMarker)) return false;
-    if (!ReadTable(reader, at, header.NumSequences, sizeof(SequenceRecord), tables.sequences, [&](Sequence& sequence) {
+    TableReader records(reader);
+    if (!ReadMarker(records, at, kSequencesMarker)) return false;
+    if (!ReadTable(records, at, header.NumSequences, sizeof(SequenceRecord), tables.sequences, [&](Sequence& sequence) {
             SequenceRecord record;
-            if (!reader.ReadRecordAt(at, record)) return false;
+            if (!records.ReadRecordAt(at, record)) return false;
             at += sizeof record;
             sequence.NumFrames = record.NumFrames;
             sequence.flags = record.flags;
-            return ReadIndices(reader, at, record.NumFrames, sequence.frames);
+            return ReadIndices(records, at, record.NumFrames, sequence.frames);
         })) {
         return false;
     }
-    if (!ReadMarker(reader, at, kRotoSpritesMarker)) return false;
-    return ReadTable(reader, at, header.NumRotoSprites, sizeof(RotoSpriteRecord), tables.rotoSprites,
+    if (!ReadMarker(records, at, kRotoSpritesMarker)) return false;
+    return ReadTable(records, at, header.NumRotoSprites, sizeof(RotoSpriteRecord), tables.rotoSprites,
                      [&](RotoSprite& roto) {
                          RotoSpriteRecord record;
-                         if (!reader.ReadRecordAt(at, record)) return false;
+                         if (!records.ReadRecordAt(at, record)) return false;
                          at += sizeof record;
                          roto.NumFacings = record.NumFacings;
-                         return ReadIndices(reader, at, record.NumFacings, roto.facings);
+                         return ReadIndices(records, at, record.NumFacings, roto.facings);
                      });
 }
 
@@ -397,8 +453,8 @@ SpriteSaveResult SpriteFileWriter::Put(const Sprite& sprite) {
                                              static_cast<std::uint32_t>(std::int32_t{sprite.originY}),
                                              written.width, written.height, static_cast<std::uint32_t>(out.end)});
     if (dataSize != 0) {
-        out.levels.assign(pixels, pixels + dataSize);
-        ReduceToStmLevels(out.levels.data(), dataSize / 4);
+        out.levels.resize(dataSize);
+        ReduceToStmLevels(pixels, dataSize / 4, out.levels.data());
         out.writer.PutBlock(out.levels.data(), dataSize);
         lastPlaced_ = Placed{StoredPixels::StmLevels, out.end};
     }

@@ -136,23 +136,26 @@ void ExpandStmPixels(std::uint8_t* pixels, std::size_t count) {
     }
 }
 
-void ReduceToStmLevels(std::uint8_t* pixels, std::size_t count) {
+void ReduceToStmLevels(const std::uint8_t* from, std::size_t count, std::uint8_t* to) {
     static const std::array<std::uint8_t, 256> colourLevels =
         NearestLevels<32>([](int level) { return int{ExpandColourLevel(static_cast<std::uint8_t>(level))}; });
     static const std::array<std::uint8_t, 256> transparencyLevels =
         NearestLevels<33>([](int level) { return int{AlphaOfTransparency(static_cast<std::uint8_t>(level))}; });
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* p = pixels + i * 4;
+        const std::uint8_t* p = from + i * 4;
         const std::uint8_t blue = p[0];
         const std::uint8_t green = p[1];
         const std::uint8_t red = p[2];
         const std::uint8_t alpha = p[3];
-        p[0] = colourLevels[red];
-        p[1] = colourLevels[green];
-        p[2] = colourLevels[blue];
-        p[3] = transparencyLevels[alpha];
+        std::uint8_t* q = to + i * 4;
+        q[0] = colourLevels[red];
+        q[1] = colourLevels[green];
+        q[2] = colourLevels[blue];
+        q[3] = transparencyLevels[alpha];
     }
 }
+
+void ReduceToStmLevels(std::uint8_t* pixels, std::size_t count) { ReduceToStmLevels(pixels, count, pixels); }
 
 void ExpandFiveBitWords(const std::uint8_t* from, std::size_t count, std::uint8_t* to) {
     for (std::size_t i = 0; i < count; ++i) {

@@ -174,6 +174,40 @@ TEST_F(SpriteFileTest, RefusesFilesThatAreNotWholeSpriteFiles) {
     EXPECT_TRUE(ui_.Events().empty()) << "loads show no message";
 }
 
+TEST_F(SpriteFileTest, SequenceAndRotoTablesOfManyReadsLoadWholeOrNotAtAll) {
+    // Some 300 KB of tables: records and frame lists cross every boundary of the reads, and
+    // a roto sprite of no facings ends the file.
+    SprFixture file = SampleSpr();
+    file.sequences.clear();
+    for (std::uint16_t j = 0; j < 7; ++j) {
+        std::vector<std::uint16_t> frames(10001u + j);
+        for (std::size_t k = 0; k < frames.size(); ++k) frames[k] = static_cast<std::uint16_t>((k + j) % 2);
+        file.sequences.push_back({j, frames});
+    }
+    file.rotoSprites = {{std::vector<std::uint16_t>(65535, 1)}, {{0, 1}}, {{}}};
+    const Bytes valid = test::SprBytes(file);
+    ASSERT_TRUE(Load("tables.spr", valid));
+    const SpriteStore& store = TheSpriteStore();
+    ASSERT_EQ(store.sequences.size(), file.sequences.size());
+    for (std::size_t j = 0; j < file.sequences.size(); ++j) {
+        EXPECT_EQ(store.sequences[j].flags, file.sequences[j].flags) << j;
+        EXPECT_EQ(store.sequences[j].frames, file.sequences[j].frames) << j;
+    }
+    ASSERT_EQ(store.rotoSprites.size(), file.rotoSprites.size());
+    for (std::size_t j = 0; j < file.rotoSprites.size(); ++j) {
+        EXPECT_EQ(store.rotoSprites[j].facings, file.rotoSprites[j].facings) << j;
+    }
+
+    const std::size_t tablesStart = test::SprBytes(SprFixture{.sprites = file.sprites}).size() - 4;
+    std::vector<std::size_t> cuts;
+    for (std::size_t size = tablesStart; size < valid.size(); size += 4099) cuts.push_back(size);
+    for (std::size_t size = valid.size() - 16; size < valid.size(); ++size) cuts.push_back(size);
+    for (const std::size_t size : cuts) {
+        EXPECT_FALSE(Load("cut.spr", Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(size))))
+            << "cut to " << size << " bytes";
+    }
+}
+
 TEST_F(SpriteFileTest, TheNameDecidesTheLayout) {
     // An STM file that starts with "IRPS" is still read as STM: 0x53505249 is its magic.
     const Bytes stm = test::StmBytes(0x53505249, 2, {{1, 2, 1, 1, {0, 0, 0, 0}}});

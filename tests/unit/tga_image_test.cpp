@@ -459,6 +459,68 @@ std::set<std::pair<int, int>> Block(int left, int top, int right, int bottom) {
     return block;
 }
 
+TEST(TgaImageTest, AFrameReaderReadsEachFileOfASeriesAsLoadDoes) {
+    const Bytes red = {0, 0, 255, 255};
+    const Bytes large = NumberedPixels(200, 100);  // more than the reader's first read
+    const Bytes half(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(large.size() / 2));
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    // In this order through one reader: each file after a larger one, whose bytes a file
+    // that ends early must not show.
+    const Case cases[] = {
+        {"large 32 bits", TgaFile({.width = 200, .height = 100}, large)},
+        {"large, ending half way", TgaFile({.width = 200, .height = 100}, half)},
+        {"small 32 bits", TgaFile({.width = 3, .height = 2}, NumberedPixels(3, 2))},
+        {"16 bits", TgaFile({.width = 2, .height = 1, .bitsPerPixel = 16}, ByteWriter().U16(0x1234).U16(0x7FFF).Data())},
+        {"24 bits, bottom up", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 24, .descriptor = 0}, Bytes(12, 7))},
+        {"32 bits, bottom up", TgaFile({.width = 2, .height = 2, .descriptor = 8}, NumberedPixels(2, 2))},
+        {"run-length", TgaFile({.imageType = 10, .width = 3, .height = 1}, Concat({{0x82}, red}))},
+        {"image id and colour map",
+         TgaFile({.idLength = 2, .colorMapType = 1, .colorMapLength = 1, .colorMapEntrySize = 24, .width = 1, .height = 1},
+                 Concat({{1, 2}, {3, 4, 5}, red}))},
+        {"not true colour", TgaFile({.imageType = 3, .width = 1, .height = 1}, red)},
+        {"no pixels", TgaFile({.width = 0, .height = 5}, {})},
+        {"short header", Bytes{0, 0, 2, 0}},
+        {"8 bits per pixel", TgaFile({.width = 1, .height = 1, .bitsPerPixel = 8}, red)},
+        {"64 MB claimed by a tiny file", TgaFile({.width = 4096, .height = 4096}, red)},
+        {"over the limit", TgaFile({.width = 65535, .height = 65535}, red)},
+        {"header alone", TgaFile({.width = 1, .height = 1}, {})},
+    };
+    TempFolder folder;
+    TgaFrameReader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(folder.Path() / "image.tga", c.file);
+        TgaImage expected;
+        std::vector<std::wstring> expectedTexts;
+        TgaLoadResult expectedResult;
+        {
+            ScopedRecordingUi ui;
+            expectedResult = expected.Load(folder.File("image.tga"));
+            expectedTexts = ui.MessageTexts();
+        }
+        ScopedRecordingUi ui;
+        const TgaLoadResult result = reader.Load(folder.File("image.tga"));
+        EXPECT_EQ(result.status, expectedResult.status);
+        EXPECT_EQ(ui.MessageTexts(), expectedTexts);
+        if (!result || !expectedResult) continue;
+        const TgaImage& image = reader.Image();
+        EXPECT_EQ(image.width, expected.width);
+        EXPECT_EQ(image.height, expected.height);
+        EXPECT_EQ(image.bitsPerPixel, expected.bitsPerPixel);
+        EXPECT_EQ(image.descriptor, expected.descriptor);
+        EXPECT_EQ(image.imageType, expected.imageType);
+        ASSERT_NE(reader.Pixels(), nullptr);
+        const std::size_t size = std::size_t{image.width} * image.height * (image.bitsPerPixel / 8u);
+        EXPECT_EQ(Bytes(reader.Pixels(), reader.Pixels() + size), PixelBytes(expected));
+    }
+    const TgaLoadResult missing = reader.Load(folder.File("missing.tga"));
+    EXPECT_EQ(missing.status, TgaLoadStatus::CannotOpen);
+    EXPECT_EQ(missing.systemError, 2u);
+}
+
 TEST(TgaImageTest, CropToOpaqueKeepsTheRectangleOfOpaquePixels) {
     struct Case {
         const char* what;
