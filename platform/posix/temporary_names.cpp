@@ -8,7 +8,10 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <string>
 #include <cstring>
 #include <mutex>
 
@@ -88,49 +91,130 @@ TemporaryName::~TemporaryName() {
     if (slot_ >= 0) slots[slot_].state.store(Free);
 }
 
-RemovalWatch::RemovalWatch(const std::string& nativePath) {
-    // A socket pair rather than a pipe: dismissing a watcher that was itself killed must not
-    // raise SIGPIPE here.
-    int ends[2];
-    if (nativePath.empty() || nativePath.size() >= PATH_MAX ||
-        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        return;
-    }
+namespace {
+
+// What the watching process is told: watch `path` in `slot`, or forget the slot (no path).
+// Messages keep their bounds on a sequenced-packet socket, so each is read whole.
+struct WatchMessage {
+    int slot;
     char path[PATH_MAX];
-    std::memcpy(path, nativePath.c_str(), nativePath.size() + 1);
+};
+
+constexpr int kWatchSlots = 64;
+
+// The watching process of this one. A child forked from this process inherits the state but
+// needs a watcher of its own, which `owner` tells apart.
+struct Watcher {
+    std::mutex mutex;
+    pid_t owner = 0;
+    int socket = -1;
+    bool used[kWatchSlots] = {};
+};
+
+Watcher& TheWatcher() {
+    static Watcher watcher;
+    return watcher;
+}
+
+// The watching process: after a fork of a program that may have threads, so only calls that
+// are safe there, and no allocation.
+[[noreturn]] void WatchUntilTheProgramEnds(int socket) {
+    // Ctrl-C and the like, sent to the whole group, must not end the watch before the files
+    // are gone: the program's own handlers remove them then, and this process after.
+    for (int signalNumber : kCleanedSignals) ::signal(signalNumber, SIG_IGN);
+    // Only the standard files stay open (see the header), so that no file of the program is
+    // kept alive by this process.
+    if (socket != 3) {
+        ::dup2(socket, 3);
+        socket = 3;
+    }
+    ::close_range(4, ~0u, 0);
+    static char watched[kWatchSlots][PATH_MAX];
+    static WatchMessage message;
+    for (;;) {
+        const ssize_t got = ::recv(socket, &message, sizeof message, 0);
+        if (got == 0) break;  // the program has ended
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (got < static_cast<ssize_t>(sizeof message.slot + 1) || message.slot < 0 || message.slot >= kWatchSlots) {
+            continue;
+        }
+        const std::size_t length = ::strnlen(message.path, sizeof message.path - 1);
+        std::memcpy(watched[message.slot], message.path, length);
+        watched[message.slot][length] = '\0';
+    }
+    for (const char* path : watched) {
+        if (path[0] != '\0') ::unlink(path);
+    }
+    ::_exit(0);
+}
+
+// Starts this process's watcher when it has none; false when it can't.
+bool StartWatcher(Watcher& watcher) {
+    if (watcher.owner == ::getpid() && watcher.socket >= 0) return true;
+    if (watcher.socket >= 0) ::close(watcher.socket);  // the watcher of the process this was forked from
+    watcher.socket = -1;
+    watcher.owner = ::getpid();
+    std::fill(std::begin(watcher.used), std::end(watcher.used), false);
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
     const pid_t child = ::fork();
     if (child == 0) {
-        // Only calls that are safe after a fork of a program with threads. Ctrl-C and the
-        // like, sent to the whole group, must not end the watch before the file is gone: the
-        // program's own handlers remove the file then, and this process removes it after.
-        for (int signalNumber : kCleanedSignals) ::signal(signalNumber, SIG_IGN);
         ::close(ends[1]);
-        char dismissed = 0;
-        ssize_t got;
-        do {
-            got = ::read(ends[0], &dismissed, 1);
-        } while (got < 0 && errno == EINTR);
-        // Nothing to read: the program ended without dismissing the watch.
-        if (got == 0) ::unlink(path);
-        ::_exit(0);
+        WatchUntilTheProgramEnds(ends[0]);
     }
     ::close(ends[0]);
     if (child < 0) {
         ::close(ends[1]);
-        return;
+        return false;
     }
-    watcher_ = child;
-    dismiss_ = ends[1];
+    // Nobody waits for the watcher: it ends after this process, and is then no child of it.
+    watcher.socket = ends[1];
+    return true;
+}
+
+bool Tell(const Watcher& watcher, int slot, const std::string& path) {
+    WatchMessage message{slot, {}};
+    std::memcpy(message.path, path.c_str(), path.size() + 1);
+    const std::size_t size = sizeof message.slot + path.size() + 1;
+    ssize_t sent;
+    do {
+        sent = ::send(watcher.socket, &message, size, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+RemovalWatch::RemovalWatch(const std::string& nativePath) {
+    // The watcher removes the file from wherever it is: the current folder may change.
+    std::string path = nativePath;
+    if (!path.empty() && path.front() != '/') {
+        char folder[PATH_MAX];
+        if (::getcwd(folder, sizeof folder) == nullptr) return;
+        path = std::string(folder) + "/" + path;
+    }
+    if (path.size() >= PATH_MAX) return;
+    Watcher& watcher = TheWatcher();
+    const std::lock_guard<std::mutex> lock(watcher.mutex);
+    if (!StartWatcher(watcher)) return;
+    const auto free = std::find(std::begin(watcher.used), std::end(watcher.used), false);
+    if (free == std::end(watcher.used)) return;
+    const int slot = static_cast<int>(free - std::begin(watcher.used));
+    if (!Tell(watcher, slot, path)) return;
+    watcher.used[slot] = true;
+    slot_ = slot;
 }
 
 RemovalWatch::~RemovalWatch() {
-    if (watcher_ <= 0) return;
-    const char dismissed = 1;
-    while (::send(dismiss_, &dismissed, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
-    }
-    ::close(dismiss_);
-    while (::waitpid(watcher_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    if (slot_ < 0) return;
+    Watcher& watcher = TheWatcher();
+    const std::lock_guard<std::mutex> lock(watcher.mutex);
+    if (watcher.owner != ::getpid()) return;  // a forked child's copy of a watch of its parent
+    Tell(watcher, slot_, std::string());
+    watcher.used[slot_] = false;
 }
 
 SignalsHeldOff::SignalsHeldOff() {

@@ -30,25 +30,26 @@ private:
     int slot_ = -1;
 };
 
-// A small process that removes the file at `nativePath` when this process ends, however it
-// ends (a kill that can't be caught included), unless the watch was dismissed first. It is
-// started by one fork and runs nothing but a read, an unlink and its exit; it holds this
-// process's open files while it lives, so whoever waits for their end waits for it too.
+// Removes the file at `nativePath` when this process ends, however it ends (a kill that can't
+// be caught included), unless the watch was dismissed first. One small process, started by
+// one fork at the first watch and living as long as this one, watches every file: it runs
+// nothing but reads of what to watch and, once this process is gone, the unlinks and its
+// exit. It keeps this process's standard input, output and error open while it lives (and
+// no other file), so whoever waits for their end waits for it too.
 class RemovalWatch {
 public:
     explicit RemovalWatch(const std::string& nativePath);
-    // Dismisses the watch: the file stays as it is, and the watching process has ended when
-    // this returns.
+    // Dismisses the watch: the file stays as it is.
     ~RemovalWatch();
     RemovalWatch(const RemovalWatch&) = delete;
     RemovalWatch& operator=(const RemovalWatch&) = delete;
 
-    // False when no process could be started; the file then has only the signal handlers.
-    bool IsWatching() const { return watcher_ > 0; }
+    // False when no watching process could be started or it watches too many files already;
+    // the file then has only the signal handlers.
+    bool IsWatching() const { return slot_ >= 0; }
 
 private:
-    int watcher_ = -1;  // the process id
-    int dismiss_ = -1;  // this process's end of the socket pair the watcher waits on
+    int slot_ = -1;  // of the watching process's table
 };
 
 // Holds off those signals on this thread while it lives, so that a step of a few system calls

@@ -202,8 +202,10 @@ INSTANTIATE_TEST_SUITE_P(Temporary, NewPackedFileTest,
                          });
 
 // A process killed with a watch on its file, and one that dismisses the watch and ends: the
-// file is gone after the first, there after the second. The watching process holds the pipe
-// the test reads from, so reading it to its end waits for the watch to end.
+// file is gone after the first, there after the second. A watch dismissed earlier keeps its
+// file either way, and a change of the current folder after a watch began changes nothing. The
+// watching process holds the pipe the test reads from, so reading it to its end waits for the
+// watch to end.
 TEST(RemovalWatch, RemovesTheFileOfAKilledProcessOnlyWhenNotDismissed) {
     for (const bool killed : {true, false}) {
         SCOPED_TRACE(killed ? "killed" : "dismissed");
@@ -215,9 +217,11 @@ TEST(RemovalWatch, RemovesTheFileOfAKilledProcessOnlyWhenNotDismissed) {
         if (child == 0) {
             ::close(ends[0]);
             WriteFileText("temporary", "new bytes");
+            WriteFileText("kept", "new bytes");
+            { const RemovalWatch dismissed("kept"); }
             {
                 const RemovalWatch watch("temporary");
-                if (!watch.IsWatching()) ::_exit(5);
+                if (!watch.IsWatching() || ::chdir("/") != 0) ::_exit(5);
                 const char ready = 1;
                 if (::write(ends[1], &ready, 1) != 1) ::_exit(6);
                 if (killed) ::pause();
@@ -234,7 +238,8 @@ TEST(RemovalWatch, RemovesTheFileOfAKilledProcessOnlyWhenNotDismissed) {
         while (::read(ends[0], &ready, 1) > 0) {
         }
         ::close(ends[0]);
-        EXPECT_EQ(fs::exists("temporary"), !killed);
+        EXPECT_EQ(fs::exists(folder.Path() / "temporary"), !killed);
+        EXPECT_TRUE(fs::exists(folder.Path() / "kept"));
     }
 }
 
