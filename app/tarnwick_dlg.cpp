@@ -66,7 +66,7 @@ QMenu* CTarnwickDlg::MemberMenu(int row) {
     for (const MenuItemLayout& item : MemberMenuLayout()) {
         QAction* action = menu->addAction(QString::fromWCharArray(item.text));
         action->setData(item.command);
-        action->setEnabled(dialog_->MemberCommandsEnabled() && (item.command == kCmdMemberVerify || row >= 0));
+        action->setEnabled(dialog_->MemberCommandEnabled(item.command, row));
         connect(action, &QAction::triggered, this,
                 [this, command = item.command, row] { dialog_->OnMemberCommand(command, row); });
     }

@@ -115,12 +115,13 @@ void MainDialog::OnCommand(int command) {
     }
 }
 
-bool MainDialog::MemberCommandsEnabled() const {
-    return FindFamilyByViewMode(m_nViewMode) != nullptr && !openedFile_.empty() && !items_.empty();
+bool MainDialog::MemberCommandEnabled(int command, int index) const {
+    if (FindFamilyByViewMode(m_nViewMode) == nullptr || openedFile_.empty() || items_.empty()) return false;
+    return command == kCmdMemberVerify || (index >= 0 && static_cast<std::size_t>(index) < items_.size());
 }
 
 void MainDialog::OnMemberCommand(int command, int index) {
-    if (!MemberCommandsEnabled()) return;
+    if (!MemberCommandEnabled(command, index)) return;
     const Family& family = *FindFamilyByViewMode(m_nViewMode);
     const bool ofMember = index >= 0 && static_cast<std::size_t>(index) < items_.size();
     const std::wstring member = ofMember ? items_[static_cast<std::size_t>(index)] : std::wstring();

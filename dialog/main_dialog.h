@@ -34,8 +34,9 @@ public:
     // `index` (-1: none): Extract This Member and Replace Member act on that member, Verify
     // on the file listed.
     void OnMemberCommand(int command, int index);
-    // Whether the context menu's items can be chosen: while a file is listed.
-    bool MemberCommandsEnabled() const;
+    // Whether the context menu's item `command` can be chosen over list item `index` (-1:
+    // none): while a file is listed, and for a member's items only over a listed member.
+    bool MemberCommandEnabled(int command, int index) const;
     // The user selected list item `index` (-1: none), also the one that was selected already.
     void OnSelchangeList(int index);
     // Window timer `id` ticked; a tick of a timer stopped meanwhile is let go.

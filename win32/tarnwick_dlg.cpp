@@ -236,7 +236,7 @@ void CTarnwickDlg::ShowMemberMenu(LPARAM at) {
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) return;
     for (const MenuItemLayout& item : MemberMenuLayout()) {
-        const bool enabled = dialog_->MemberCommandsEnabled() && (item.command == kCmdMemberVerify || row >= 0);
+        const bool enabled = dialog_->MemberCommandEnabled(item.command, row);
         AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), static_cast<UINT_PTR>(item.command), item.text);
     }
     const int command = static_cast<int>(

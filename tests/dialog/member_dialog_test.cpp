@@ -42,11 +42,17 @@ TEST_F(MemberDialogTest, TheTitleNamesTheOpenFile) {
 }
 
 TEST_F(MemberDialogTest, NothingIsListedNothingCanBeChosen) {
-    EXPECT_FALSE(dialog->MemberCommandsEnabled());
+    EXPECT_FALSE(dialog->MemberCommandEnabled(kCmdMemberVerify, -1));
     dialog->OnMemberCommand(kCmdMemberVerify, -1);
     EXPECT_TRUE(ui.Events().empty());
     OpenPictures();
-    EXPECT_TRUE(dialog->MemberCommandsEnabled());
+    // Verify is of the file; extracting and replacing need a listed member under the pointer.
+    EXPECT_TRUE(dialog->MemberCommandEnabled(kCmdMemberVerify, -1));
+    for (const int command : {kCmdMemberExtract, kCmdMemberReplace}) {
+        EXPECT_FALSE(dialog->MemberCommandEnabled(command, -1)) << command;
+        EXPECT_FALSE(dialog->MemberCommandEnabled(command, 99)) << command;
+        EXPECT_TRUE(dialog->MemberCommandEnabled(command, 0)) << command;
+    }
 }
 
 TEST_F(MemberDialogTest, AMemberOutAndBackInKeepsTheListAndTheOtherMember) {
