@@ -66,4 +66,16 @@ Bytes TgaBytes(std::uint16_t width, std::uint16_t height, std::uint8_t bitsPerPi
     return w.Data();
 }
 
+void WriteSoundBankFiles(const std::filesystem::path& folder, int count, std::size_t size, std::uint8_t version) {
+    std::string manifest = std::to_string(count) + "\r\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "sound_" + std::to_string(1000 + i).substr(1) + ".wav";
+        SoundFixture sound{.channels = 2, .samplesPerSecond = 44100, .bitsPerSample = 16,
+                           .samples = RampBytes(size, static_cast<std::uint8_t>(version + i))};
+        WriteFileBytes(folder / name, CanonicalWavBytes(sound));
+        manifest += name + "\r\n";
+    }
+    WriteFileText(folder / "SFXDATA.TXT", manifest);
+}
+
 }  // namespace tarnwick::test

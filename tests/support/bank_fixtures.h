@@ -30,6 +30,9 @@ Bytes SoundBankBytes(const std::vector<SoundFixture>& sounds, std::uint32_t word
                      std::uint32_t word3 = 0);
 // The 44-byte WAV file of a sound, as a sound editor saves the simplest kind.
 Bytes CanonicalWavBytes(const SoundFixture& sound);
+// The loose files of a sound bank in `folder`: SFXDATA.TXT and `count` stereo sounds of `size`
+// sample bytes each; `version` changes every sample.
+void WriteSoundBankFiles(const std::filesystem::path& folder, int count, std::size_t size, std::uint8_t version);
 
 struct PictureFixture {
     std::string name;

@@ -27,20 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The loose files of a sound bank of `count` sounds of `size` bytes each; `version` changes
-// every sample.
-void WriteSounds(const fs::path& folder, int count, std::size_t size, std::uint8_t version) {
-    std::string manifest = std::to_string(count) + "\r\n";
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "sound_" + std::to_string(1000 + i).substr(1) + ".wav";
-        SoundFixture sound{.channels = 2, .samplesPerSecond = 44100, .bitsPerSample = 16,
-                           .samples = RampBytes(size, static_cast<std::uint8_t>(version + i))};
-        WriteFileBytes(folder / name, CanonicalWavBytes(sound));
-        manifest += name + "\r\n";
-    }
-    WriteFileText(folder / "SFXDATA.TXT", manifest);
-}
-
 // A rebuild running as a process of its own, its output thrown away.
 struct Rebuild {
     pid_t process = -1;
@@ -109,10 +95,10 @@ TEST(InterruptedRebuild, LeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
     fs::create_directories(work);
 
     // The new file, as a rebuild that runs to its end writes it.
-    WriteSounds(expected, kSounds, kSoundSize, 2);
+    WriteSoundBankFiles(expected, kSounds, kSoundSize, 2);
     ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, expected).exitCode, 0);
     // The old file, then the loose files of the new one beside it.
-    WriteSounds(work, kSounds, kSoundSize, 1);
+    WriteSoundBankFiles(work, kSounds, kSoundSize, 1);
     ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
     fs::copy_file(work / "music.sfx", old);
     ASSERT_FALSE(SameBytes(old, expected / "music.sfx"));
@@ -169,7 +155,7 @@ TEST(InterruptedVerify, LeavesNoPrivateFolder) {
     const fs::path scratch = root.Path() / "tmp";
     fs::create_directories(work);
     fs::create_directories(scratch);
-    WriteSounds(work, 16, 1 << 20, 1);
+    WriteSoundBankFiles(work, 16, 1 << 20, 1);
     ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
     for (const auto& entry : fs::directory_iterator(work)) {
         if (entry.path().filename() != "music.sfx") fs::remove(entry.path());
@@ -225,11 +211,11 @@ TEST(InterruptedRebuild, AFullDiskNamesThePackedFileAndKeepsTheOldOne) {
     fs::create_directories(root.Path() / "disk");
     fs::create_directories(root.Path() / "old");
     fs::create_directories(root.Path() / "loose");
-    WriteSounds(root.Path() / "old", 2, 1 << 20, 1);
+    WriteSoundBankFiles(root.Path() / "old", 2, 1 << 20, 1);
     ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, root.Path() / "old").exitCode, 0);
     // A disk of 6 MB holding the old bank of 2 MB and the loose files of 2.5 MB: the new
     // bank of 2.5 MB does not fit beside them.
-    WriteSounds(root.Path() / "loose", 4, 640 << 10, 2);
+    WriteSoundBankFiles(root.Path() / "loose", 4, 640 << 10, 2);
     const std::string cli = TARNWICK_CLI_PATH;
     const std::string script =
         "set -e; mount -t tmpfs -o size=6m none disk; cd disk; cp ../old/music.sfx ../loose/* .; set +e; '" + cli +

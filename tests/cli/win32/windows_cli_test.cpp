@@ -76,29 +76,15 @@ TEST(WindowsBuild, ListsExtractsAndRebuildsEverySampleByteForByteAsTheLinuxBuild
     }
 }
 
-// The loose files of a sound bank of `count` sounds of `size` bytes each; `version` changes
-// every sample.
-void WriteSounds(const fs::path& folder, int count, std::size_t size, std::uint8_t version) {
-    std::string manifest = std::to_string(count) + "\r\n";
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "sound_" + std::to_string(1000 + i).substr(1) + ".wav";
-        SoundFixture sound{.channels = 2, .samplesPerSecond = 44100, .bitsPerSample = 16,
-                           .samples = RampBytes(size, static_cast<std::uint8_t>(version + i))};
-        WriteFileBytes(folder / name, CanonicalWavBytes(sound));
-        manifest += name + "\r\n";
-    }
-    WriteFileText(folder / "SFXDATA.TXT", manifest);
-}
-
 // A folder with an old sound bank and the loose files of a new one, ready to rebuild.
 class RebuildFolder : public testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(work);
-        WriteSounds(work, 2, 4096, 1);
+        WriteSoundBankFiles(work, 2, 4096, 1);
         ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
         old = ReadFileBytes(work / "music.sfx");
-        WriteSounds(work, 3, 4096, 7);
+        WriteSoundBankFiles(work, 3, 4096, 7);
         names = FolderListing(work);
     }
 
@@ -196,9 +182,9 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndNoTemporaryFile
     fs::create_directories(work);
     constexpr int kSounds = 12;
     constexpr std::size_t kSoundSize = 1 << 20;
-    WriteSounds(expected, kSounds, kSoundSize, 2);
+    WriteSoundBankFiles(expected, kSounds, kSoundSize, 2);
     ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, expected).exitCode, 0);
-    WriteSounds(work, kSounds, kSoundSize, 1);
+    WriteSoundBankFiles(work, kSounds, kSoundSize, 1);
     ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
     const Bytes old = ReadFileBytes(work / "music.sfx");
     const Bytes fresh = ReadFileBytes(expected / "music.sfx");
