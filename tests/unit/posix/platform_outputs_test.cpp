@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Temporary, NewPackedFileTest,
 // file is gone after the first, there after the second. A watch dismissed earlier keeps its
 // file either way, and a change of the current folder after a watch began changes nothing. The
 // watching process holds the pipe the test reads from, so reading it to its end waits for the
-// watch to end.
+// watch to end: it is the child's standard error, which the watcher keeps open.
 TEST(RemovalWatch, RemovesTheFileOfAKilledProcessOnlyWhenNotDismissed) {
     for (const bool killed : {true, false}) {
         SCOPED_TRACE(killed ? "killed" : "dismissed");
@@ -216,6 +216,7 @@ TEST(RemovalWatch, RemovesTheFileOfAKilledProcessOnlyWhenNotDismissed) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(ends[0]);
+            if (::dup2(ends[1], STDERR_FILENO) < 0) ::_exit(7);
             WriteFileText("temporary", "new bytes");
             WriteFileText("kept", "new bytes");
             { const RemovalWatch dismissed("kept"); }
