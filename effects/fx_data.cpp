@@ -344,7 +344,7 @@ bool RebuildFx() {
         const std::wstring name = AnsiToWide(SequenceName(block.sequences[i]));
         if (!names.Add(name, name)) return false;
     }
-    FrameImageIndex images;
+    FrameImages images;
     images.Build();
     FxSequenceFrames frames;
     // The frame files are made only to be packed; the archive packed from them next is the

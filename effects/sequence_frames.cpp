@@ -40,20 +40,16 @@ std::uint64_t FrameBytes(const FxSequence& sequence, int frame) {
 }
 
 // A 16-bit image becomes 32 bits, opaque: frame files hold 4 bytes per pixel.
-void ExpandSixteenBitPixels(TgaImage& image) {
-    const std::size_t count = std::size_t{image.width} * image.height;
-    std::unique_ptr<std::uint8_t[]> expanded(new std::uint8_t[count * kBytesPerPixel]);
+void ExpandSixteenBitPixels(const std::uint8_t* from, std::size_t count, std::uint8_t* to) {
     const auto level = [](unsigned c) { return static_cast<std::uint8_t>(c * 255u / 31u); };
     for (std::size_t i = 0; i < count; ++i) {
-        const unsigned v = image.pixels[i * 2] | (image.pixels[i * 2 + 1] << 8);
-        std::uint8_t* out = expanded.get() + i * kBytesPerPixel;
+        const unsigned v = from[i * 2] | (from[i * 2 + 1] << 8);
+        std::uint8_t* out = to + i * kBytesPerPixel;
         out[0] = level(v & 31u);
         out[1] = level((v >> 5) & 31u);
         out[2] = level((v >> 10) & 31u);
         out[3] = 255;
     }
-    image.pixels = std::move(expanded);
-    image.bitsPerPixel = 32;
 }
 
 std::wstring FoldedName(std::wstring_view name) {
@@ -91,23 +87,6 @@ std::int32_t MoveBy(std::int32_t value, int crop) {
 bool ShowOutOfMemory() {
     ShowModuleMessage(L"Out of memory.");
     return false;
-}
-
-// Loads, converts and crops the image of one frame, and records its size and anchor in both
-// records; false after saying why.
-bool ReadFrameImage(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
-                    TgaImage& image) {
-    if (!LoadLooseImage(image, fileName)) return false;
-    if (image.bitsPerPixel == 16) ExpandSixteenBitPixels(image);
-    int left = 0;
-    int top = 0;
-    if (!image.CropToOpaque(left, top)) throw std::bad_alloc();
-    const FxPoint named = AnchorFromName(fileName);
-    const FxSize size{image.width, image.height};
-    const FxPoint anchor{MoveBy(named.x, left), MoveBy(named.y, top)};
-    record.frameSizes[frame] = blockRecord.frameSizes[frame] = size;
-    record.anchors[frame] = blockRecord.anchors[frame] = anchor;
-    return true;
 }
 
 }  // namespace
@@ -230,7 +209,7 @@ int FrameFileFrameCount(BinaryFile& file, std::uint64_t available) {
     return header.frameCount < 0 || header.frameCount > kMaxFrames ? 0 : header.frameCount;
 }
 
-void FrameImageIndex::Build() {
+void FrameImages::Build() {
     lowest_.clear();
     for (const std::wstring& fileName : FindFiles(L"*.tga")) {
         const std::wstring folded = FoldedName(fileName);
@@ -244,17 +223,57 @@ void FrameImageIndex::Build() {
     }
 }
 
-std::optional<std::wstring> FrameImageIndex::Find(const std::string& sequenceName, int frame) const {
+std::optional<std::wstring> FrameImages::Find(const std::string& sequenceName, int frame) const {
     const auto entry = lowest_.find(FrameKey(sequenceName, frame));
     if (entry == lowest_.end()) return std::nullopt;
     return entry->second;
+}
+
+bool FrameImages::Read(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
+                       BinaryFile& file) {
+    if (!LoadLooseImage(reader_, fileName)) return false;
+    const TgaImage& image = reader_.Image();
+    const std::uint8_t* pixels = reader_.Pixels();
+    if (image.bitsPerPixel == 16) {
+        const std::size_t count = std::size_t{image.width} * image.height;
+        expanded_.resize(count * kBytesPerPixel);
+        ExpandSixteenBitPixels(pixels, count, expanded_.data());
+        pixels = expanded_.data();
+    }
+    // The opaque rectangle joins the pixels waiting for the file, which go in writes of about
+    // kWriteBatch bytes: frames are small and many.
+    const PixelRect rect = FindOpaqueRect(pixels, image.width, image.height);
+    const std::size_t imageRow = std::size_t{image.width} * kBytesPerPixel;
+    const std::size_t rectRow = std::size_t{rect.width} * kBytesPerPixel;
+    const std::uint8_t* first = pixels + static_cast<std::size_t>(rect.top) * imageRow +
+                                static_cast<std::size_t>(rect.left) * kBytesPerPixel;
+    if (pending_.capacity() < kWriteBatch) pending_.reserve(kWriteBatch);
+    if (rect.width == image.width) {
+        pending_.insert(pending_.end(), first, first + rectRow * rect.height);
+    } else {
+        for (std::size_t row = 0; row < rect.height; ++row) {
+            pending_.insert(pending_.end(), first + row * imageRow, first + row * imageRow + rectRow);
+        }
+    }
+    if (pending_.size() >= kWriteBatch) WritePending(file);
+    const FxPoint named = AnchorFromName(fileName);
+    const FxSize size{rect.width, rect.height};
+    const FxPoint anchor{MoveBy(named.x, rect.left), MoveBy(named.y, rect.top)};
+    record.frameSizes[frame] = blockRecord.frameSizes[frame] = size;
+    record.anchors[frame] = blockRecord.anchors[frame] = anchor;
+    return true;
+}
+
+void FrameImages::WritePending(BinaryFile& file) {
+    file.Write(pending_.data(), pending_.size());
+    pending_.clear();
 }
 
 std::wstring FrameImagePattern(const std::string& sequenceName, int frame) {
     return Format(L"%hs_%d_*_*.tga", {sequenceName, Number(frame)});
 }
 
-bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const FrameImageIndex& images) {
+bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImages& images) {
     frames.playing = false;
     frames.FreeFrameData();
     frames.sequence = sequence;
@@ -273,7 +292,7 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const Fra
         ShowModuleMessage(*problem);
         return false;
     }
-    // The frames go to the file one at a time, after room for the header and the offsets,
+    // The frames go to the file as they are read, after room for the header and the offsets,
     // which are written last, so that no more than one frame is held; the old file stays
     // until every frame is in.
     const std::wstring fileName = AnsiToWide(name);
@@ -295,8 +314,7 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const Fra
                                          {Number(kErrorFileNotFound), ShownName(FrameImagePattern(name, i))}));
                 return false;
             }
-            TgaImage image;
-            if (!ReadFrameImage(*imageName, i, frames.sequence, sequence, image)) return false;
+            if (!images.Read(*imageName, i, frames.sequence, sequence, file)) return false;
             const std::uint64_t bytes = FrameBytes(frames.sequence, i);
             if (dataSize + bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
                 ShowModuleMessage(Format(L"The frames of sequence '%s' hold more pixels than one frame file can.",
@@ -304,9 +322,9 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const Fra
                 return false;
             }
             offsets[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(dataSize);
-            file.Write(image.pixels.get(), static_cast<std::size_t>(bytes));
             dataSize += bytes;
         }
+        images.WritePending(file);
     } catch (const std::bad_alloc&) {
         return ShowOutOfMemory();
     }

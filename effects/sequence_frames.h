@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/fx_data.h"
+#include "imaging/tga_image.h"
 #include "platform/binary_file.h"
 
 // Sequence frame files and frame images. Each sequence keeps its frame pixels in a file named
@@ -75,14 +76,27 @@ int FrameFileFrameCount(BinaryFile& file, std::uint64_t available);
 
 // The frame images of the current folder, listed once per rebuild: for a sequence name and a
 // frame number, the image that the pattern "NAME_i_*_*.tga" finds, ignoring letter case. When
-// several match, the lowest name ignoring case is taken.
-class FrameImageIndex {
+// several match, the lowest name ignoring case is taken. Their pixels are read one image at a
+// time, through buffers kept from one image to the next.
+class FrameImages {
 public:
     void Build();
     std::optional<std::wstring> Find(const std::string& sequenceName, int frame) const;
+    // Loads, converts and crops the image `fileName` of frame `frame`, adds its pixels to those
+    // on their way to `file` and records its size and anchor in both records; false after
+    // saying why. Running out of memory throws std::bad_alloc.
+    bool Read(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
+              BinaryFile& file);
+    // Writes the pixels still on their way to `file`.
+    void WritePending(BinaryFile& file);
 
 private:
     std::unordered_map<std::wstring, std::wstring> lowest_;
+    TgaFrameReader reader_;
+    std::vector<std::uint8_t> expanded_;  // a frame of 16-bit pixels, made 32-bit
+    // Pixels of frames read but not yet written: they go to the file about a megabyte at a time.
+    static constexpr std::size_t kWriteBatch = 1 << 20;
+    std::vector<std::uint8_t> pending_;
 };
 
 // The search pattern of a frame image, as messages show it.
@@ -91,6 +105,6 @@ std::wstring FrameImagePattern(const std::string& sequenceName, int frame);
 // Builds the sequence's frame file, version 970, from its frame images and stores each frame's
 // cropped size and anchor both in `frames.sequence` and in `sequence`, the record in the block.
 // A frame file that can't be built whole leaves the one there as it was.
-bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, const FrameImageIndex& images);
+bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImages& images);
 
 }  // namespace tarnwick

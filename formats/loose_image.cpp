@@ -8,8 +8,10 @@
 
 namespace tarnwick {
 
-bool LoadLooseImage(TgaImage& image, const std::wstring& fileName) {
-    const TgaLoadResult loaded = image.Load(fileName);
+namespace {
+
+// What a rebuild says about a loose image it tried to load.
+bool AcceptLoaded(const TgaLoadResult& loaded, const std::wstring& fileName) {
     switch (loaded.status) {
         case TgaLoadStatus::Loaded:
             return true;
@@ -28,6 +30,16 @@ bool LoadLooseImage(TgaImage& image, const std::wstring& fileName) {
     }
     ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(fileName)}));
     return false;
+}
+
+}  // namespace
+
+bool LoadLooseImage(TgaImage& image, const std::wstring& fileName) {
+    return AcceptLoaded(image.Load(fileName), fileName);
+}
+
+bool LoadLooseImage(TgaFrameReader& reader, const std::wstring& fileName) {
+    return AcceptLoaded(reader.Load(fileName), fileName);
 }
 
 bool PackLooseImage(BankPacker& packer, const std::wstring& fileName, UnreadableImage unreadable,

@@ -12,6 +12,9 @@ namespace tarnwick {
 // or "The file '...' is not a 16-, 24- or 32-bit TGA image." for one that holds no picture the
 // program can read; running out of memory throws std::bad_alloc, which the rebuild reports.
 bool LoadLooseImage(TgaImage& image, const std::wstring& fileName);
+// The same through a reader that keeps its buffer from one image to the next, for a rebuild
+// that packs many images one at a time.
+bool LoadLooseImage(TgaFrameReader& reader, const std::wstring& fileName);
 
 // Where the pixels of a packed image went, and its size.
 struct PackedImage {

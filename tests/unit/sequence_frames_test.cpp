@@ -46,7 +46,7 @@ class SequenceFramesTest : public FxFamilyTest {
 protected:
     // Builds the frame file of `record` from the images in the folder.
     bool Import(FxSequence& record) {
-        FrameImageIndex images;
+        FrameImages images;
         images.Build();
         FxSequenceFrames frames;
         return ImportFrameImages(frames, record, images);
