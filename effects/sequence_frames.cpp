@@ -240,33 +240,23 @@ bool FrameImages::Read(const std::wstring& fileName, int frame, FxSequence& reco
         ExpandSixteenBitPixels(pixels, count, expanded_.data());
         pixels = expanded_.data();
     }
-    // The opaque rectangle joins the pixels waiting for the file, which go in writes of about
-    // kWriteBatch bytes: frames are small and many.
+    // The opaque rectangle joins the pixels on their way to the file.
     const PixelRect rect = FindOpaqueRect(pixels, image.width, image.height);
     const std::size_t imageRow = std::size_t{image.width} * kBytesPerPixel;
     const std::size_t rectRow = std::size_t{rect.width} * kBytesPerPixel;
     const std::uint8_t* first = pixels + static_cast<std::size_t>(rect.top) * imageRow +
                                 static_cast<std::size_t>(rect.left) * kBytesPerPixel;
-    if (pending_.capacity() < kWriteBatch) pending_.reserve(kWriteBatch);
     if (rect.width == image.width) {
-        pending_.insert(pending_.end(), first, first + rectRow * rect.height);
+        pending_.Add(file, first, rectRow * rect.height);
     } else {
-        for (std::size_t row = 0; row < rect.height; ++row) {
-            pending_.insert(pending_.end(), first + row * imageRow, first + row * imageRow + rectRow);
-        }
+        for (std::size_t row = 0; row < rect.height; ++row) pending_.Add(file, first + row * imageRow, rectRow);
     }
-    if (pending_.size() >= kWriteBatch) WritePending(file);
     const FxPoint named = AnchorFromName(fileName);
     const FxSize size{rect.width, rect.height};
     const FxPoint anchor{MoveBy(named.x, rect.left), MoveBy(named.y, rect.top)};
     record.frameSizes[frame] = blockRecord.frameSizes[frame] = size;
     record.anchors[frame] = blockRecord.anchors[frame] = anchor;
     return true;
-}
-
-void FrameImages::WritePending(BinaryFile& file) {
-    file.Write(pending_.data(), pending_.size());
-    pending_.clear();
 }
 
 std::wstring FrameImagePattern(const std::string& sequenceName, int frame) {
@@ -324,7 +314,7 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImag
             offsets[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(dataSize);
             dataSize += bytes;
         }
-        images.WritePending(file);
+        images.Flush(file);
     } catch (const std::bad_alloc&) {
         return ShowOutOfMemory();
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/fx_data.h"
+#include "formats/write_batch.h"
 #include "imaging/tga_image.h"
 #include "platform/binary_file.h"
 
@@ -88,15 +89,13 @@ public:
     bool Read(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
               BinaryFile& file);
     // Writes the pixels still on their way to `file`.
-    void WritePending(BinaryFile& file);
+    void Flush(BinaryFile& file) { pending_.Flush(file); }
 
 private:
     std::unordered_map<std::wstring, std::wstring> lowest_;
     TgaFrameReader reader_;
     std::vector<std::uint8_t> expanded_;  // a frame of 16-bit pixels, made 32-bit
-    // Pixels of frames read but not yet written: they go to the file about a megabyte at a time.
-    static constexpr std::size_t kWriteBatch = 1 << 20;
-    std::vector<std::uint8_t> pending_;
+    WriteBatch pending_;  // pixels of frames read, on their way to the frame file
 };
 
 // The search pattern of a frame image, as messages show it.

@@ -359,12 +359,15 @@ PixelRect FindOpaqueRect(const std::uint8_t* pixels, std::uint16_t width, std::u
     return {leftmost, topRows, static_cast<std::uint16_t>(newWidth), static_cast<std::uint16_t>(newHeight)};
 }
 
-bool TgaImage::CopyRect(const TgaImage& from, const std::uint8_t* fromPixels, const PixelRect& rect) {
-    auto copied = AllocateBytes(ImageBytes(rect.width, rect.height, 4));
+bool TgaImage::CopyRect(const TgaImage& from, const std::uint8_t* fromPixels, const PixelRect& rect,
+                        std::uint8_t pixelBits) {
+    const std::size_t bytesPerPixel = pixelBits / 8u;
+    auto copied = AllocateBytes(ImageBytes(rect.width, rect.height, bytesPerPixel));
     if (!copied) return false;
-    const std::size_t rowBytes = std::size_t{rect.width} * 4;
+    const std::size_t rowBytes = std::size_t{rect.width} * bytesPerPixel;
     for (std::size_t y = 0; rowBytes != 0 && y < rect.height; ++y) {
-        const std::size_t at = ((y + static_cast<std::size_t>(rect.top)) * from.width + static_cast<std::size_t>(rect.left)) * 4;
+        const std::size_t at = ((y + static_cast<std::size_t>(rect.top)) * from.width + static_cast<std::size_t>(rect.left)) *
+                               bytesPerPixel;
         std::memcpy(copied.get() + y * rowBytes, fromPixels + at, rowBytes);
     }
     idLength = from.idLength;
@@ -378,7 +381,7 @@ bool TgaImage::CopyRect(const TgaImage& from, const std::uint8_t* fromPixels, co
     descriptor = from.descriptor;
     width = rect.width;
     height = rect.height;
-    bitsPerPixel = 32;
+    bitsPerPixel = pixelBits;
     pixels = std::move(copied);
     return true;
 }

@@ -124,10 +124,11 @@ struct TgaImage {
     // (no transparent margin, no opaque pixel at all, or fewer than 32 bits) stays as it is
     // with both 0, and that is a success.
     bool CropToOpaque(int& left, int& top);
-    // Becomes a 32-bit image of `rect` of `fromPixels`, 32-bit pixels laid out as `from` says,
-    // with the other fields of `from`; `from` may be this image. False, leaving the image as
-    // it was, when there is no memory for the pixels.
-    bool CopyRect(const TgaImage& from, const std::uint8_t* fromPixels, const PixelRect& rect);
+    // Becomes an image of `rect` of `fromPixels`, pixels of `pixelBits` bits (16 or 32) in rows
+    // of `from.width`, with the other fields of `from`; `from` may be this image. False,
+    // leaving the image as it was, when there is no memory for the pixels.
+    bool CopyRect(const TgaImage& from, const std::uint8_t* fromPixels, const PixelRect& rect,
+                  std::uint8_t pixelBits = 32);
     // Puts bottom-up rows top to bottom and marks the descriptor so.
     bool FlipToTopDown();
     // Makes 24-bit pixels 32-bit with alpha 255; other depths stay as they are.

@@ -7,6 +7,8 @@
 #include "formats/field_splitter.h"
 #include "formats/loose_image.h"
 #include "formats/output_gate.h"
+#include "formats/write_batch.h"
+#include "imaging/tga_image.h"
 #include "platform/binary_file.h"
 #include "platform/replacement_file.h"
 #include "platform/text.h"
@@ -315,6 +317,7 @@ bool RebuildTexFile(const std::wstring& name) {
     }
     tex.images = {};
     tex.extraBytes = {};
+    TgaFrameReader reader;
     for (int i = 0; i < count; ++i) {
         if (!manifest.ReadLine(line)) return false;
         std::vector<std::uint8_t> extra;
@@ -324,17 +327,18 @@ bool RebuildTexFile(const std::wstring& name) {
                                      {static_cast<long long>(i), ShownName(tex.currentTexName)}));
             return false;
         }
-        auto image = std::make_unique<TgaImage>();
-        if (!LoadLooseImage(*image, TexImageFileName(tex.currentTexName, i))) return false;
+        if (!LoadLooseImage(reader, TexImageFileName(tex.currentTexName, i))) return false;
+        const TgaImage& loaded = reader.Image();
         // The bytes belonged to the 16-bit image extracted; an image made 32-bit since has
         // pixels of its own size, and a 32-bit slot can't hold more bytes than its pixels.
-        if (image->bitsPerPixel == 16) tex.extraBytes[static_cast<std::size_t>(i)] = std::move(extra);
-        int left = 0;
-        int top = 0;
-        // It fails only when there is no memory for the cropped pixels.
-        if (!image->CropToOpaque(left, top)) throw std::bad_alloc();
-        MovePoint(header.pointA[i], left, top);
-        MovePoint(header.pointB[i], left, top);
+        if (loaded.bitsPerPixel == 16) tex.extraBytes[static_cast<std::size_t>(i)] = std::move(extra);
+        // A 32-bit image keeps the rectangle of its opaque pixels, copied once from those read.
+        const PixelRect rect = loaded.bitsPerPixel == 32 ? FindOpaqueRect(reader.Pixels(), loaded.width, loaded.height)
+                                                         : PixelRect{0, 0, loaded.width, loaded.height};
+        auto image = std::make_unique<TgaImage>();
+        if (!image->CopyRect(loaded, reader.Pixels(), rect, loaded.bitsPerPixel)) throw std::bad_alloc();
+        MovePoint(header.pointA[i], rect.left, rect.top);
+        MovePoint(header.pointB[i], rect.left, rect.top);
         header.imageSize[i] = {image->width, image->height};
         tex.images[static_cast<std::size_t>(i)] = std::move(image);
     }
@@ -372,15 +376,17 @@ bool SaveTexFile() {
     };
     if (!output.Create(tex.currentTexName)) return cannotCreate();
     BinaryFile& file = output.File();
-    file.Write(&header, sizeof header);
+    WriteBatch batch;
+    batch.Add(file, &header, sizeof header);
     const int count = TexImageCount(header);
     for (int i = 0; i < count; ++i) {
         const TgaImage* image = tex.images[static_cast<std::size_t>(i)].get();
         if (image == nullptr) continue;
-        file.Write(image->pixels.get(), static_cast<std::size_t>(ImageBytes(*image)));
+        batch.Add(file, image->pixels.get(), static_cast<std::size_t>(ImageBytes(*image)));
         const std::vector<std::uint8_t>& extra = tex.extraBytes[static_cast<std::size_t>(i)];
-        if (!extra.empty()) file.Write(extra.data(), extra.size());
+        batch.Add(file, extra.data(), extra.size());
     }
+    batch.Flush(file);
     return output.Commit() || cannotCreate();
 }
 

@@ -55,6 +55,22 @@ bool NoUnnamedFiles(int errnoValue) {
     return errnoValue == EOPNOTSUPP || errnoValue == EISDIR || errnoValue == EINVAL;
 }
 
+// Puts the file `from` in the place of `to`. Renamed over an existing file, a new file's data
+// is written out at once by ext4 (and file systems that took up its habit), which a synced
+// commit has already done and a file made only to be packed can do without: that file, which
+// may be gone again before the disk would have had it, changes places with the old one, and
+// the old one is then removed under the temporary name.
+int PutInPlace(const std::string& from, const std::string& to, bool synced) {
+    if (!synced) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+            ::unlink(from.c_str());
+            return 0;
+        }
+        if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    }
+    return std::rename(from.c_str(), to.c_str());
+}
+
 }  // namespace
 
 ReplacementFile::ReplacementFile() = default;
@@ -162,7 +178,7 @@ bool ReplacementFile::Commit() {
         return false;
     }
     file_.Close();
-    if (std::rename(NativePath(pending_->temporary).c_str(), NativePath(target_).c_str()) != 0) {
+    if (PutInPlace(NativePath(pending_->temporary), NativePath(target_), sync) != 0) {
         SetLastSystemError(SystemErrorFromErrno(errno));
         Discard();
         return false;

@@ -336,7 +336,24 @@ TEST_F(ReplacementFileTest, CommitPutsTheNewFileInTheOldOnesPlace) {
         EXPECT_EQ(ReadFileText("Effects.azp"), "new");
         EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"Effects.azp"});
         // Windows files carry no mode bits to keep.
-        if (!test::OnWindows()) EXPECT_EQ(fs::status("Effects.azp").permissions(), fs::perms(0640));
+        if (!test::OnWindows()) {
+            EXPECT_EQ(fs::status("Effects.azp").permissions(), fs::perms(0640));
+        }
+    }
+}
+
+TEST_F(ReplacementFileTest, ACommitMakesAFileThatWasNotThere) {
+    for (const bool synced : {true, false}) {
+        SCOPED_TRACE(synced ? "synced" : "unsynced");
+        fs::remove("New.azp");
+        std::optional<UnsyncedCommitScope> unsynced;
+        if (!synced) unsynced.emplace();
+        ReplacementFile replacement;
+        ASSERT_TRUE(replacement.Create(L"New.azp"));
+        replacement.File().Write("new", 3);
+        ASSERT_TRUE(replacement.Commit());
+        EXPECT_EQ(ReadFileText("New.azp"), "new");
+        EXPECT_EQ(FolderListing(folder_.Path()), (std::vector<std::string>{"Effects.azp", "New.azp"}));
     }
 }
 
