@@ -44,6 +44,12 @@ struct ReplacementFile::Pending {
         watch.reset();
     }
 
+    // A file synced at Commit has its disk writes started while it is written, so that the
+    // sync has little left to wait for; one made only to be packed leaves them to the system.
+    static void StartWriteback(BinaryFile& file) {
+        if (SyncsOnCommit()) file.StartWritebackWhileWriting();
+    }
+
     static bool CreateNamed(ReplacementFile& replacement, bool keepMode, unsigned mode);
     static bool LinkUnnamed(ReplacementFile& replacement);
 };
@@ -103,9 +109,7 @@ bool ReplacementFile::Create(const std::wstring& target, Temporary temporary) {
         if (fd >= 0) {
             if (replacesFile) ::fchmod(fd, mode);
             file_.Adopt(fd, target_);
-            // Synced once, at Commit; the disk writes start while it is written, so that sync
-            // has little left to wait for.
-            file_.StartWritebackWhileWriting();
+            Pending::StartWriteback(file_);
             return true;
         }
         if (!NoUnnamedFiles(errno)) {
@@ -132,7 +136,7 @@ bool ReplacementFile::Pending::CreateNamed(ReplacementFile& replacement, bool ke
         replacement.pending_->Named(candidate, std::make_unique<TemporaryName>(native), std::move(watch));
         if (keepMode) ::fchmod(fd, mode);
         replacement.file_.Adopt(fd, replacement.target_);
-        replacement.file_.StartWritebackWhileWriting();
+        StartWriteback(replacement.file_);
         return true;
     }
     SetLastSystemError(kErrorFileExists);
