@@ -34,7 +34,8 @@ GateState& State() {
 void OutputGate::Reserve(const std::wstring& fileName, const wchar_t* role) {
     const std::wstring name = FileNamePart(fileName);
     if (name.empty()) return;
-    claims_.insert_or_assign(Folded(name), Claim{true, role, {L"", L""}, name});
+    Claim claim{true, role, OutputOwner{L"", std::wstring()}, name};
+    claims_.insert_or_assign(Folded(name), std::move(claim));
 }
 
 bool OutputGate::Plan(const OutputOwner& owner, const std::wstring& fileName) {
