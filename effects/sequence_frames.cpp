@@ -264,6 +264,7 @@ std::wstring FrameImagePattern(const std::string& sequenceName, int frame) {
 }
 
 bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImages& images) {
+    images.ClearPending();  // of a frame file left unfinished before
     frames.playing = false;
     frames.FreeFrameData();
     frames.sequence = sequence;

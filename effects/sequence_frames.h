@@ -90,6 +90,8 @@ public:
               BinaryFile& file);
     // Writes the pixels still on their way to `file`.
     void Flush(BinaryFile& file) { pending_.Flush(file); }
+    // Forgets the pixels on their way to a frame file that was abandoned.
+    void ClearPending() { pending_.Clear(); }
 
 private:
     std::unordered_map<std::wstring, std::wstring> lowest_;

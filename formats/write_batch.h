@@ -16,6 +16,8 @@ public:
     void Add(BinaryFile& file, const void* bytes, std::size_t size);
     // Writes what has gathered.
     void Flush(BinaryFile& file);
+    // Forgets what has gathered for a file that was abandoned.
+    void Clear() { pending_.clear(); }
 
 private:
     static constexpr std::size_t kBatchBytes = 1 << 20;

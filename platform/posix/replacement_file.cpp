@@ -69,8 +69,12 @@ bool NoUnnamedFiles(int errnoValue) {
 int PutInPlace(const std::string& from, const std::string& to, bool synced) {
     if (!synced) {
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-            ::unlink(from.c_str());
-            return 0;
+            if (::unlink(from.c_str()) == 0) return 0;
+            // Something put a folder there since Create looked: it goes back where it was.
+            const int error = errno;
+            ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+            errno = error;
+            return -1;
         }
         if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
     }

@@ -342,21 +342,6 @@ TEST_F(ReplacementFileTest, CommitPutsTheNewFileInTheOldOnesPlace) {
     }
 }
 
-TEST_F(ReplacementFileTest, ACommitMakesAFileThatWasNotThere) {
-    for (const bool synced : {true, false}) {
-        SCOPED_TRACE(synced ? "synced" : "unsynced");
-        fs::remove("New.azp");
-        std::optional<UnsyncedCommitScope> unsynced;
-        if (!synced) unsynced.emplace();
-        ReplacementFile replacement;
-        ASSERT_TRUE(replacement.Create(L"New.azp"));
-        replacement.File().Write("new", 3);
-        ASSERT_TRUE(replacement.Commit());
-        EXPECT_EQ(ReadFileText("New.azp"), "new");
-        EXPECT_EQ(FolderListing(folder_.Path()), (std::vector<std::string>{"Effects.azp", "New.azp"}));
-    }
-}
-
 TEST_F(ReplacementFileTest, WithoutCommitTheOldFileStaysByteForByte) {
     for (const bool synced : {true, false}) {
         SCOPED_TRACE(synced ? "synced" : "unsynced");
@@ -394,11 +379,42 @@ TEST_F(ReplacementFileTest, RefusesAReadOnlyFileOrAFolder) {
 }
 
 TEST_F(ReplacementFileTest, CreatesAFileThatWasNotThere) {
-    ReplacementFile replacement;
-    ASSERT_TRUE(replacement.Create(folder_.File("New.azp")));
-    replacement.File().Write("n", 1);
-    ASSERT_TRUE(replacement.Commit());
-    EXPECT_EQ(ReadFileText("New.azp"), "n");
+    for (const bool synced : {true, false}) {
+        SCOPED_TRACE(synced ? "synced" : "unsynced");
+        fs::remove("New.azp");
+        std::optional<UnsyncedCommitScope> unsynced;
+        if (!synced) unsynced.emplace();
+        ReplacementFile replacement;
+        ASSERT_TRUE(replacement.Create(folder_.File("New.azp")));
+        replacement.File().Write("n", 1);
+        ASSERT_TRUE(replacement.Commit());
+        EXPECT_EQ(ReadFileText("New.azp"), "n");
+        EXPECT_EQ(FolderListing(folder_.Path()), (std::vector<std::string>{"Effects.azp", "New.azp"}));
+    }
+}
+
+// Another program may put a folder where the old file was while the new one is written:
+// Commit fails and leaves the folder as it found it, with nothing beside it.
+TEST_F(ReplacementFileTest, AFolderPutInTheOldFilesPlaceStays) {
+    // Windows refuses to delete or rename over a file a test has open, and the file system
+    // renames through which a folder could change places with the new file are POSIX's.
+    if (test::OnWindows()) GTEST_SKIP() << "the exchange of a file for a folder is a POSIX rename";
+    for (const bool synced : {true, false}) {
+        SCOPED_TRACE(synced ? "synced" : "unsynced");
+        WriteFileText("Effects.azp", "old contents");
+        std::optional<UnsyncedCommitScope> unsynced;
+        if (!synced) unsynced.emplace();
+        ReplacementFile replacement;
+        ASSERT_TRUE(replacement.Create(L"Effects.azp"));
+        replacement.File().Write("new", 3);
+        fs::remove("Effects.azp");
+        fs::create_directory("Effects.azp");
+        WriteFileText("Effects.azp/inside.txt", "kept");
+        EXPECT_FALSE(replacement.Commit());
+        EXPECT_EQ(ReadFileText("Effects.azp/inside.txt"), "kept");
+        EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"Effects.azp"});
+        fs::remove_all("Effects.azp");
+    }
 }
 
 }  // namespace
