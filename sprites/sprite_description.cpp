@@ -167,6 +167,13 @@ bool SaveFrameFile(const std::wstring& fileName, Save save) {
     if (!MayWriteOutput(fileName)) return false;
     const TgaSaveResult saved = save();
     if (saved) return true;
+    if (saved.systemError == 0) {
+        // Nothing failed to open: the pixels were not there to write, the sprite file having
+        // changed on the disk since it was read.
+        ShowModuleMessage(Format(L"%s no longer holds the pixels of the frame file '%s', so it was not written.",
+                                 {ShownName(TheSpriteStore().storedPixelsFile), ShownName(fileName)}));
+        return false;
+    }
     ShowModuleMessage(Format(L"Error %d creating file '%s'.", {static_cast<long long>(saved.systemError), ShownName(fileName)}));
     return false;
 }

@@ -557,6 +557,8 @@ TgaSaveResult StoredSpriteReader::SaveFrameFile(const Sprite& sprite, const std:
     if (sprite.image) return sprite.image->Save(path);
     const std::uint64_t pixelBytes = PixelBytes(sprite.width, sprite.height);
     if (sprite.stored == StoredPixels::Raw && source_) {
+        // No frame file is begun for pixels the file no longer holds.
+        if (!source_->reader->Contains(sprite.pixelOffset, pixelBytes)) return {};
         BinaryFile frame;
         if (!frame.Create(path, ShareMode::DenyWrite)) return TgaSaveResult{false, frame.OpenError()};
         WriteTgaHeader(frame, kTopDownRows, sprite.width, sprite.height, 32);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "sprites/sprite_description.h"
 #include "sprites/sprite_pixels.h"
 #include "sprites/sprite_store.h"
 #include "tests/support/recording_ui.h"
@@ -404,6 +405,15 @@ TEST_F(SpriteFileTest, PixelsTheFileNoLongerHoldsAreNeitherShownNorWritten) {
         EXPECT_FALSE(SpriteImage(sprite)) << c.name;
         EXPECT_EQ(WriteSpriteFile(), SpriteSaveResult::CannotRead) << c.name;
         EXPECT_EQ(std::filesystem::file_size(c.name), 24u) << c.name;
+        // An extract says which frame file it could not write and why, and begins none.
+        ui_.Clear();
+        EXPECT_FALSE(WriteSpriteDescription()) << c.name;
+        const std::vector<std::wstring> texts = ui_.MessageTexts();
+        ASSERT_FALSE(texts.empty()) << c.name;
+        EXPECT_NE(texts[0].find(L"no longer holds the pixels of the frame file '"), std::wstring::npos) << c.name;
+        for (const std::string& entry : test::FolderListing(folder_.Path())) {
+            EXPECT_EQ(entry.find(".tga"), std::string::npos) << c.name << ": " << entry;
+        }
     }
 }
 
