@@ -3,10 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/packing_list.h"
 #include "bench/bench_makers.h"
-#include "commands/family.h"
-#include "commands/family_commands.h"
 #include "imaging/tga_image.h"
 #include "platform/text.h"
 #include "samples/sample_support.h"
@@ -14,7 +11,6 @@
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_pixels.h"
 #include "sprites/sprite_store.h"
-#include "vehicles/tanks_workflow.h"
 #include "vehicles/tex_file.h"
 
 namespace tarnwick::bench {
@@ -198,13 +194,7 @@ bool MakeTanksBench(const std::filesystem::path& target, const BenchSize& size) 
     }
     ResetSpriteStore();
     samples::WriteText("TEXDATA.TXT", textures);
-    samples::WriteText("AZPDATA.TXT", std::to_string(size.count) + "\r\n" + members);
-    ResetVehicleModules();
-    SetArchivePath(target.wstring());
-    ThePackingList().manifestPath = L"AZPDATA.TXT";
-    const bool made = RunFamilySteps(FindFamily("tanks")->rebuildSteps);
-    ResetVehicleModules();
-    return made;
+    return samples::PackVehicleArchive(target, std::to_string(size.count) + "\r\n" + members);
 }
 
 }  // namespace tarnwick::bench

@@ -212,6 +212,17 @@ std::wstring Utf8ToWide(std::string_view text) {
     return out;
 }
 
+void AppendDecimal(std::wstring& text, std::size_t value, std::size_t minDigits) {
+    wchar_t digits[20];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (minDigits > count) text.append(minDigits - count, L'0');
+    while (count != 0) text.push_back(digits[--count]);
+}
+
 std::int32_t ParseDecimal(std::string_view text) { return ParseDecimalOf(text); }
 std::int32_t ParseDecimal(std::wstring_view text) { return ParseDecimalOf(text); }
 

@@ -22,6 +22,10 @@ std::wstring Utf8ToWide(std::string_view text);
 
 // Reads a decimal integer from the start of the text: optional blanks, optional sign, digits.
 // No digits reads as 0; a value beyond the 32-bit range saturates at its limit.
+// Appends `value` in decimal to `text`, with leading zeros up to `minDigits` digits. Names
+// numbered by the thousand (keys of a description, items of a list) are made with it rather
+// than through the formatted output of std::to_wstring.
+void AppendDecimal(std::wstring& text, std::size_t value, std::size_t minDigits = 1);
 std::int32_t ParseDecimal(std::string_view text);
 std::int32_t ParseDecimal(std::wstring_view text);
 

@@ -3,6 +3,9 @@
 #include <fstream>
 
 #include "archive/packing_list.h"
+#include "commands/family.h"
+#include "commands/family_commands.h"
+#include "vehicles/tanks_workflow.h"
 
 namespace tarnwick::samples {
 
@@ -35,6 +38,16 @@ bool PackArchive(const std::filesystem::path& target, std::string_view manifest)
     SetArchivePath(target.wstring());
     ThePackingList().manifestPath = L"AZPDATA.TXT";
     return RebuildAzpArchive();
+}
+
+bool PackVehicleArchive(const std::filesystem::path& target, std::string_view manifest) {
+    WriteText("AZPDATA.TXT", manifest);
+    ResetVehicleModules();
+    SetArchivePath(target.wstring());
+    ThePackingList().manifestPath = L"AZPDATA.TXT";
+    const bool made = RunFamilySteps(FindFamily("tanks")->rebuildSteps);
+    ResetVehicleModules();
+    return made;
 }
 
 std::uint32_t Random::Next() {

@@ -30,6 +30,9 @@ void WriteText(const std::filesystem::path& path, std::string_view text);
 // Writes AZPDATA.TXT holding `manifest` into the current folder and packs the files it names
 // into the archive `target`, as an AZP rebuild does.
 bool PackArchive(const std::filesystem::path& target, std::string_view manifest);
+// The same for an archive of vehicle art: its TEX and sprite members are first made from their
+// loose files, as a vehicle archive rebuild does.
+bool PackVehicleArchive(const std::filesystem::path& target, std::string_view manifest);
 
 // A small deterministic pseudo-random generator, so every run makes the same samples.
 class Random {

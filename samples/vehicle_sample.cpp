@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/packing_list.h"
-#include "commands/family.h"
-#include "commands/family_commands.h"
 #include "imaging/tga_image.h"
 #include "platform/text.h"
 #include "samples/sample_makers.h"
 #include "samples/sample_support.h"
 #include "sprites/sprite_description.h"
 #include "sprites/sprite_store.h"
-#include "vehicles/tanks_workflow.h"
 #include "vehicles/tex_file.h"
 
 namespace tarnwick::samples {
@@ -251,13 +247,7 @@ bool MakeVehicleSample(const std::filesystem::path& target) {
     if (!written || !WriteCannonSprite(L"Cannon.spr")) return false;
     WriteText("TEXDATA.TXT", blocks);
     WriteText("Readme.txt", "Sample vehicle art made by Tarnwick.\r\nEvery member is drawn by its own code.\r\n");
-    WriteText("AZPDATA.TXT", "5\r\nHull.tex\r\nCannon.spr\r\nShadow\r\nFlag.TEX\r\nReadme.txt\r\n");
-    ResetVehicleModules();
-    SetArchivePath(target.wstring());
-    ThePackingList().manifestPath = L"AZPDATA.TXT";
-    const bool made = RunFamilySteps(FindFamily("tanks")->rebuildSteps);
-    ResetVehicleModules();
-    return made;
+    return PackVehicleArchive(target, "5\r\nHull.tex\r\nCannon.spr\r\nShadow\r\nFlag.TEX\r\nReadme.txt\r\n");
 }
 
 }  // namespace tarnwick::samples

@@ -80,18 +80,11 @@ bool RebuildHeldSpriteFile() { return RebuildSpriteFile(TheSpriteStore().spriteF
 
 namespace {
 
-// `kind` and `index` in at least three digits, "Sequence 007". A file of thousands of sequences
-// lists them after each open and rebuild, so the digits are put down here rather than formatted.
+// `kind` and `index` in at least three digits, "Sequence 007".
 std::wstring ListItem(std::wstring_view kind, std::size_t index) {
-    wchar_t digits[20];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<wchar_t>(L'0' + index % 10);
-        index /= 10;
-    } while (index != 0 || count < 3);
     std::wstring item(kind);
     item.push_back(L' ');
-    while (count != 0) item.push_back(digits[--count]);
+    AppendDecimal(item, index, 3);
     return item;
 }
 

@@ -65,20 +65,10 @@ void WriteRotoSprite(TextFile& text, int index, const RotoSprite& roto) {
     }
 }
 
-// `name` followed by `index` in decimal, as the description's keys and sections are named. A
-// description of thousands of frames asks for thousands of them, so the digits are put down
-// here rather than through the formatted output of std::to_wstring.
+// `name` followed by `index` in decimal, as the description's keys and sections are named.
 std::wstring Numbered(std::wstring_view name, std::size_t index) {
-    wchar_t digits[20];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<wchar_t>(L'0' + index % 10);
-        index /= 10;
-    } while (index != 0);
-    std::wstring text;
-    text.reserve(name.size() + count);
-    text.append(name);
-    while (count != 0) text.push_back(digits[--count]);
+    std::wstring text(name);
+    AppendDecimal(text, index);
     return text;
 }
 

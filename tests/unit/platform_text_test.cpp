@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,26 @@ TEST(ParseDecimal, ReadsTheLeadingNumberOfAField) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseDecimal(std::string(c.text)), c.value);
         EXPECT_EQ(ParseDecimal(AnsiToWide(c.text)), c.value);
+    }
+}
+
+TEST(AppendDecimal, WritesEveryDigitWithLeadingZerosUpToTheWidth) {
+    const struct {
+        std::size_t value;
+        std::size_t minDigits;
+        std::wstring text;
+    } cases[] = {
+        {0, 1, L"Key0"},
+        {0, 0, L"Key0"},
+        {7, 3, L"Key007"},
+        {1234, 3, L"Key1234"},
+        {42, 30, L"Key" + std::wstring(28, L'0') + L"42"},
+        {SIZE_MAX, 1, SIZE_MAX == UINT64_MAX ? L"Key18446744073709551615" : L"Key4294967295"},
+    };
+    for (const auto& c : cases) {
+        std::wstring text = L"Key";
+        AppendDecimal(text, c.value, c.minDigits);
+        EXPECT_EQ(text, c.text) << c.value << " in " << c.minDigits;
     }
 }
 
