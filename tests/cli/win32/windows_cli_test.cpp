@@ -204,11 +204,22 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndNoTemporaryFile
     for (int point = 0; point < kPoints; ++point) {
         SCOPED_TRACE("killed at " + std::to_string(point) + "/" + std::to_string(kPoints));
         std::wstring commandLine = L"tarnwick-cli sfx rebuild music.sfx";
+        // No console of its own, its standard files the null device: a console host made for
+        // the child can outlive it when it is killed early, and kept this test's output open,
+        // so that whoever ran the test waited for an end that never came.
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             &inherit, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
         PROCESS_INFORMATION process{};
-        ASSERT_TRUE(::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                                     CREATE_NO_WINDOW, nullptr, work.wstring().c_str(), &startup, &process));
+        const BOOL started = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                              DETACHED_PROCESS, nullptr, work.wstring().c_str(), &startup, &process);
+        ::CloseHandle(nothing);
+        ASSERT_TRUE(started);
         std::this_thread::sleep_for(whole * point / (kPoints - 3));
         ::TerminateProcess(process.hProcess, 9);
         ::WaitForSingleObject(process.hProcess, INFINITE);
