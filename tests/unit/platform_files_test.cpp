@@ -316,6 +316,17 @@ protected:
         EXPECT_EQ(ReadFileText("Effects.azp"), "old contents");
         EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"Effects.azp"});
     }
+    // Runs `body` once with the commit's sync and once without, as for the files a rebuild
+    // makes only to pack them.
+    template <typename Body>
+    void WithAndWithoutSync(Body body) {
+        for (const bool synced : {true, false}) {
+            SCOPED_TRACE(synced ? "synced" : "unsynced");
+            std::optional<UnsyncedCommitScope> unsynced;
+            if (!synced) unsynced.emplace();
+            body();
+        }
+    }
 
     TempFolder folder_;
 };
@@ -323,11 +334,8 @@ protected:
 // The same, the old file kept until Commit, where a commit skips its sync, as it does for
 // the files a rebuild makes only to pack them.
 TEST_F(ReplacementFileTest, CommitPutsTheNewFileInTheOldOnesPlace) {
-    for (const bool synced : {true, false}) {
-        SCOPED_TRACE(synced ? "synced" : "unsynced");
+    WithAndWithoutSync([&] {
         WriteFileText("Effects.azp", "old contents");
-        std::optional<UnsyncedCommitScope> unsynced;
-        if (!synced) unsynced.emplace();
         ReplacementFile replacement;
         ASSERT_TRUE(replacement.Create(L"EFFECTS.AZP"));
         replacement.File().Write("new", 3);
@@ -339,14 +347,11 @@ TEST_F(ReplacementFileTest, CommitPutsTheNewFileInTheOldOnesPlace) {
         if (!test::OnWindows()) {
             EXPECT_EQ(fs::status("Effects.azp").permissions(), fs::perms(0640));
         }
-    }
+    });
 }
 
 TEST_F(ReplacementFileTest, WithoutCommitTheOldFileStaysByteForByte) {
-    for (const bool synced : {true, false}) {
-        SCOPED_TRACE(synced ? "synced" : "unsynced");
-        std::optional<UnsyncedCommitScope> unsynced;
-        if (!synced) unsynced.emplace();
+    WithAndWithoutSync([&] {
         {
             ReplacementFile replacement;
             ASSERT_TRUE(replacement.Create(L"Effects.azp"));
@@ -361,7 +366,7 @@ TEST_F(ReplacementFileTest, WithoutCommitTheOldFileStaysByteForByte) {
         } catch (const std::runtime_error&) {
         }
         ExpectOnlyTheOldFile();
-    }
+    });
 }
 
 TEST_F(ReplacementFileTest, RefusesAReadOnlyFileOrAFolder) {
@@ -379,18 +384,15 @@ TEST_F(ReplacementFileTest, RefusesAReadOnlyFileOrAFolder) {
 }
 
 TEST_F(ReplacementFileTest, CreatesAFileThatWasNotThere) {
-    for (const bool synced : {true, false}) {
-        SCOPED_TRACE(synced ? "synced" : "unsynced");
+    WithAndWithoutSync([&] {
         fs::remove("New.azp");
-        std::optional<UnsyncedCommitScope> unsynced;
-        if (!synced) unsynced.emplace();
         ReplacementFile replacement;
         ASSERT_TRUE(replacement.Create(folder_.File("New.azp")));
         replacement.File().Write("n", 1);
         ASSERT_TRUE(replacement.Commit());
         EXPECT_EQ(ReadFileText("New.azp"), "n");
         EXPECT_EQ(FolderListing(folder_.Path()), (std::vector<std::string>{"Effects.azp", "New.azp"}));
-    }
+    });
 }
 
 // Another program may put a folder where the old file was while the new one is written:
@@ -399,11 +401,8 @@ TEST_F(ReplacementFileTest, AFolderPutInTheOldFilesPlaceStays) {
     // Windows refuses to delete or rename over a file a test has open, and the file system
     // renames through which a folder could change places with the new file are POSIX's.
     if (test::OnWindows()) GTEST_SKIP() << "the exchange of a file for a folder is a POSIX rename";
-    for (const bool synced : {true, false}) {
-        SCOPED_TRACE(synced ? "synced" : "unsynced");
+    WithAndWithoutSync([&] {
         WriteFileText("Effects.azp", "old contents");
-        std::optional<UnsyncedCommitScope> unsynced;
-        if (!synced) unsynced.emplace();
         ReplacementFile replacement;
         ASSERT_TRUE(replacement.Create(L"Effects.azp"));
         replacement.File().Write("new", 3);
@@ -414,7 +413,7 @@ TEST_F(ReplacementFileTest, AFolderPutInTheOldFilesPlaceStays) {
         EXPECT_EQ(ReadFileText("Effects.azp/inside.txt"), "kept");
         EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"Effects.azp"});
         fs::remove_all("Effects.azp");
-    }
+    });
 }
 
 }  // namespace
