@@ -386,18 +386,6 @@ bool TgaImage::CopyRect(const TgaImage& from, const std::uint8_t* fromPixels, co
     return true;
 }
 
-bool TgaImage::CropToOpaque(int& left, int& top) {
-    left = 0;
-    top = 0;
-    if (!pixels) return false;
-    if (bitsPerPixel != 32) return true;
-    const PixelRect rect = FindOpaqueRect(pixels.get(), width, height);
-    if (rect.width == width && rect.height == height) return true;
-    if (!CopyRect(*this, pixels.get(), rect)) return false;
-    left = rect.left;
-    top = rect.top;
-    return true;
-}
 
 bool TgaImage::FlipToTopDown() {
     if (!pixels) return false;

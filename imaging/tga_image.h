@@ -118,12 +118,7 @@ struct TgaImage {
     TgaSaveResult Save(const std::wstring& path);
     // The conversions below return false, leaving the image as it was, when they could not do
     // their work: no pixels, a depth they don't apply to, or no memory for the new pixels.
-    //
-    // Shrinks a 32-bit image to the rectangle of its opaque pixels; `left` and `top` receive
-    // the columns and rows removed on the left and at the top. An image with nothing to remove
-    // (no transparent margin, no opaque pixel at all, or fewer than 32 bits) stays as it is
-    // with both 0, and that is a success.
-    bool CropToOpaque(int& left, int& top);
+
     // Becomes an image of `rect` of `fromPixels`, pixels of `pixelBits` bits (16 or 32) in rows
     // of `from.width`, with the other fields of `from`; `from` may be this image. False,
     // leaving the image as it was, when there is no memory for the pixels.
@@ -141,7 +136,8 @@ struct TgaImage {
 inline constexpr std::size_t kTgaHeaderBytes = 18;
 
 // The rectangle of 32-bit pixels that holds every one not fully transparent; the whole image
-// when nothing lies outside it or no pixel is opaque. CropToOpaque crops to it.
+// when nothing lies outside it or no pixel is opaque. A rebuild keeps that rectangle of each
+// image (CopyRect).
 PixelRect FindOpaqueRect(const std::uint8_t* pixels, std::uint16_t width, std::uint16_t height);
 
 // Reads TGA files one after another into one buffer that it keeps, for a caller that needs one

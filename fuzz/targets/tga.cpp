@@ -13,9 +13,11 @@ void Run(tarnwick::fuzz::Input input) {
     tarnwick::fuzz::WriteFile("A.tga", input);
     tarnwick::TgaImage image;
     if (image.Load(L"A.tga")) {
-        int left = 0;
-        int top = 0;
-        image.CropToOpaque(left, top);
+        if (image.bitsPerPixel == 32) {
+            tarnwick::TgaImage cropped;
+            cropped.CopyRect(image, image.pixels.get(),
+                             tarnwick::FindOpaqueRect(image.pixels.get(), image.width, image.height));
+        }
         image.FlipToTopDown();
         image.DecodeFiveBitPixels();
         image.Save(L"B.tga");

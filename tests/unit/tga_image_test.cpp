@@ -521,7 +521,7 @@ TEST(TgaImageTest, AFrameReaderReadsEachFileOfASeriesAsLoadDoes) {
     EXPECT_EQ(missing.systemError, 2u);
 }
 
-TEST(TgaImageTest, CropToOpaqueKeepsTheRectangleOfOpaquePixels) {
+TEST(TgaImageTest, TheOpaqueRectangleIsFoundAndCopiedPixelForPixel) {
     struct Case {
         const char* what;
         int width;
@@ -534,21 +534,27 @@ TEST(TgaImageTest, CropToOpaqueKeepsTheRectangleOfOpaquePixels) {
         {"empty row between opaque rows stays", 6, 8, {{1, 1}, {4, 5}}, 1, 1, 4, 5},
         {"margins only at the right and bottom", 5, 4, Block(0, 0, 2, 1), 0, 0, 3, 2},
         {"single opaque pixel in a corner", 4, 3, {{3, 2}}, 3, 2, 1, 1},
+        // Nothing to remove: the whole image.
+        {"no opaque pixel", 4, 3, {}, 0, 0, 4, 3},
+        {"no transparent margin", 4, 3, {{0, 0}, {3, 2}}, 0, 0, 4, 3},
+        {"fully opaque", 4, 3, Block(0, 0, 3, 2), 0, 0, 4, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TgaImage image = ImageWithOpaquePixels(c.width, c.height, c.opaque);
-        int left = -1;
-        int top = -1;
-        EXPECT_TRUE(image.CropToOpaque(left, top));
-        EXPECT_EQ(left, c.left);
-        EXPECT_EQ(top, c.top);
-        ASSERT_EQ(image.width, c.newWidth);
-        ASSERT_EQ(image.height, c.newHeight);
+        const TgaImage image = ImageWithOpaquePixels(c.width, c.height, c.opaque);
+        const PixelRect rect = FindOpaqueRect(image.pixels.get(), image.width, image.height);
+        EXPECT_EQ(rect.left, c.left);
+        EXPECT_EQ(rect.top, c.top);
+        ASSERT_EQ(rect.width, c.newWidth);
+        ASSERT_EQ(rect.height, c.newHeight);
+        TgaImage cropped;
+        ASSERT_TRUE(cropped.CopyRect(image, image.pixels.get(), rect));
+        ASSERT_EQ(cropped.width, c.newWidth);
+        ASSERT_EQ(cropped.height, c.newHeight);
         // Every kept pixel is the one that stood at its place in the original image.
         for (int y = 0; y < c.newHeight; ++y) {
             for (int x = 0; x < c.newWidth; ++x) {
-                const std::uint8_t* p = image.pixels.get() + (y * c.newWidth + x) * 4;
+                const std::uint8_t* p = cropped.pixels.get() + (y * c.newWidth + x) * 4;
                 ASSERT_EQ(p[0], x + c.left);
                 ASSERT_EQ(p[1], y + c.top);
                 EXPECT_EQ(p[3] != 0, c.opaque.count({x + c.left, y + c.top}) == 1);
@@ -557,35 +563,17 @@ TEST(TgaImageTest, CropToOpaqueKeepsTheRectangleOfOpaquePixels) {
     }
 }
 
-TEST(TgaImageTest, CropToOpaqueLeavesImagesWithNothingToRemoveUnchanged) {
-    struct Case {
-        const char* what;
-        TgaImage image;
-    };
-    Case cases[] = {
-        {"no opaque pixel", ImageWithOpaquePixels(4, 3, {})},
-        {"no transparent margin", ImageWithOpaquePixels(4, 3, {{0, 0}, {3, 2}})},
-        {"fully opaque", ImageWithOpaquePixels(4, 3, Block(0, 0, 3, 2))},
-        {"16 bits", TgaImage()},
-        {"no pixels", TgaImage()},
-    };
-    const Bytes zeros(4 * 3 * 2, 0);
-    ASSERT_TRUE(cases[3].image.CreateFromPixels(0x20, 4, 3, zeros.data(), 16));
-    cases[4].image.bitsPerPixel = 32;
-    cases[4].image.width = 4;
-    cases[4].image.height = 3;
-    for (Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Bytes before = PixelBytes(c.image);
-        int left = -1;
-        int top = -1;
-        EXPECT_EQ(c.image.CropToOpaque(left, top), c.image.pixels != nullptr);
-        EXPECT_EQ(left, 0);
-        EXPECT_EQ(top, 0);
-        EXPECT_EQ(c.image.width, 4);
-        EXPECT_EQ(c.image.height, 3);
-        EXPECT_EQ(PixelBytes(c.image), before);
-    }
+// A 16-bit image (a TEX file's) is copied whole, two bytes a pixel, with the header fields.
+TEST(TgaImageTest, CopyRectCopiesSixteenBitPixelsWhole) {
+    Bytes words;
+    for (int i = 0; i < 12; ++i) words.insert(words.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | i)});
+    TgaImage image;
+    ASSERT_TRUE(image.CreateFromPixels(0x21, 4, 3, words.data(), 16));
+    TgaImage copy;
+    ASSERT_TRUE(copy.CopyRect(image, image.pixels.get(), PixelRect{0, 0, 4, 3}, 16));
+    EXPECT_EQ(copy.bitsPerPixel, 16);
+    EXPECT_EQ(copy.descriptor, 0x21);
+    EXPECT_EQ(PixelBytes(copy), words);
 }
 
 TEST(TgaImageTest, DecodeFiveBitPixelsScalesChannelsAndTurnsTransparencyIntoAlpha) {
