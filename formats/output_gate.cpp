@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "platform/folder.h"
@@ -29,23 +31,48 @@ GateState& State() {
     return state;
 }
 
+// The number of the file claimed under `fileName`'s fold, if any: no two claimed files share a
+// fold.
+std::optional<FoldedNames::Id> Claimed(const FoldedNames& files, std::wstring_view fileName) {
+    std::optional<FoldedNames::Id> found;
+    files.ForEachMatch(fileName, [&](FoldedNames::Id id) { found = id; });
+    return found;
+}
+
 }  // namespace
 
 void OutputGate::Reserve(const std::wstring& fileName, const wchar_t* role) {
     const std::wstring name = FileNamePart(fileName);
     if (name.empty()) return;
-    Claim claim{true, role, OutputOwner{L"", std::wstring()}, name};
-    claims_.insert_or_assign(Folded(name), std::move(claim));
+    // A file reserved again, under any spelling, takes the last role and spelling.
+    if (const std::optional<FoldedNames::Id> claimed = Claimed(files_, name)) files_.Remove(*claimed);
+    files_.Add(name);
+    holders_.push_back(kReserved | static_cast<std::uint32_t>(roles_.size()));
+    roles_.push_back(role);
+}
+
+std::uint32_t OutputGate::Holder(const OutputOwner& owner) {
+    // An owner plans its files one after another, so only the last owner can be this one.
+    if (owners_.empty() || !(owners_.back() == owner)) {
+        if (owners_.size() >= kReserved) throw std::bad_alloc();
+        owners_.push_back(owner);
+    }
+    return static_cast<std::uint32_t>(owners_.size() - 1);
 }
 
 bool OutputGate::Plan(const OutputOwner& owner, const std::wstring& fileName) {
     if (IsRefused(owner)) return false;
     // A name that is no plain file name is never written: the writers refuse it on its own.
     if (!IsPlainFileName(fileName)) return true;
-    const std::wstring& name = fileName;
-    const auto [claim, added] = claims_.try_emplace(Folded(name), Claim{false, nullptr, owner, name});
-    if (added || (!claim->second.reserved && claim->second.owner == owner)) return true;
-    Refuse(owner, name, claim->second);
+    const std::optional<FoldedNames::Id> claimed = Claimed(files_, fileName);
+    if (!claimed) {
+        files_.Add(fileName);
+        holders_.push_back(Holder(owner));
+        return true;
+    }
+    const std::uint32_t holder = holders_[*claimed];
+    if ((holder & kReserved) == 0 && owners_[holder] == owner) return true;
+    Refuse(owner, fileName, *claimed);
     return false;
 }
 
@@ -53,18 +80,20 @@ bool OutputGate::IsRefused(const OutputOwner& owner) const {
     return std::find(refused_.begin(), refused_.end(), owner) != refused_.end();
 }
 
-void OutputGate::Refuse(const OutputOwner& owner, const std::wstring& fileName, const Claim& holder) {
+void OutputGate::Refuse(const OutputOwner& owner, const std::wstring& fileName, FoldedNames::Id claimed) {
     refused_.push_back(owner);
-    if (holder.reserved) {
+    const std::uint32_t holder = holders_[claimed];
+    const std::wstring holderFile(files_.Name(claimed));
+    if ((holder & kReserved) != 0) {
         ShowModuleMessage(Format(L"The %s '%s' was not extracted: its file '%s' would be '%s', %s.",
                                  {std::wstring(owner.noun), ShownName(owner.name), ShownName(fileName),
-                                  ShownName(holder.fileName), std::wstring(holder.role)}));
+                                  ShownName(holderFile), std::wstring(roles_[holder & ~kReserved])}));
         return;
     }
     ShowModuleMessage(Format(L"The %s '%s' was not extracted: its file '%s' would be '%s', the file of the %s '%s'.",
                              {std::wstring(owner.noun), ShownName(owner.name), ShownName(fileName),
-                              ShownName(holder.fileName), std::wstring(holder.owner.noun),
-                              ShownName(holder.owner.name)}));
+                              ShownName(holderFile), std::wstring(owners_[holder].noun),
+                              ShownName(owners_[holder].name)}));
 }
 
 OutputGateScope::OutputGateScope() : outermost_(State().depth == 0) {

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/folded_names.h"
 
 // One gate for every file an extract writes.
 //
@@ -49,15 +52,16 @@ public:
     bool AnyRefused() const { return !refused_.empty(); }
 
 private:
-    struct Claim {
-        bool reserved;
-        const wchar_t* role;
-        OutputOwner owner;
-        std::wstring fileName;
-    };
-    void Refuse(const OutputOwner& owner, const std::wstring& fileName, const Claim& holder);
+    // Who holds a claimed file: the number of an owner in `owners_`, or with kReserved, of a
+    // role in `roles_`.
+    static constexpr std::uint32_t kReserved = 1u << 31;
+    std::uint32_t Holder(const OutputOwner& owner);
+    void Refuse(const OutputOwner& owner, const std::wstring& fileName, FoldedNames::Id claimed);
 
-    std::unordered_map<std::wstring, Claim> claims_;  // by the file name folded for letter case
+    FoldedNames files_;                    // every file claimed, named as it was claimed
+    std::vector<std::uint32_t> holders_;   // by the file's number in files_
+    std::vector<OutputOwner> owners_;      // each owner once for each run of files it claims
+    std::vector<const wchar_t*> roles_;
     std::vector<OutputOwner> refused_;
 };
 

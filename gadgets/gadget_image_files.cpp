@@ -1,6 +1,9 @@
 #include "gadgets/gadget_image_files.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <utility>
 
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -38,16 +41,17 @@ bool HasPlainImageFileNames(std::string_view gadgetName) {
            IsPlainFileName(GadgetImageFileName(gadgetName, 0));
 }
 
-GadgetImageIndex::GadgetImageIndex(const std::vector<std::wstring>& fileNames) {
-    for (const std::wstring& fileName : fileNames) {
-        if (fileName.size() < kExtension.size() + kShortSuffix) continue;
-        const std::wstring_view name(fileName);
+GadgetImageIndex::GadgetImageIndex(std::vector<std::wstring> fileNames) : files_(std::move(fileNames)) {
+    if (files_.size() > UINT32_MAX) throw std::bad_alloc();
+    for (std::uint32_t file = 0; file < files_.size(); ++file) {
+        const std::wstring_view name(files_[file]);
+        if (name.size() < kExtension.size() + kShortSuffix) continue;
         if (!EqualsIgnoringCase(name.substr(name.size() - kExtension.size()), kExtension)) continue;
         const std::wstring_view stem = name.substr(0, name.size() - kExtension.size());
         // NAME_abc: any three characters.
         const std::size_t shortAt = stem.size() - kShortSuffix;
         if (stem[shortAt] == L'_') {
-            Add(std::wstring(stem.substr(0, shortAt)), {false, Folded(stem.substr(shortAt + 1)), fileName});
+            byGadget_[Folded(stem.substr(0, shortAt))].push_back({file, kShortSuffix - 1, false});
             continue;
         }
         // NAME_1000 and longer numbers.
@@ -55,23 +59,35 @@ GadgetImageIndex::GadgetImageIndex(const std::vector<std::wstring>& fileNames) {
         if (underscore == std::wstring_view::npos) continue;
         const std::wstring_view digits = stem.substr(underscore + 1);
         if (digits.size() >= kLongNumberDigits && AllDigits(digits)) {
-            Add(std::wstring(stem.substr(0, underscore)), {true, std::wstring(digits), fileName});
+            byGadget_[Folded(stem.substr(0, underscore))].push_back(
+                {file, static_cast<std::uint32_t>(digits.size()), true});
         }
     }
-    for (auto& [gadget, files] : byGadget_) {
-        std::sort(files.begin(), files.end(), [](const ImageFile& a, const ImageFile& b) {
-            if (a.longNumber != b.longNumber) return b.longNumber;
-            if (a.longNumber && a.orderKey.size() != b.orderKey.size()) return a.orderKey.size() < b.orderKey.size();
-            if (a.orderKey != b.orderKey) return a.orderKey < b.orderKey;
-            return a.fileName < b.fileName;
-        });
+    for (auto& [gadget, images] : byGadget_) {
+        std::sort(images.begin(), images.end(), [this](const ImageFile& a, const ImageFile& b) { return Before(a, b); });
     }
 }
 
 GadgetImageIndex GadgetImageIndex::OfCurrentFolder() { return GadgetImageIndex(FindFiles(L"*.tga")); }
 
-void GadgetImageIndex::Add(const std::wstring& gadgetPart, ImageFile file) {
-    byGadget_[Folded(gadgetPart)].push_back(std::move(file));
+std::wstring_view GadgetImageIndex::Key(const ImageFile& image) const {
+    const std::wstring_view name(files_[image.file]);
+    return name.substr(name.size() - kExtension.size() - image.keyLength, image.keyLength);
+}
+
+bool GadgetImageIndex::Before(const ImageFile& a, const ImageFile& b) const {
+    if (a.longNumber != b.longNumber) return b.longNumber;
+    const std::wstring_view keyA = Key(a);
+    const std::wstring_view keyB = Key(b);
+    if (a.longNumber && keyA.size() != keyB.size()) return keyA.size() < keyB.size();
+    // The three characters ignoring letter case (a number's digits have none).
+    const auto mismatch = std::mismatch(keyA.begin(), keyA.end(), keyB.begin(), keyB.end(),
+                                        [](wchar_t x, wchar_t y) { return FoldCase(x) == FoldCase(y); });
+    if (mismatch.first != keyA.end() && mismatch.second != keyB.end()) {
+        return FoldCase(*mismatch.first) < FoldCase(*mismatch.second);
+    }
+    if (keyA.size() != keyB.size()) return keyA.size() < keyB.size();
+    return files_[a.file] < files_[b.file];
 }
 
 std::vector<std::wstring> GadgetImageIndex::ImagesOf(std::string_view gadgetName) const {
@@ -79,7 +95,7 @@ std::vector<std::wstring> GadgetImageIndex::ImagesOf(std::string_view gadgetName
     const auto found = byGadget_.find(Folded(AnsiToWide(gadgetName)));
     if (found == byGadget_.end()) return names;
     names.reserve(found->second.size());
-    for (const ImageFile& file : found->second) names.push_back(file.fileName);
+    for (const ImageFile& image : found->second) names.push_back(files_[image.file]);
     return names;
 }
 

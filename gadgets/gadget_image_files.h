@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,7 +28,7 @@ bool HasPlainImageFileNames(std::string_view gadgetName);
 class GadgetImageIndex {
 public:
     // Indexes these file names (without folder).
-    explicit GadgetImageIndex(const std::vector<std::wstring>& fileNames);
+    explicit GadgetImageIndex(std::vector<std::wstring> fileNames);
     // Indexes the TGA files of the current folder.
     static GadgetImageIndex OfCurrentFolder();
 
@@ -35,13 +36,18 @@ public:
     std::vector<std::wstring> ImagesOf(std::string_view gadgetName) const;
 
 private:
+    // An image file: its name is files_[file], and the characters that order it are the
+    // `keyLength` before its ".tga".
     struct ImageFile {
+        std::uint32_t file;
+        std::uint32_t keyLength;
         bool longNumber;
-        std::wstring orderKey;  // the folded three characters, or the number's digits
-        std::wstring fileName;
     };
-    void Add(const std::wstring& gadgetPart, ImageFile file);
+    std::wstring_view Key(const ImageFile& image) const;
+    bool Before(const ImageFile& a, const ImageFile& b) const;
 
+    // Every name listed, held once: a folder may hold a hundred thousand images.
+    std::vector<std::wstring> files_;
     // Keyed by the gadget name as it appears in the file name, folded for letter case.
     std::unordered_map<std::wstring, std::vector<ImageFile>> byGadget_;
 };
