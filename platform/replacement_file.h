@@ -15,9 +15,10 @@ namespace tarnwick {
 // without a name, and for the moment between naming it and putting it in place, it has a
 // hidden name that Ctrl-C and termination remove, and a watching process removes it when the
 // program is killed (platform/posix/temporary_names.h). On Windows it is a hidden file that
-// the system deletes when the program ends without Commit, however it ends. Errors while
-// writing name the target, the file the user knows. An existing link in the target's place is
-// replaced, never followed.
+// the system deletes when the program ends without Commit, however it ends; one that a kill
+// in the moment between two steps of Create or Commit, or a power cut, leaves behind is
+// removed by the next Create of the same target. Errors while writing name the target, the
+// file the user knows. An existing link in the target's place is replaced, never followed.
 class ReplacementFile {
 public:
     // Where the new bytes live until Commit. Unnamed is what the program uses; Named is the

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/folder.h"
@@ -15,7 +16,8 @@
 namespace tarnwick {
 
 // The hidden name of the new file. The file is marked to be deleted when its handle closes,
-// so a program that ends before Commit, however it ends, leaves nothing behind.
+// so a program that ends before Commit leaves nothing behind (but for the moments
+// RemoveLeftTemporaries is there for).
 struct ReplacementFile::Pending {
     std::wstring temporary;
 
@@ -29,6 +31,49 @@ bool MarkForDeletion(HANDLE handle, bool deleteOnClose) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = deleteOnClose ? TRUE : FALSE;
     return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// Whether `name` is one of the hidden names Create gives the new file of `targetName`:
+// "." + the target's name (in any letter case) + ".new" + process id + "-" + attempt.
+bool IsTemporaryNameOf(const std::wstring& name, const std::wstring& targetName) {
+    const std::wstring head = L"." + targetName;
+    if (name.size() <= head.size() || !EqualsIgnoringCase(std::wstring_view(name).substr(0, head.size()), head)) {
+        return false;
+    }
+    std::wstring_view rest = std::wstring_view(name).substr(head.size());
+    if (rest.substr(0, 4) != L".new") return false;
+    rest.remove_prefix(4);
+    const auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    const std::size_t pid = std::find_if_not(rest.begin(), rest.end(), isDigit) - rest.begin();
+    if (pid == 0 || pid == rest.size() || rest[pid] != L'-') return false;
+    rest.remove_prefix(pid + 1);
+    return !rest.empty() && std::all_of(rest.begin(), rest.end(), isDigit);
+}
+
+// The delete-on-close mark is set just after the new file is made and cleared just before
+// it is renamed, and it lives only in memory: a kill between those steps, or a power cut at
+// any time, leaves the hidden new file behind. The next write of the same file takes away
+// what earlier runs left. A new file that a running program is still writing is held open
+// without sharing, so deleting it fails and it stays; failures are of no matter here.
+void RemoveLeftTemporaries(const std::wstring& target) {
+    const std::wstring folder = FolderPart(target);
+    const std::wstring targetName = FileNamePart(target);
+    if (targetName.empty()) return;
+    const std::wstring pattern = SystemPath(folder + L"." + targetName + L".new*");
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const DWORD attributes = found.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_HIDDEN) == 0 ||
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            !IsTemporaryNameOf(found.cFileName, targetName)) {
+            continue;
+        }
+        const std::wstring left = folder + found.cFileName;
+        if (::DeleteFileW(SystemPath(left).c_str())) NoteFileRemoved(left);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 // Whether another program has the file open in a way that keeps it from being replaced; the
@@ -75,6 +120,7 @@ bool ReplacementFile::Create(const std::wstring& target, Temporary) {
         ShowHeldByAnotherProgram(target_);
         return false;
     }
+    RemoveLeftTemporaries(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring candidate = FolderPart(target_) + L"." + FileNamePart(target_) + L".new" +
                                        std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);

@@ -171,10 +171,22 @@ TEST_F(RebuildFolder, NamesBeyondAsciiAndBeyondU10000) {
     EXPECT_NE(refused.err.find("read-only"), std::string::npos) << refused.err;
 }
 
+// Whether `name` is a hidden new file of music.sfx that the process `pid` made.
+bool IsNewFileOf(const std::string& name, DWORD pid) {
+    const std::string head = ".music.sfx.new" + std::to_string(pid) + "-";
+    return name.size() > head.size() && name.compare(0, head.size(), head) == 0 &&
+           std::all_of(name.begin() + head.size(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Ends a rebuild as a kill ends it (TerminateProcess), at points spread from its start to
-// past its end: the packed file is the old one or the whole new one, and no other file is
-// left in the folder.
-TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
+// past its end: the packed file is the old one or the whole new one. The new file is deleted
+// on close but for two moments a couple of system calls wide (between its creation and its
+// delete-on-close mark, and between clearing the mark and the rename), so a kill may leave
+// that rebuild's own hidden new file, and nothing else. One kill of the twelve may land in
+// such a moment, not more: were the mark not set, every kill while the new file is written
+// would leave one. The next rebuild removes what a killed one left: after a whole rebuild the
+// folder holds only its own files.
+TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndTheNextLeavesNoTemporaryFile) {
     TempFolder root;
     const fs::path expected = root.Path() / "expected";
     const fs::path work = root.Path() / "work";
@@ -201,6 +213,9 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndNoTemporaryFile
     const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
     constexpr int kPoints = 12;
     int kept = 0;
+    // The new files killed rebuilds left that are still there, and how many kills left one.
+    std::vector<std::string> left;
+    int leaving = 0;
     for (int point = 0; point < kPoints; ++point) {
         SCOPED_TRACE("killed at " + std::to_string(point) + "/" + std::to_string(kPoints));
         std::wstring commandLine = L"tarnwick-cli sfx rebuild music.sfx";
@@ -226,7 +241,23 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndNoTemporaryFile
         ::CloseHandle(process.hThread);
         ::CloseHandle(process.hProcess);
 
-        EXPECT_EQ(FolderListing(work), names);
+        std::vector<std::string> others;
+        std::vector<std::string> stillLeft;
+        bool leftOne = false;
+        for (const std::string& name : FolderListing(work)) {
+            if (std::binary_search(names.begin(), names.end(), name)) continue;
+            if (std::find(left.begin(), left.end(), name) != left.end()) {
+                stillLeft.push_back(name);
+            } else if (IsNewFileOf(name, process.dwProcessId)) {
+                stillLeft.push_back(name);
+                leftOne = true;
+            } else {
+                others.push_back(name);
+            }
+        }
+        EXPECT_EQ(others, std::vector<std::string>{}) << "files the rebuild did not make, or an earlier one's";
+        left = stillLeft;
+        if (leftOne) ++leaving;
         const Bytes now = ReadFileBytes(work / "music.sfx");
         if (now == old) {
             ++kept;
@@ -236,6 +267,10 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndNoTemporaryFile
         }
     }
     EXPECT_GT(kept, 0);
+    EXPECT_LE(leaving, 1) << "kills that left the new file: " << leaving << " of " << kPoints;
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    EXPECT_EQ(FolderListing(work), names);
+    EXPECT_TRUE(ReadFileBytes(work / "music.sfx") == fresh);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "platform/folder.h"
+#include "platform/folder_index.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
 #include "tests/support/test_support.h"
@@ -134,6 +137,83 @@ TEST(WindowsFiles, TheReplacementFileIsHiddenUntilCommittedAndGoneWithoutIt) {
     ASSERT_TRUE(output.Commit());
     EXPECT_EQ(ReadFileText("Effects.azp"), "new");
     EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"Effects.azp"});
+}
+
+// A hidden new file that a killed writer left (its delete-on-close mark not yet set, or
+// already cleared) is removed by the next replacement of the same file, whether or not that
+// one is committed; one that a running writer holds open stays, and so does everything that
+// only looks like one. The folder index forgets the removed names.
+TEST(WindowsFiles, TheNextReplacementRemovesTheNewFilesOfDeadWritersOfTheSameFile) {
+    struct Entry {
+        const char* name;
+        bool hidden;
+        bool folder;
+        bool heldOpen;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".Effects.azp.new4242-0", true, false, false, true},
+        {".EFFECTS.AZP.new17-12", true, false, false, true},
+        {".Effects.azp.new4243-1", true, false, true, false},
+        {".Effects.azp.new4244-0", false, false, false, false},
+        {".Effects.azp.new4245-0", true, true, false, false},
+        {".Effects.azp.new", true, false, false, false},
+        {".Effects.azp.new12-", true, false, false, false},
+        {".Effects.azp.new-3", true, false, false, false},
+        {".Effects.azp.new12-3x", true, false, false, false},
+        {".Effects.azp.new12-3.bak", true, false, false, false},
+        {".Effects.azp.old12-3", true, false, false, false},
+        {".Effects.azpx.new12-3", true, false, false, false},
+        {".Other.azp.new12-3", true, false, false, false},
+    };
+    TempFolder folder;
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "not committed");
+        WriteFileText("Effects.azp", "old");
+        std::vector<std::string> staying{"Effects.azp"};
+        HANDLE held = INVALID_HANDLE_VALUE;
+        for (const Entry& e : entries) {
+            const std::wstring name = fs::path(e.name).wstring();
+            if (e.heldOpen) {
+                held = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_HIDDEN, nullptr);
+                ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            } else {
+                if (e.folder) fs::create_directory(e.name);
+                else WriteFileText(e.name, "left");
+                const DWORD attributes = e.folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+                ASSERT_TRUE(::SetFileAttributesW(name.c_str(), e.hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes));
+                // Wine shows every name that starts with a dot as hidden: there a visible one
+                // can't be made.
+                if (!e.hidden && (::GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0) {
+                    fs::remove(e.name);
+                    continue;
+                }
+            }
+            if (!e.removed) staying.push_back(e.name);
+        }
+        std::sort(staying.begin(), staying.end());
+        {
+            FolderIndexScope command;
+            std::vector<std::wstring> indexed;
+            ASSERT_TRUE(ListFolder(L"", indexed));
+            {
+                ReplacementFile output;
+                ASSERT_TRUE(output.Create(L"Effects.azp"));
+                output.File().Write("new", 3);
+                if (commit) ASSERT_TRUE(output.Commit());
+            }
+            ASSERT_TRUE(ListFolder(L"", indexed));
+            std::vector<std::string> listed;
+            for (const std::wstring& name : indexed) listed.push_back(fs::path(name).string());
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, staying);
+        }
+        EXPECT_EQ(ReadFileText("Effects.azp"), commit ? "new" : "old");
+        EXPECT_EQ(FolderListing(folder.Path()), staying);
+        ::CloseHandle(held);
+        for (const std::string& name : staying) fs::remove(name);
+    }
 }
 
 // The read-only attribute keeps the program from writing a file, whoever runs it.
