@@ -199,7 +199,7 @@ TEST_F(SpriteFileTest, SequenceAndRotoTablesOfManyReadsLoadWholeOrNotAtAll) {
         EXPECT_EQ(store.rotoSprites[j].facings, file.rotoSprites[j].facings) << j;
     }
 
-    const std::size_t tablesStart = test::SprBytes(SprFixture{.sprites = file.sprites}).size() - 4;
+    const std::size_t tablesStart = test::SprBytes(SprFixture{.sprites = file.sprites, .sequences = {}, .rotoSprites = {}}).size() - 4;
     std::vector<std::size_t> cuts;
     for (std::size_t size = tablesStart; size < valid.size(); size += 4099) cuts.push_back(size);
     for (std::size_t size = valid.size() - 16; size < valid.size(); ++size) cuts.push_back(size);

@@ -201,7 +201,9 @@ TEST(WindowsFiles, TheNextReplacementRemovesTheNewFilesOfDeadWritersOfTheSameFil
                 ReplacementFile output;
                 ASSERT_TRUE(output.Create(L"Effects.azp"));
                 output.File().Write("new", 3);
-                if (commit) ASSERT_TRUE(output.Commit());
+                if (commit) {
+                    ASSERT_TRUE(output.Commit());
+                }
             }
             ASSERT_TRUE(ListFolder(L"", indexed));
             std::vector<std::string> listed;
