@@ -40,11 +40,6 @@ std::wstring WithExtension(const std::wstring& name, const wchar_t* extension) {
     return name.substr(0, name.size() - 4) + extension;
 }
 
-std::wstring FoldedName(std::wstring name) {
-    for (wchar_t& c : name) c = FoldCase(c);
-    return name;
-}
-
 // The member named `name` as the list shows it (control characters escaped) or as it is.
 std::optional<std::wstring> FindMember(const std::vector<std::wstring>& items, const std::wstring& name) {
     for (const std::wstring& item : items) {

@@ -52,12 +52,6 @@ void ExpandSixteenBitPixels(const std::uint8_t* from, std::size_t count, std::ui
     }
 }
 
-std::wstring FoldedName(std::wstring_view name) {
-    std::wstring folded(name);
-    for (wchar_t& c : folded) c = FoldCase(c);
-    return folded;
-}
-
 // The index key of a frame: the start "NAME_i_" that its images' names share.
 std::wstring FrameKey(const std::string& sequenceName, int frame) {
     return FoldedName(Format(L"%hs_%d_", {sequenceName, Number(frame)}));

@@ -14,12 +14,6 @@ namespace tarnwick {
 
 namespace {
 
-std::wstring Folded(std::wstring_view name) {
-    std::wstring folded(name);
-    for (wchar_t& c : folded) c = FoldCase(c);
-    return folded;
-}
-
 struct GateState {
     int depth = 0;
     std::unique_ptr<OutputGate> gate;
@@ -137,12 +131,12 @@ bool IsOutputOwnerRefused() {
 RebuildNames::RebuildNames(const std::vector<std::wstring>& reserved, std::wstring listName)
     : listName_(std::move(listName)) {
     for (const std::wstring& file : reserved) {
-        if (!FileNamePart(file).empty()) reserved_.emplace(Folded(FileNamePart(file)), true);
+        if (!FileNamePart(file).empty()) reserved_.emplace(FoldedName(FileNamePart(file)), true);
     }
 }
 
 bool RebuildNames::Add(const std::wstring& name, const std::wstring& fileName) {
-    const std::wstring folded = Folded(fileName);
+    const std::wstring folded = FoldedName(fileName);
     if (reserved_.contains(folded)) {
         ShowModuleMessage(Format(L"The name '%s' in %s leads to '%s', a file the rebuild reads or writes itself, so "
                                  L"nothing was rebuilt.",

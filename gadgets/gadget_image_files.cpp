@@ -18,12 +18,6 @@ constexpr std::size_t kShortSuffix = 4;
 // The fewest digits of a number the three-character form does not hold.
 constexpr std::size_t kLongNumberDigits = 4;
 
-std::wstring Folded(std::wstring_view text) {
-    std::wstring folded(text);
-    for (wchar_t& c : folded) c = FoldCase(c);
-    return folded;
-}
-
 bool AllDigits(std::wstring_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
@@ -51,7 +45,7 @@ GadgetImageIndex::GadgetImageIndex(std::vector<std::wstring> fileNames) : files_
         // NAME_abc: any three characters.
         const std::size_t shortAt = stem.size() - kShortSuffix;
         if (stem[shortAt] == L'_') {
-            byGadget_[Folded(stem.substr(0, shortAt))].push_back({file, kShortSuffix - 1, false});
+            byGadget_[FoldedName(stem.substr(0, shortAt))].push_back({file, kShortSuffix - 1, false});
             continue;
         }
         // NAME_1000 and longer numbers.
@@ -59,7 +53,7 @@ GadgetImageIndex::GadgetImageIndex(std::vector<std::wstring> fileNames) : files_
         if (underscore == std::wstring_view::npos) continue;
         const std::wstring_view digits = stem.substr(underscore + 1);
         if (digits.size() >= kLongNumberDigits && AllDigits(digits)) {
-            byGadget_[Folded(stem.substr(0, underscore))].push_back(
+            byGadget_[FoldedName(stem.substr(0, underscore))].push_back(
                 {file, static_cast<std::uint32_t>(digits.size()), true});
         }
     }
@@ -92,7 +86,7 @@ bool GadgetImageIndex::Before(const ImageFile& a, const ImageFile& b) const {
 
 std::vector<std::wstring> GadgetImageIndex::ImagesOf(std::string_view gadgetName) const {
     std::vector<std::wstring> names;
-    const auto found = byGadget_.find(Folded(AnsiToWide(gadgetName)));
+    const auto found = byGadget_.find(FoldedName(AnsiToWide(gadgetName)));
     if (found == byGadget_.end()) return names;
     names.reserve(found->second.size());
     for (const ImageFile& image : found->second) names.push_back(files_[image.file]);

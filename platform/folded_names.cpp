@@ -8,8 +8,8 @@ namespace tarnwick {
 
 namespace {
 
-// Characters of a block: large enough that the blocks' own bookkeeping is small beside them,
-// small enough that a folder of a few names doesn't hold much more than it needs.
+// Characters of a block: enough that the blocks' own bookkeeping is small beside them. A
+// command reads few folders, so the unused end of each set's last block matters little.
 constexpr std::size_t kBlockLength = 16 * 1024;
 
 }  // namespace
@@ -25,6 +25,8 @@ std::uint32_t FoldedNames::FoldedHash(std::wstring_view name) {
 }
 
 const wchar_t* FoldedNames::Keep(std::wstring_view name) {
+    // Never null, which marks a removed name, even for an empty name before the first block.
+    if (name.empty()) return L"";
     if (name.size() > freeLength_) {
         const std::size_t length = std::max(kBlockLength, name.size());
         blocks_.push_back(std::make_unique<wchar_t[]>(length));

@@ -7,11 +7,8 @@ namespace tarnwick {
 
 namespace {
 
-std::wstring Folded(std::wstring_view name) {
-    std::wstring folded(Trim(name));
-    for (wchar_t& c : folded) c = FoldCase(c);
-    return folded;
-}
+// Section and key names match trimmed and ignoring letter case.
+std::wstring Folded(std::wstring_view name) { return FoldedName(Trim(name)); }
 
 }  // namespace
 

@@ -20,12 +20,12 @@ std::string WideToAnsi(std::wstring_view text);
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
 
-// Reads a decimal integer from the start of the text: optional blanks, optional sign, digits.
-// No digits reads as 0; a value beyond the 32-bit range saturates at its limit.
 // Appends `value` in decimal to `text`, with leading zeros up to `minDigits` digits. Names
 // numbered by the thousand (keys of a description, items of a list) are made with it rather
 // than through the formatted output of std::to_wstring.
 void AppendDecimal(std::wstring& text, std::size_t value, std::size_t minDigits = 1);
+// Reads a decimal integer from the start of the text: optional blanks, optional sign, digits.
+// No digits reads as 0; a value beyond the 32-bit range saturates at its limit.
 std::int32_t ParseDecimal(std::string_view text);
 std::int32_t ParseDecimal(std::wstring_view text);
 
@@ -48,6 +48,8 @@ std::wstring ShownName(std::string_view ansiName);
 
 // Letter case is ignored the way Windows file names ignore it (ASCII and Latin-1 letters).
 wchar_t FoldCase(wchar_t c);
+// `name` with every character folded: names that match ignoring letter case fold alike.
+std::wstring FoldedName(std::wstring_view name);
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);
 // Only the letters A to Z and a to z match each other.
 bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);

@@ -11,12 +11,6 @@
 namespace tarnwick {
 namespace {
 
-std::wstring Folded(std::wstring_view name) {
-    std::wstring folded(name);
-    for (wchar_t& c : folded) c = FoldCase(c);
-    return folded;
-}
-
 std::vector<std::wstring> Matches(const FoldedNames& names, std::wstring_view name) {
     std::vector<std::wstring> found;
     names.ForEachMatch(name, [&](FoldedNames::Id id) { found.emplace_back(names.Name(id)); });
@@ -25,12 +19,13 @@ std::vector<std::wstring> Matches(const FoldedNames& names, std::wstring_view na
 }
 
 // The set against a plain map of folded names, through enough names that its chains are
-// regrown several times, names that share a fold, removals from every place in a chain, and
-// a name longer than a block of characters.
+// regrown several times, names that share a fold, removals from every place in a chain, an
+// empty name, and a name longer than a block of characters.
 TEST(FoldedNames, FindsWhatAMapOfFoldedNamesFinds) {
     FoldedNames names;
     std::multimap<std::wstring, std::pair<std::wstring, FoldedNames::Id>> model;
-    auto add = [&](const std::wstring& name) { model.emplace(Folded(name), std::pair(name, names.Add(name))); };
+    auto add = [&](const std::wstring& name) { model.emplace(FoldedName(name), std::pair(name, names.Add(name))); };
+    add(L"");  // before any characters are kept
     for (int i = 0; i < 3000; ++i) {
         const std::wstring name = L"Frame_" + std::to_wstring(i) + L".tga";
         add(name);
@@ -39,7 +34,7 @@ TEST(FoldedNames, FindsWhatAMapOfFoldedNamesFinds) {
     }
     add(std::wstring(40000, L'\xE9'));
     add(L"\xFFsp\x161");
-    const std::wstring_view early = names.Name(0);
+    const std::wstring_view early = names.Name(1);
     int step = 0;
     for (auto it = model.begin(); it != model.end();) {
         if (++step % 3 == 0) {
@@ -53,9 +48,9 @@ TEST(FoldedNames, FindsWhatAMapOfFoldedNamesFinds) {
     for (const std::wstring& asked : {std::wstring(L"frame_0.TGA"), std::wstring(L"FRAME_77.tga"),
                                       std::wstring(L"fRaMe_2999.tGa"), std::wstring(L"Frame_3000.tga"),
                                       std::wstring(40000, L'\xC9'), std::wstring(L"\x178SP\x160"),
-                                      std::wstring(L"Frame_1.tg")}) {
+                                      std::wstring(L"Frame_1.tg"), std::wstring()}) {
         std::vector<std::wstring> expected;
-        const auto [from, to] = model.equal_range(Folded(asked));
+        const auto [from, to] = model.equal_range(FoldedName(asked));
         for (auto it = from; it != to; ++it) expected.push_back(it->second.first);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(Matches(names, asked), expected) << asked.substr(0, 20);
