@@ -386,7 +386,6 @@ bool TgaImage::CopyRect(const TgaImage& from, const std::uint8_t* fromPixels, co
     return true;
 }
 
-
 bool TgaImage::FlipToTopDown() {
     if (!pixels) return false;
     const std::size_t rowBytes = ImageBytes(width, 1, bitsPerPixel / 8u);
