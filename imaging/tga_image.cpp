@@ -288,8 +288,19 @@ TgaSaveResult SaveTgaFile(const std::wstring& path, const std::uint8_t (&header)
         result.systemError = file.OpenError();
         return result;
     }
-    file.Write(header, kHeaderSize);
-    file.Write(pixels, size);
+    // An extract writes thousands of small images: each goes to its file in one write, header
+    // and pixels together, through a buffer kept from one image to the next. A large image is
+    // written as it lies, its header first.
+    constexpr std::size_t kJoinedBytes = 1 << 20;
+    if (size < kJoinedBytes) {
+        thread_local std::vector<std::uint8_t> joined;
+        joined.assign(header, header + kHeaderSize);
+        joined.insert(joined.end(), pixels, pixels + size);
+        file.Write(joined.data(), joined.size());
+    } else {
+        file.Write(header, kHeaderSize);
+        file.Write(pixels, size);
+    }
     file.Close();
     result.saved = true;
     return result;
