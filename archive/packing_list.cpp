@@ -34,6 +34,17 @@ bool ReadDirectory(CheckedReader& archive, PackingList& loaded) {
 
 std::string ManifestLine(const PackingList& list, std::size_t index) { return EntryName(list.entries[index]); }
 
+// The members an extract leaves in the archive for the step after it.
+struct LeftMembers {
+    MemberPicker picks = nullptr;   // the last extract's
+    std::vector<std::size_t> made;  // those whose files it made, in member order
+};
+
+LeftMembers& TheLeftMembers() {
+    static LeftMembers left;
+    return left;
+}
+
 // Writes one member to its loose file; a member the archive doesn't hold whole gets none.
 bool ExtractMember(BankExtractor& extractor, const PackingList& list, std::size_t index) {
     const PackingListEntry& entry = list.entries[index];
@@ -47,6 +58,11 @@ bool ExtractMember(BankExtractor& extractor, const PackingList& list, std::size_
     if (!extractor.Holds(entry.offset, entry.size, Format(L"the member '%s'", {ShownName(name)}))) return false;
     BinaryFile loose;
     if (!loose.Create(fileName, ShareMode::Exclusive)) return false;
+    LeftMembers& left = TheLeftMembers();
+    if (left.picks != nullptr && left.picks(fileName)) {
+        left.made.push_back(index);
+        return true;
+    }
     return extractor.Packed().CopyRangeTo(entry.offset, entry.size, loose);
 }
 
@@ -104,7 +120,10 @@ PackingList& ThePackingList() {
     return list;
 }
 
-void ResetPackingList() { ThePackingList() = PackingList{}; }
+void ResetPackingList() {
+    ThePackingList() = PackingList{};
+    TheLeftMembers() = LeftMembers{};
+}
 
 std::string EntryName(const PackingListEntry& entry) { return NameFieldText(entry.name); }
 
@@ -123,7 +142,28 @@ bool ArchiveHasMember(const std::wstring& path, const std::wstring& name) {
 
 void PlanAzpExtract(OutputGate& gate) { PlanBankExtract(kAzpFormat, ThePackingList(), gate); }
 
-bool ExtractAzpArchive() { return ExtractBank(kAzpFormat, ThePackingList()); }
+bool ExtractAzpArchive() { return ExtractAzpArchive(nullptr); }
+
+bool ExtractAzpArchive(MemberPicker leftInArchive) {
+    TheLeftMembers() = LeftMembers{leftInArchive, {}};
+    return ExtractBank(kAzpFormat, ThePackingList());
+}
+
+bool UnpackLeftMembers(std::size_t from) {
+    const PackingList& list = ThePackingList();
+    BinaryFile archive;
+    if (!archive.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) return false;
+    CheckedReader reader(archive);
+    bool unpacked = true;
+    for (const std::size_t index : TheLeftMembers().made) {
+        if (index < from || index >= list.entries.size()) continue;
+        const PackingListEntry& entry = list.entries[index];
+        BinaryFile loose;
+        unpacked = loose.Create(AnsiToWide(EntryName(entry)), ShareMode::Exclusive) &&
+                   reader.CopyRangeTo(entry.offset, entry.size, loose) && unpacked;
+    }
+    return unpacked;
+}
 
 bool RebuildAzpArchive() { return RebuildBank(kAzpFormat, ThePackingList()); }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/output_gate.h"
@@ -42,6 +43,16 @@ bool LoadPackingList(const std::wstring& path);
 bool ArchiveHasMember(const std::wstring& path, const std::wstring& name);
 // Writes every member to a loose file of its name and "AZPDATA.TXT" in the current folder.
 bool ExtractAzpArchive();
+// Picks members by the names of their files.
+using MemberPicker = bool (*)(std::wstring_view name);
+// The same, but the files of the members `leftInArchive` picks are made empty: the step after
+// the extract reads those members from the archive, where they lie. Whatever would keep a
+// member's file from being written fails the extract as before.
+bool ExtractAzpArchive(MemberPicker leftInArchive);
+// Writes the bytes of the members the last extract left in the archive, from member `from` on,
+// into their files: what a plain extract would have left there. False when one of them could
+// not be written.
+bool UnpackLeftMembers(std::size_t from);
 // Puts the files the extract will write before the command's output gate.
 void PlanAzpExtract(OutputGate& gate);
 // Packs the loose files named in the manifest into the archive again; none of them may be one

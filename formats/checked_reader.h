@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -18,6 +19,13 @@ class CheckedReader {
 public:
     // `file` is open for reading; its length is taken once, here.
     explicit CheckedReader(BinaryFile& file) : file_(file), length_(file.Length()) {}
+    // Reads the `length` bytes at `start` of `file` as if they were the whole file: a member
+    // inside an archive, at offsets counted from its first byte. Those past the file's end
+    // are not there.
+    CheckedReader(BinaryFile& file, std::uint64_t start, std::uint64_t length) : CheckedReader(file) {
+        start_ = std::min(start, length_);
+        length_ = std::min(length, length_ - start_);
+    }
 
     std::uint64_t Length() const { return length_; }
     BinaryFile& File() { return file_; }
@@ -30,7 +38,7 @@ public:
     // Reads `size` bytes at `offset` into `buffer`.
     bool ReadAt(std::uint64_t offset, std::uint64_t size, void* buffer) {
         if (!Contains(offset, size)) return false;
-        file_.Seek(static_cast<std::int64_t>(offset));
+        file_.Seek(static_cast<std::int64_t>(start_ + offset));
         return file_.Read(buffer, static_cast<std::size_t>(size)) == size;
     }
 
@@ -52,7 +60,7 @@ public:
     // don't lie in the file or the file ends before them.
     bool CopyRangeTo(std::uint64_t offset, std::uint64_t size, BinaryFile& to) {
         if (!Contains(offset, size)) return false;
-        file_.Seek(static_cast<std::int64_t>(offset));
+        file_.Seek(static_cast<std::int64_t>(start_ + offset));
         return CopyBytes(file_, to, size) == size;
     }
 
@@ -84,6 +92,7 @@ public:
 
 private:
     BinaryFile& file_;
+    std::uint64_t start_ = 0;
     std::uint64_t length_;
 };
 

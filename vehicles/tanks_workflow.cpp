@@ -1,6 +1,7 @@
 #include "vehicles/tanks_workflow.h"
 
 #include "archive/packing_list.h"
+#include "formats/checked_reader.h"
 #include "formats/output_gate.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
@@ -18,6 +19,15 @@ namespace {
 constexpr const wchar_t* kArchiveManifestName = L"AZPDATA.TXT";
 
 std::wstring DescriptionFileName(const std::wstring& spriteName) { return spriteName + L".txt"; }
+
+// Converts TEX member `index` from the archive, where it lies.
+bool ExtractTexMember(std::size_t index, const std::wstring& name) {
+    BinaryFile archive;
+    const std::uint32_t size = OpenAzpMemberAt(archive, index);
+    if (size == 0) return false;
+    CheckedReader member(archive, archive.Position(), size);
+    return ExtractTexFile(name, member);
+}
 
 }  // namespace
 
@@ -54,17 +64,24 @@ void PlanVehicleExtract(OutputGate& gate) {
 
 bool UnpackVehicleArchive() {
     DeleteFileByName(kTexManifestName);  // that there is none is no error
-    return ExtractAzpArchive();
+    // A TEX member is converted from the archive, so its bytes are written out only where the
+    // extract stops before it: copied out only to be read back and deleted, they took a third
+    // of an extract's time.
+    if (ExtractAzpArchive(IsTexMemberName)) return true;
+    UnpackLeftMembers(0);
+    return false;
 }
 
 StepResult ConvertVehicleMembers() {
-    return ForEachPackedMember(L"Converting", [](std::size_t index, const std::wstring& name) {
+    std::size_t reached = 0;
+    const StepResult converted = ForEachPackedMember(L"Converting", [&reached](std::size_t index, const std::wstring& name) {
+        reached = index;
         // A member the gate refused was not unpacked: a file of its name is another's.
         const OutputOwnerScope owner(AzpMemberOwner(index));
         if (IsOutputOwnerRefused()) return StepResult::Success();
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!ExtractTexFile(name)) return StepResult::Failure(L"Error extracting TEX files");
+                if (!ExtractTexMember(index, name)) return StepResult::Failure(L"Error extracting TEX files");
                 DeleteFileByName(TheTexFile().currentTexName);
                 break;
             case VehicleMemberKind::Sprite:
@@ -76,6 +93,9 @@ StepResult ConvertVehicleMembers() {
         }
         return StepResult::Success();
     });
+    // The members not converted stay as unpacked.
+    if (!converted.succeeded) UnpackLeftMembers(reached);
+    return converted;
 }
 
 bool ReloadVehicleMemberNames() {

@@ -133,12 +133,9 @@ void ShowLoadFailure(const std::wstring& texName, const TexLoadResult& result) {
     }
 }
 
-TexLoadResult LoadTex(const std::wstring& name) {
+TexLoadResult LoadTex(const std::wstring& name, CheckedReader& reader) {
     TexFile& tex = TheTexFile();
     tex.images = {};
-    BinaryFile file;
-    if (!file.OpenForReading(name, ShareMode::DenyNone)) return {TexLoadStatus::CannotOpen};
-    CheckedReader reader(file);
     TexHeader header{};
     std::array<std::unique_ptr<TgaImage>, kMaxTexImages> images;
     std::array<std::vector<std::uint8_t>, kMaxTexImages> extraBytes;
@@ -149,6 +146,16 @@ TexLoadResult LoadTex(const std::wstring& name) {
     tex.extraBytes = std::move(extraBytes);
     tex.currentTexName = name;
     return result;
+}
+
+TexLoadResult LoadTex(const std::wstring& name) {
+    BinaryFile file;
+    if (!file.OpenForReading(name, ShareMode::DenyNone)) {
+        TheTexFile().images = {};
+        return {TexLoadStatus::CannotOpen};
+    }
+    CheckedReader reader(file);
+    return LoadTex(name, reader);
 }
 
 // The next line of a manifest block, after one empty line at most; false at the manifest's end.
@@ -208,6 +215,45 @@ void MovePoint(TexPoint& point, int left, int top) {
     point.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(point.y) - static_cast<std::uint32_t>(top));
 }
 
+// Once a TEX file is loaded, writes its images as TGA files and appends its block to
+// "TEXDATA.TXT"; says why a file that did not load is no TEX file.
+bool WriteTexFiles(const std::wstring& name, const TexLoadResult& loaded) {
+    if (loaded.status != TexLoadStatus::Loaded) {
+        ShowLoadFailure(name, loaded);
+        return false;
+    }
+    TexFile& tex = TheTexFile();
+    // The block goes into the manifest only once every image it lists is written.
+    const int count = TexImageCount(tex.header);
+    for (int i = 0; i < count; ++i) {
+        const std::wstring fileName = TexImageFileName(name, i);
+        if (!MayWriteOutput(fileName)) return false;
+        if (const TgaSaveResult saved = tex.images[static_cast<std::size_t>(i)]->Save(fileName); !saved) {
+            ShowModuleMessage(Format(L"Error %d creating file '%s'.",
+                                     {static_cast<long long>(saved.systemError), ShownName(fileName)}));
+            return false;
+        }
+    }
+    TextFile manifest;
+    if (!manifest.OpenForAppend(kTexManifestName, ShareMode::Exclusive)) {
+        ShowModuleMessage(Format(L"Could not create %s.", {std::wstring(kTexManifestName)}));
+        return false;
+    }
+    manifest.Write(FormatAnsi(L"%s\n%d\n%d\n",
+                              {name, static_cast<long long>(tex.header.leadValue), static_cast<long long>(count)}));
+    for (int i = 0; i < count; ++i) {
+        const TexPoint& a = tex.header.pointA[i];
+        const TexPoint& b = tex.header.pointB[i];
+        std::string line = FormatAnsi(L"%d, %d, %d, %d", {static_cast<long long>(a.x), static_cast<long long>(a.y),
+                                                          static_cast<long long>(b.x), static_cast<long long>(b.y)});
+        const std::vector<std::uint8_t>& extra = tex.extraBytes[static_cast<std::size_t>(i)];
+        if (!extra.empty()) line += ", " + HexText(extra);
+        manifest.Write(line + "\n");
+    }
+    manifest.Close();
+    return true;
+}
+
 }  // namespace
 
 TexFile& TheTexFile() {
@@ -248,42 +294,13 @@ std::wstring TexImageFileName(const std::wstring& texName, int index) {
 TexLoadStatus LoadTexFile(const std::wstring& name) { return LoadTex(name).status; }
 
 bool ExtractTexFile(const std::wstring& name) {
-    TexFile& tex = TheTexFile();
-    tex.currentTexName = name;
-    const TexLoadResult loaded = LoadTex(name);
-    if (loaded.status != TexLoadStatus::Loaded) {
-        ShowLoadFailure(name, loaded);
-        return false;
-    }
-    // The block goes into the manifest only once every image it lists is written.
-    const int count = TexImageCount(tex.header);
-    for (int i = 0; i < count; ++i) {
-        const std::wstring fileName = TexImageFileName(name, i);
-        if (!MayWriteOutput(fileName)) return false;
-        if (const TgaSaveResult saved = tex.images[static_cast<std::size_t>(i)]->Save(fileName); !saved) {
-            ShowModuleMessage(Format(L"Error %d creating file '%s'.",
-                                     {static_cast<long long>(saved.systemError), ShownName(fileName)}));
-            return false;
-        }
-    }
-    TextFile manifest;
-    if (!manifest.OpenForAppend(kTexManifestName, ShareMode::Exclusive)) {
-        ShowModuleMessage(Format(L"Could not create %s.", {std::wstring(kTexManifestName)}));
-        return false;
-    }
-    manifest.Write(FormatAnsi(L"%s\n%d\n%d\n",
-                              {name, static_cast<long long>(tex.header.leadValue), static_cast<long long>(count)}));
-    for (int i = 0; i < count; ++i) {
-        const TexPoint& a = tex.header.pointA[i];
-        const TexPoint& b = tex.header.pointB[i];
-        std::string line = FormatAnsi(L"%d, %d, %d, %d", {static_cast<long long>(a.x), static_cast<long long>(a.y),
-                                                          static_cast<long long>(b.x), static_cast<long long>(b.y)});
-        const std::vector<std::uint8_t>& extra = tex.extraBytes[static_cast<std::size_t>(i)];
-        if (!extra.empty()) line += ", " + HexText(extra);
-        manifest.Write(line + "\n");
-    }
-    manifest.Close();
-    return true;
+    TheTexFile().currentTexName = name;
+    return WriteTexFiles(name, LoadTex(name));
+}
+
+bool ExtractTexFile(const std::wstring& name, CheckedReader& bytes) {
+    TheTexFile().currentTexName = name;
+    return WriteTexFiles(name, LoadTex(name, bytes));
 }
 
 bool RebuildTexFile(const std::wstring& name) {

@@ -15,6 +15,7 @@
 namespace tarnwick {
 
 class BinaryFile;
+class CheckedReader;
 
 inline constexpr int kMaxTexImages = 17;
 inline constexpr const wchar_t* kTexManifestName = L"TEXDATA.TXT";
@@ -95,6 +96,9 @@ TexLoadStatus LoadTexFile(const std::wstring& name);
 // its block to "TEXDATA.TXT". Shows a message naming the file when it is no TEX file. An
 // image file the command's output gate refuses fails it.
 bool ExtractTexFile(const std::wstring& name);
+// The same for a TEX file named `name` whose bytes are those of `bytes`: a member read from
+// its archive, where it lies.
+bool ExtractTexFile(const std::wstring& name, CheckedReader& bytes);
 
 // Builds the TEX file `name` from its block in "TEXDATA.TXT" and its TGA files, under the
 // name as the manifest writes it. The file there is replaced only when the new one was written

@@ -105,29 +105,51 @@ TEST_F(TanksWorkflowTest, AnArchiveOfPlainMembersExtractsWithoutATexManifest) {
     EXPECT_EQ(ReadFileBytes("Vehicles.azp"), archive_);
 }
 
-TEST_F(TanksWorkflowTest, AMemberThatFailsToConvertStopsTheExtract) {
-    // "readme" has no extension, so it is taken for a TEX file; the sprite member after it is
-    // not converted.
-    ASSERT_TRUE(Open({{"readme", test::ByteWriter().Ascii("Not a texture.").Data()},
-                      {"gun.spr", test::SprBytes(test::GunSprite())}}));
+TEST_F(TanksWorkflowTest, AnExtractThatStopsLeavesTheMembersItDidNotConvertAsUnpacked) {
+    const Bytes tank = test::TexBytes(test::SeventeenImageTexture());
+    const Bytes gun = test::SprBytes(test::GunSprite());
+    // "readme" has no extension, so it is taken for a TEX file; the members after it are not
+    // converted.
+    const Bytes readme = test::ByteWriter().Ascii("Not a texture.").Data();
+    ASSERT_TRUE(Open({{"readme", readme}, {"gun.spr", gun}, {"tank.tex", tank}}));
     EXPECT_FALSE(Extract());
     EXPECT_EQ(ui_.MessageTexts(),
               (Texts{L"readme is not a TEX file: it is shorter than a TEX header.", L"Error extracting TEX files"}));
-    EXPECT_TRUE(fs::exists("readme")) << "a member that failed stays as unpacked";
-    EXPECT_TRUE(fs::exists("gun.spr"));
+    EXPECT_EQ(ReadFileBytes("readme"), readme) << "a member that failed stays as unpacked";
+    EXPECT_EQ(ReadFileBytes("gun.spr"), gun);
+    EXPECT_EQ(ReadFileBytes("tank.tex"), tank);
     EXPECT_FALSE(fs::exists("gun.spr.txt"));
+    EXPECT_FALSE(fs::exists("tank_000.tga"));
 
     ui_.Clear();
-    ASSERT_TRUE(Open({{"gun.spr", test::Bytes(40, 7)}, {"notes.txt", {1}}}));
+    fs::remove("tank.tex");
+    ASSERT_TRUE(Open({{"gun.spr", test::Bytes(40, 7)}, {"tank.tex", tank}, {"notes.txt", {1}}}));
     EXPECT_FALSE(Extract());
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"Error extracting SPR files"});
+    EXPECT_EQ(ReadFileBytes("tank.tex"), tank);
+    EXPECT_FALSE(fs::exists("tank_000.tga"));
 
+    // The unpack fails, so nothing is converted.
     ui_.Clear();
-    ASSERT_TRUE(Open({{"notes.txt", {1}}}));
+    fs::remove("tank.tex");
+    ASSERT_TRUE(Open({{"tank.tex", tank}, {"notes.txt", {1}}}));
     fs::remove("notes.txt");
     fs::create_directory("notes.txt");
     EXPECT_FALSE(Extract());
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Error creating output files.", L"Error unpacking AZP file"}));
+    EXPECT_EQ(ReadFileBytes("tank.tex"), tank);
+    EXPECT_FALSE(fs::exists("tank_000.tga"));
+}
+
+TEST_F(TanksWorkflowTest, ATexMemberIsReadNoFurtherThanItsEnd) {
+    // The member after the cut texture holds bytes enough for the pixels it is missing.
+    const Bytes tank = test::TexBytes(test::SeventeenImageTexture());
+    const Bytes cut(tank.begin(), tank.end() - 1);
+    ASSERT_TRUE(Open({{"tank.tex", cut}, {"notes.txt", Bytes(4096, 9)}}));
+    EXPECT_FALSE(Extract());
+    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"tank.tex is not a whole TEX file: it ends before the pixels of image 16.",
+                                         L"Error extracting TEX files"}));
+    EXPECT_EQ(ReadFileBytes("tank.tex"), cut);
 }
 
 TEST_F(TanksWorkflowTest, AMemberThatFailsToRebuildLeavesTheArchiveUntouched) {
