@@ -24,7 +24,7 @@ std::wstring DescriptionFileName(const std::wstring& spriteName) { return sprite
 bool ExtractTexMember(std::size_t index, const std::wstring& name) {
     BinaryFile archive;
     const std::uint32_t size = OpenAzpMemberAt(archive, index);
-    if (size == 0) return false;
+    if (size == 0) return false;  // the archive could not be opened again
     CheckedReader member(archive, archive.Position(), size);
     return ExtractTexFile(name, member);
 }
@@ -74,7 +74,7 @@ bool UnpackVehicleArchive() {
 
 StepResult ConvertVehicleMembers() {
     std::size_t reached = 0;
-    const StepResult converted = ForEachPackedMember(L"Converting", [&reached](std::size_t index, const std::wstring& name) {
+    const auto convert = [&reached](std::size_t index, const std::wstring& name) {
         reached = index;
         // A member the gate refused was not unpacked: a file of its name is another's.
         const OutputOwnerScope owner(AzpMemberOwner(index));
@@ -92,7 +92,8 @@ StepResult ConvertVehicleMembers() {
                 break;
         }
         return StepResult::Success();
-    });
+    };
+    const StepResult converted = ForEachPackedMember(L"Converting", convert);
     // The members not converted stay as unpacked.
     if (!converted.succeeded) UnpackLeftMembers(reached);
     return converted;
