@@ -149,20 +149,19 @@ bool ExtractAzpArchive(MemberPicker leftInArchive) {
     return ExtractBank(kAzpFormat, ThePackingList());
 }
 
-bool UnpackLeftMembers(std::size_t from) {
+void UnpackLeftMembers(std::size_t from) {
     const PackingList& list = ThePackingList();
     BinaryFile archive;
-    if (!archive.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) return false;
+    if (!archive.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) return;
     CheckedReader reader(archive);
-    bool unpacked = true;
     for (const std::size_t index : TheLeftMembers().made) {
         if (index < from || index >= list.entries.size()) continue;
         const PackingListEntry& entry = list.entries[index];
         BinaryFile loose;
-        unpacked = loose.Create(AnsiToWide(EntryName(entry)), ShareMode::Exclusive) &&
-                   reader.CopyRangeTo(entry.offset, entry.size, loose) && unpacked;
+        if (loose.Create(AnsiToWide(EntryName(entry)), ShareMode::Exclusive)) {
+            reader.CopyRangeTo(entry.offset, entry.size, loose);
+        }
     }
-    return unpacked;
 }
 
 bool RebuildAzpArchive() { return RebuildBank(kAzpFormat, ThePackingList()); }

@@ -50,9 +50,9 @@ using MemberPicker = bool (*)(std::wstring_view name);
 // member's file from being written fails the extract as before.
 bool ExtractAzpArchive(MemberPicker leftInArchive);
 // Writes the bytes of the members the last extract left in the archive, from member `from` on,
-// into their files: what a plain extract would have left there. False when one of them could
-// not be written.
-bool UnpackLeftMembers(std::size_t from);
+// into their files: what a plain extract would have left there. Called once the extract has
+// failed, which has said so; a file that can't be written is left as it is.
+void UnpackLeftMembers(std::size_t from);
 // Puts the files the extract will write before the command's output gate.
 void PlanAzpExtract(OutputGate& gate);
 // Packs the loose files named in the manifest into the archive again; none of them may be one
