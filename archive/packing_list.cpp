@@ -5,6 +5,7 @@
 #include "formats/bank_skeleton.h"
 #include "formats/checked_reader.h"
 #include "formats/manifest_fields.h"
+#include "formats/member_bake.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/user_interface.h"
@@ -73,8 +74,9 @@ EntryOutputs MemberOutputs(const PackingList& list, std::size_t index) {
 
 std::wstring MemberFileName(const std::string& line) { return AnsiToWide(line); }
 
-// Packs the loose file named by a manifest line.
+// Packs the loose file named by a manifest line, or any file in a member's place.
 bool PackMember(BankPacker& packer, const std::string& line, PackingListEntry& entry);
+bool PackSourceFile(BankPacker& packer, const std::wstring& source, PackingListEntry& entry);
 
 void FinishRebuild(const PackingList&, PackingList& rebuilt, BinaryFile& archive) {
     const auto count = static_cast<std::int32_t>(rebuilt.entries.size());
@@ -99,18 +101,35 @@ const BankFormat<PackingList> kAzpFormat{
     .finishRebuild = FinishRebuild,
     .entryOutputs = MemberOutputs,
     .lineFileName = MemberFileName,
+    .dataOffset = &PackingListEntry::offset,
+    .dataSize = &PackingListEntry::size,
+    .packSource = PackSourceFile,
 };
+
+// Packs the bytes of the file open in `loose`, named `name` in messages.
+bool PackBytes(BankPacker& packer, BinaryFile& loose, const std::wstring& name, PackingListEntry& entry) {
+    const std::uint64_t size = loose.Length();
+    if (size == 0) return false;  // an empty member can't be packed
+    if (!packer.PlaceData(size, name, entry.offset)) return false;
+    entry.size = static_cast<std::uint32_t>(size);
+    return packer.CopyAt(loose, entry.offset, size);
+}
 
 bool PackMember(BankPacker& packer, const std::string& line, PackingListEntry& entry) {
     if (!SetEntryNameField(kAzpFormat.settings, entry.name, line)) return false;
     const std::wstring fileName = AnsiToWide(line);
     BinaryFile loose;
-    if (!packer.OpenLooseFile(loose, fileName)) return false;
-    const std::uint64_t size = loose.Length();
-    if (size == 0) return false;  // an empty member can't be packed
-    if (!packer.PlaceData(size, fileName, entry.offset)) return false;
-    entry.size = static_cast<std::uint32_t>(size);
-    return packer.CopyAt(loose, entry.offset, size);
+    return packer.OpenLooseFile(loose, fileName) && PackBytes(packer, loose, fileName, entry);
+}
+
+// The name field stays as it is, bytes after its terminator and all.
+bool PackSourceFile(BankPacker& packer, const std::wstring& source, PackingListEntry& entry) {
+    BinaryFile loose;
+    if (!loose.OpenForReading(source, ShareMode::DenyWrite)) {
+        ShowOpenError(loose.OpenError(), source);
+        return false;
+    }
+    return PackBytes(packer, loose, source, entry);
 }
 
 }  // namespace
@@ -165,6 +184,15 @@ void UnpackLeftMembers(std::size_t from) {
 }
 
 bool RebuildAzpArchive() { return RebuildBank(kAzpFormat, ThePackingList()); }
+
+bool ReplaceAzpMember(std::size_t index, const std::wstring& source) {
+    return BakeBankMember(kAzpFormat, ThePackingList(), index, source);
+}
+
+bool ExtractAzpMember(std::size_t index) {
+    TheLeftMembers() = LeftMembers{};
+    return ExtractBankEntry(kAzpFormat, ThePackingList(), index);
+}
 
 bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists) {
     return RebuildBank(kAzpFormat, ThePackingList(), otherLists);

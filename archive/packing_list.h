@@ -59,6 +59,11 @@ void PlanAzpExtract(OutputGate& gate);
 // of `otherLists`, the lists of the family's own beside the archive.
 bool RebuildAzpArchive();
 bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
+// Writes the archive held anew with member `index` packed from the file `source`, whatever it
+// holds, and every other byte as it was, but the offsets of the members after it.
+bool ReplaceAzpMember(std::size_t index, const std::wstring& source);
+// Writes the loose file of member `index` in the current folder, as an extract does.
+bool ExtractAzpMember(std::size_t index);
 // Opens `file` on the archive at the first member named `name` (letter case ignored) and
 // returns the member's size; 0 when there is no such member or it can't be opened.
 std::uint32_t OpenAzpMember(BinaryFile& file, const std::wstring& name);

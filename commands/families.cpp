@@ -312,8 +312,8 @@ std::vector<Family> MakeFamilies() {
                               .memberFacts = PackingListFacts,
                               .memberLooseForm = FxMemberLooseForm,
                               .manifests = {L"AZPDATA.TXT", L"FXDATA.TXT"},
-                              .memberUnpackSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"}},
-                              .memberPackSteps = {{RebuildAzpArchive, L"Error rebuilding AZP File"}},
+                              .replaceMember = ReplaceAzpMember,
+                              .extractMember = ExtractAzpMember,
                               .rebuildChanges = L"A rebuild crops every frame image to its opaque pixels.",
                               .resetState = ResetFxFamily});
 
@@ -340,8 +340,8 @@ std::vector<Family> MakeFamilies() {
                               .memberFacts = VehicleMemberFacts,
                               .memberLooseForm = VehicleMemberLooseForm,
                               .manifests = {L"AZPDATA.TXT", L"TEXDATA.TXT"},
-                              .memberUnpackSteps = {{ExtractAzpArchive, L"Error unpacking AZP file"}},
-                              .memberPackSteps = {{RebuildAzpArchive, L"Error rebuilding AZP File"}},
+                              .replaceMember = ReplaceAzpMember,
+                              .extractMember = ExtractAzpMember,
                               .rebuildChanges = L"A rebuild crops each 32-bit TEX image to its opaque pixels and "
                                                 L"writes sprite members as 32-bit sprites of version 2.",
                               .resetState = ResetVehicleModules});
@@ -416,8 +416,8 @@ std::vector<Family> MakeFamilies() {
                               .memberFacts = PictureFacts,
                               .memberLooseForm = PictureLooseForm,
                               .manifests = {L"PIXDATA.TXT"},
-                              .memberUnpackSteps = {{ExtractPixFile, L"Error extracting PIX file"}},
-                              .memberPackSteps = {{RebuildPixFile, L"Error rebuilding PIX File"}},
+                              .replaceMember = ReplacePixPicture,
+                              .extractMember = ExtractPixPicture,
                               .resetState = ResetPictureBank});
 
     families.push_back(Family{.key = "sfx",
@@ -442,8 +442,8 @@ std::vector<Family> MakeFamilies() {
                               .memberFacts = SoundFacts,
                               .memberLooseForm = SoundLooseForm,
                               .manifests = {L"SFXDATA.TXT"},
-                              .memberUnpackSteps = {{ExtractSfxFile, L"Error unpacking SFX file"}},
-                              .memberPackSteps = {{RebuildSfxFile, L"Error rebuilding SFX files"}},
+                              .replaceMember = ReplaceSfxSound,
+                              .extractMember = ExtractSfxSound,
                               .resetState = ResetSoundBank});
 
     return families;

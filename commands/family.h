@@ -134,10 +134,13 @@ struct Family {
     // The files that describe every member: writing one member out writes these only where
     // none exists yet.
     std::vector<const wchar_t*> manifests = {};
-    // The extract and rebuild at the level where a member of one loose file (MemberLooseForm's
-    // sourceFile) is packed from that file and every other member is kept as it is.
-    std::vector<FamilyStep> memberUnpackSteps = {};
-    std::vector<FamilyStep> memberPackSteps = {};
+    // For a member of one loose file (MemberLooseForm's sourceFile), by its index in the list:
+    // writes the packed file held anew with the member packed from the file `source` and every
+    // other byte copied from where it lies, and holds the new file (false after saying why,
+    // the packed file then as it was); and writes the member's loose file in the current
+    // folder, as an extract does.
+    bool (*replaceMember)(std::size_t index, const std::wstring& source) = nullptr;
+    bool (*extractMember)(std::size_t index) = nullptr;
     // What a rebuild changes of a file it read, when it changes anything; shown by a verify.
     const wchar_t* rebuildChanges = nullptr;
     // Empties the module's state, as at program start; tests start from it.

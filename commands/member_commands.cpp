@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "commands/family_commands.h"
+#include "formats/bank_skeleton.h"
 #include "formats/loose_image.h"
 #include "formats/output_gate.h"
 #include "imaging/png_image.h"
@@ -230,54 +231,75 @@ std::vector<std::wstring> DifferenceLines(const ListedFacts& before, const Liste
     return lines;
 }
 
-// Refuses a source that is not of the member's kind or can't be read, naming it.
-bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
-    switch (form.source) {
-        case MemberSource::Picture: {
-            const std::wstring name = FileNamePart(source);
-            if (HasExtension(name, L".png")) {
-                BinaryFile file;
-                if (!file.OpenForReading(source, ShareMode::DenyWrite)) {
-                    ShowOpenError(file.OpenError(), source);
-                    return false;
-                }
-                std::vector<std::uint8_t> png(static_cast<std::size_t>(file.Length()));
-                if (file.Read(png.data(), png.size()) == png.size() && TgaBytesOfPng(png)) return true;
-                ShowCommandMessage(Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(name)}));
-                return false;
-            }
-            if (!HasExtension(name, L".tga")) {
-                ShowCommandMessage(
-                    Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
-                return false;
-            }
-            TgaImage image;
-            return LoadLooseImage(image, source);
-        }
-        case MemberSource::Sound: {
-            BinaryFile file;
-            if (!file.OpenForReading(source, ShareMode::DenyWrite)) {
-                ShowOpenError(file.OpenError(), source);
-                return false;
-            }
-            WavLayout layout;
-            if (ReadWavLayout(file, layout) == WavReadResult::Ok) return true;
-            ShowCommandMessage(Format(L"'%s' is not a WAV sound, which a sound is replaced from.",
-                                      {ShownName(FileNamePart(source))}));
-            return false;
-        }
-        case MemberSource::AnyFile: {
-            BinaryFile file;
-            if (file.OpenForReading(source, ShareMode::DenyWrite)) return true;
-            ShowOpenError(file.OpenError(), source);
-            return false;
-        }
-        case MemberSource::SeveralFiles:
+// Why `source` is no file a member can be read from, by what it is: said before anything
+// opens it, since a fifo would keep the open waiting for a writer and a device would give
+// bytes without end.
+std::optional<std::wstring> NotAFileToRead(const std::wstring& source, FileKind kind) {
+    const wchar_t* what = nullptr;
+    switch (kind) {
+        case FileKind::Missing:
+        case FileKind::Regular:
+            return std::nullopt;
+        case FileKind::Folder:
+            what = L"a folder";
             break;
+        case FileKind::Fifo:
+            what = L"a fifo (a named pipe)";
+            break;
+        case FileKind::Device:
+            what = L"a device";
+            break;
+        case FileKind::Other:
+            return Format(L"'%s' is not a regular file, which a member is replaced from.", {ShownName(source)});
     }
-    return false;
+    return Format(L"'%s' is %s, not a file a member can be replaced from.", {ShownName(source), std::wstring(what)});
 }
 
+// The most bytes a source of the member's kind may hold; a picture or sound is read from its
+// headers, whatever else its file holds.
+std::optional<std::uint64_t> LargestSource(const MemberLooseForm& form, const std::wstring& source) {
+    if (form.source == MemberSource::AnyFile) return std::uint64_t{UINT32_MAX};
+    if (form.source == MemberSource::Picture && IsPngFileName(source)) return kLargestPngFileBytes;
+    return std::nullopt;
+}
+
+// Refuses a source that is not of the member's kind, of a size the member can't have or that
+// can't be read, naming it. Only its headers are read here; the member's pack step reads the
+// rest, with its own checks.
+bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
+    if (const std::optional<std::wstring> refusal = NotAFileToRead(source, FileKindOf(source).kind)) {
+        ShowCommandMessage(*refusal);
+        return false;
+    }
+    const std::wstring name = FileNamePart(source);
+    if (form.source == MemberSource::Picture && !HasExtension(name, L".png") && !HasExtension(name, L".tga")) {
+        ShowCommandMessage(Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
+        return false;
+    }
+    BinaryFile opened;
+    if (!opened.OpenForReading(source, ShareMode::DenyWrite)) {
+        ShowOpenError(opened.OpenError(), source);
+        return false;
+    }
+    const std::uint64_t size = opened.Length();
+    if (size == 0) {
+        ShowCommandMessage(Format(L"'%s' is empty, and a member can't be replaced from an empty file.", {ShownName(source)}));
+        return false;
+    }
+    if (const std::optional<std::uint64_t> largest = LargestSource(form, source); largest && size > *largest) {
+        ShowCommandMessage(Format(L"'%s' holds %llu bytes, more than a member of its kind can be made from (%llu).",
+                                  {ShownName(source), static_cast<unsigned long long>(size),
+                                   static_cast<unsigned long long>(*largest)}));
+        return false;
+    }
+    if (form.source == MemberSource::Sound) {
+        WavLayout layout;
+        if (ReadWavLayout(opened, layout) == WavReadResult::Ok) return true;
+        ShowCommandMessage(Format(L"'%s' is not a WAV sound, which a sound is replaced from.", {ShownName(name)}));
+        return false;
+    }
+    return form.source != MemberSource::SeveralFiles;
+}
 
 using Renames = std::vector<std::pair<std::string, std::string>>;
 
@@ -452,31 +474,82 @@ bool RebuildFile(const Family& family, const std::wstring& path) {
     return CopyFileTo(work.Copy(), path);
 }
 
+// The member's loose files that lie beside the packed file (the current folder) and that a
+// rebuild would pack, of those a replace may bring up to date: plain names that are neither
+// the packed file nor a list of the family, nor the source itself, which is up to date.
+std::vector<std::wstring> LooseFilesBeside(const Family& family, const std::wstring& path, const MemberLooseForm& form,
+                                           const std::wstring& source) {
+    std::vector<std::wstring> names = {form.sourceFile};
+    if (form.source == MemberSource::Picture) names.push_back(WithExtension(form.sourceFile, L".png"));
+    std::vector<std::wstring> beside;
+    for (const std::wstring& name : names) {
+        const bool aList = std::any_of(family.manifests.begin(), family.manifests.end(),
+                                       [&](const wchar_t* manifest) { return FoldedName(manifest) == FoldedName(name); });
+        if (!IsPlainFileName(name) || aList || FoldedName(name) == FoldedName(FileNamePart(path)) ||
+            !FileExists(name) || IsSameFile(name, path) || IsSameFile(name, source)) {
+            continue;
+        }
+        beside.push_back(name);
+    }
+    return beside;
+}
+
+// Writes the loose file `name` of member `index` anew, as an extract writes it: a TGA file or
+// PNG file of a picture (a PNG only where it keeps every bit of the picture, else the TGA file
+// takes its place), a WAV file of a sound, a plain member's bytes. The message says what
+// became of it.
+void BringUpToDate(const Family& family, const std::wstring& path, const MemberLooseForm& form, std::size_t index,
+                   const std::wstring& name) {
+    const std::wstring packedFile = FileNamePart(path);
+    const bool png = form.source == MemberSource::Picture && name != form.sourceFile;
+    const bool tgaThere = png && FileExists(form.sourceFile);
+    bool written = family.extractMember(index);
+    std::wstring now = name;
+    if (written && png) {
+        switch (WritePngOfTga(form.sourceFile, name)) {
+            case PngCopy::Written:
+                if (!tgaThere) DeleteFileByName(form.sourceFile);
+                break;
+            case PngCopy::NotExact:
+                if (!tgaThere) DeleteFileByName(name);
+                now = form.sourceFile;
+                break;
+            case PngCopy::Failed:
+                written = false;
+                break;
+        }
+    }
+    if (!written) {
+        ShowCommandMessage(Format(L"'%s' beside '%s' still holds the member as it was: a rebuild would put that back.",
+                                  {ShownName(name), ShownName(packedFile)}));
+    } else if (now != name) {
+        ShowCommandMessage(Format(L"'%s' beside '%s' became '%s', which holds the new member, so a rebuild keeps it: a "
+                                  L"PNG file can't keep all the bits of its pixels.",
+                                  {ShownName(name), ShownName(packedFile), ShownName(now)}));
+    } else {
+        ShowCommandMessage(Format(L"'%s' beside '%s' now holds the new member too, so a rebuild keeps it.",
+                                  {ShownName(name), ShownName(packedFile)}));
+    }
+}
+
 bool ReplaceMember(const Family& family, const std::wstring& path, const std::wstring& name,
                    const std::wstring& source) {
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     std::vector<std::wstring> members;
     if (!items || !MembersApply(family) || !KnownMembers(*items, {name}, path, members)) return false;
     const MemberLooseForm form = family.memberLooseForm(members.front());
-    if (form.source == MemberSource::SeveralFiles) {
+    if (form.source == MemberSource::SeveralFiles || family.replaceMember == nullptr) {
         ShowCommandMessage(Format(L"'%s' is kept as several loose files: to change it, extract the file, edit them "
                                   L"and rebuild it.",
                                   {ShownName(members.front())}));
         return false;
     }
     if (!SourceFits(form, source)) return false;
-
-    Workspace work(family, path);
-    if (!work.Open() || !RunFamilySteps(family.memberUnpackSteps)) return false;
-    const std::wstring loose = JoinPath(work.Folder(), form.sourceFile);
-    DeleteFileByName(loose);
-    const bool fromPng = form.source == MemberSource::Picture && HasExtension(source, L".png");
-    if (!(fromPng ? WriteTgaOfPng(source, loose) : CopyFileTo(source, loose)) || !RunFamilySteps(family.memberPackSteps)) {
-        return false;
-    }
-    if (CopyFileTo(work.Copy(), path)) return true;
-    ShowCommandMessage(Format(L"'%s' was not changed.", {FileNamePart(path)}));
-    return false;
+    const auto index = static_cast<std::size_t>(std::find(items->begin(), items->end(), members.front()) - items->begin());
+    const std::vector<std::wstring> beside = LooseFilesBeside(family, path, form, source);
+    if (!family.replaceMember(index, source)) return false;
+    for (const std::wstring& loose : beside) BringUpToDate(family, path, form, index, loose);
+    return true;
 }
 
 std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring& path) {

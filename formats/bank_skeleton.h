@@ -170,6 +170,14 @@ struct BankFormat {
     // count line.
     void (*writeManifestHead)(TextFile& manifest, const State& bank) = nullptr;
     std::int32_t (*readManifestHead)(TextFile& manifest, State& rebuilt) = nullptr;
+    // Where an entry's data lies in the packed file, for the one-member replace
+    // (member_bake.h), which copies every other entry's bytes from there.
+    std::uint32_t Entry::*dataOffset = nullptr;
+    std::uint32_t Entry::*dataSize = nullptr;
+    // Packs the file `source` (any path) into `entry`, the entry of the member it replaces,
+    // with the checks and conversion packEntry gives a loose file; the fields it doesn't set
+    // keep the entry's bytes. False after saying why. Null: no entry is replaced alone.
+    bool (*packSource)(BankPacker& packer, const std::wstring& source, Entry& entry) = nullptr;
 };
 
 // The parts of the skeleton that don't depend on the format's types.

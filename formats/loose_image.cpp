@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "imaging/png_image.h"
+#include "platform/folder.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
@@ -72,6 +74,38 @@ bool PackLooseImage(BankPacker& packer, const std::wstring& fileName, Unreadable
     file.Seek(static_cast<std::int64_t>(span.offset));
     if (!packer.CopyAt(file, packed.dataOffset, stored)) return false;
     packer.WriteZerosAt(packed.dataOffset + stored, dataSize - stored);
+    return true;
+}
+
+bool IsPngFileName(const std::wstring& path) {
+    return path.size() > 4 && EqualsIgnoringAsciiCase(std::wstring_view(path).substr(path.size() - 4), L".png");
+}
+
+bool PackImageFile(BankPacker& packer, const std::wstring& path, PackedImage& packed) {
+    if (!IsPngFileName(path)) return PackLooseImage(packer, path, UnreadableImage::SayWhy, packed);
+    BinaryFile file;
+    if (!file.OpenForReading(path, ShareMode::DenyWrite)) {
+        ShowOpenError(file.OpenError(), path);
+        return false;
+    }
+    const std::wstring name = ShownName(FileNamePart(path));
+    std::vector<std::uint8_t> png;
+    if (file.Length() <= kLargestPngFileBytes) {
+        png.resize(static_cast<std::size_t>(file.Length()));
+        if (file.Read(png.data(), png.size()) != png.size()) png.clear();
+    }
+    const std::optional<std::vector<std::uint8_t>> tga = TgaBytesOfPng(png);
+    if (!tga) {
+        ShowModuleMessage(Format(L"The file '%s' is not a PNG image the program can read.", {name}));
+        return false;
+    }
+    // The TGA file of a PNG holds 32-bit pixels, rows top to bottom, after its header.
+    packed.width = (*tga)[12] | ((*tga)[13] << 8);
+    packed.height = (*tga)[14] | ((*tga)[15] << 8);
+    const std::uint64_t dataSize = tga->size() - kTgaHeaderBytes;
+    if (!packer.PlaceData(dataSize, path, packed.dataOffset)) return false;
+    packed.dataSize = static_cast<std::uint32_t>(dataSize);
+    packer.WriteAt(packed.dataOffset, tga->data() + kTgaHeaderBytes, packed.dataSize);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/bank_skeleton.h"
+#include "imaging/image_limit.h"
 #include "imaging/tga_image.h"
 
 namespace tarnwick {
@@ -34,5 +35,18 @@ enum class UnreadableImage { SayWhy, SayNothing };
 // or placed.
 bool PackLooseImage(BankPacker& packer, const std::wstring& fileName, UnreadableImage unreadable,
                     PackedImage& packed);
+
+// The largest PNG file a picture is packed from, read whole before it is decoded: a PNG of
+// an image within the image limit (image_limit.h) is smaller, deflate's stored blocks and the
+// filter byte of each row adding well under an eighth to the pixels.
+inline constexpr std::uint64_t kLargestPngFileBytes = kLargestImageBytes + kLargestImageBytes / 8;
+
+// Whether `path` names a PNG file, by its extension.
+bool IsPngFileName(const std::wstring& path);
+
+// Packs the picture of the image file `path`, a TGA file or a PNG file (by its name), as a
+// rebuild packs its loose image: a PNG as the 32-bit TGA file it stands for. False after
+// saying why.
+bool PackImageFile(BankPacker& packer, const std::wstring& path, PackedImage& packed);
 
 }  // namespace tarnwick

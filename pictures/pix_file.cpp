@@ -5,6 +5,7 @@
 #include "formats/bank_skeleton.h"
 #include "formats/loose_image.h"
 #include "formats/manifest_fields.h"
+#include "formats/member_bake.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
@@ -80,6 +81,17 @@ bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size
 
 bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
 
+// The name stays, bytes after its terminator and all; the size and pixels are the image's.
+bool PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
+    PackedImage packed;
+    if (!PackImageFile(packer, source, packed)) return false;
+    entry.width = packed.width;
+    entry.height = packed.height;
+    entry.dataSize = packed.dataSize;
+    entry.dataOffset = packed.dataOffset;
+    return true;
+}
+
 EntryOutputs PictureOutputs(const PictureBank& bank, std::size_t index) {
     const std::string name = PictureName(bank.entries[index]);
     return {AnsiToWide(name), {TgaFileName(name)}};
@@ -109,6 +121,9 @@ const BankFormat<PictureBank> kPixFormat{
     .finishRebuild = FinishRebuild,
     .entryOutputs = PictureOutputs,
     .lineFileName = TgaFileName,
+    .dataOffset = &PixEntry::dataOffset,
+    .dataSize = &PixEntry::dataSize,
+    .packSource = PackPictureSource,
 };
 
 // Packs the TGA file of the picture a manifest line names; images are stored as read, not
@@ -160,5 +175,11 @@ void PlanPixExtract(OutputGate& gate) { PlanBankExtract(kPixFormat, ThePictureBa
 bool ExtractPixFile() { return ExtractBank(kPixFormat, ThePictureBank()); }
 
 bool RebuildPixFile() { return RebuildBank(kPixFormat, ThePictureBank()); }
+
+bool ReplacePixPicture(std::size_t index, const std::wstring& source) {
+    return BakeBankMember(kPixFormat, ThePictureBank(), index, source);
+}
+
+bool ExtractPixPicture(std::size_t index) { return ExtractBankEntry(kPixFormat, ThePictureBank(), index); }
 
 }  // namespace tarnwick

@@ -16,7 +16,7 @@ class OutputGate;
 
 struct PixHeader {
     std::uint32_t leadValue = 0;  // not interpreted; a rebuild writes back the loaded one
-    std::uint32_t formatWord = 0;  // ignored on load; a rebuild always writes 2
+    std::uint32_t formatWord = 0;  // ignored on load; a rebuild always writes 2, a replace keeps it
     std::uint32_t numImages = 0;
 };
 static_assert(sizeof(PixHeader) == 12);
@@ -66,6 +66,11 @@ bool ExtractPixFile();
 void PlanPixExtract(OutputGate& gate);
 // Packs the TGA files of the pictures named in the manifest into the bank again.
 bool RebuildPixFile();
+// Writes the bank held anew with picture `index` packed from the TGA or PNG file `source` and
+// every other byte as it was, but the offsets of the pixels after its own.
+bool ReplacePixPicture(std::size_t index, const std::wstring& source);
+// Writes the TGA file of picture `index` in the current folder, as an extract does.
+bool ExtractPixPicture(std::size_t index);
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
 void SetPixFilePath(const std::wstring& path);
 

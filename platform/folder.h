@@ -46,6 +46,16 @@ std::wstring ExecutableFolder();
 
 bool FileExists(const std::wstring& path);
 
+// What stands at a path, asked before anything opens it: opening a fifo for reading waits
+// for a writer that may never come, and a device gives bytes without end. A link is followed.
+enum class FileKind { Missing, Regular, Folder, Fifo, Device, Other };
+struct FileKindAndSize {
+    FileKind kind = FileKind::Missing;
+    std::uint64_t size = 0;  // of a regular file
+};
+// Under the letter-case rule; nothing is opened for reading or writing.
+FileKindAndSize FileKindOf(const std::wstring& path);
+
 // Whether an existing file carries no write permission at all: the read-only attribute of
 // this platform. Such a file is never written, even by a user whose rights would allow it.
 // A symbolic link is not a read-only file: an output replaces it and never writes through it.

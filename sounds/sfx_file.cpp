@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/bank_skeleton.h"
+#include "formats/member_bake.h"
 #include "platform/binary_file.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
@@ -74,11 +75,8 @@ bool ReadSoundLayout(BinaryFile& wav, const std::wstring& name, WavLayout& layou
     return true;
 }
 
-// Packs the WAV file that a manifest line names.
-bool PackSound(BankPacker& packer, const std::string& line, SoundEntry& entry) {
-    const std::wstring name = AnsiToWide(line);
-    BinaryFile wav;
-    if (!packer.OpenLooseFile(wav, name)) return false;
+// Packs the sound of the WAV file open in `wav`, named `name` in messages.
+bool PackWav(BankPacker& packer, BinaryFile& wav, const std::wstring& name, SoundEntry& entry) {
     WavLayout layout;
     if (!ReadSoundLayout(wav, name, layout)) return false;
     if (!packer.PlaceData(layout.dataSize, name, entry.dataOffset)) return false;
@@ -89,8 +87,26 @@ bool PackSound(BankPacker& packer, const std::string& line, SoundEntry& entry) {
     entry.averageBytesPerSecond = layout.format.averageBytesPerSecond;
     entry.blockAlign = layout.format.blockAlign;
     entry.bitsPerSample = layout.format.bitsPerSample;
+    entry.extraSize = 0;
     wav.Seek(static_cast<std::int64_t>(layout.dataOffset));
     return packer.CopyAt(wav, entry.dataOffset, entry.dataSize);
+}
+
+// Packs the WAV file that a manifest line names.
+bool PackSound(BankPacker& packer, const std::string& line, SoundEntry& entry) {
+    const std::wstring name = AnsiToWide(line);
+    BinaryFile wav;
+    return packer.OpenLooseFile(wav, name) && PackWav(packer, wav, name, entry);
+}
+
+// The entry's reserved word stays; the format and samples are the WAV file's.
+bool PackSoundSource(BankPacker& packer, const std::wstring& source, SoundEntry& entry) {
+    BinaryFile wav;
+    if (!wav.OpenForReading(source, ShareMode::DenyWrite)) {
+        ShowOpenError(wav.OpenError(), source);
+        return false;
+    }
+    return PackWav(packer, wav, source, entry);
 }
 
 EntryOutputs SoundOutputs(const SoundBank&, std::size_t index) {
@@ -127,6 +143,9 @@ const BankFormat<SoundBank> kSfxFormat{
     .finishRebuild = FinishRebuild,
     .entryOutputs = SoundOutputs,
     .lineFileName = SoundLineFileName,
+    .dataOffset = &SoundEntry::dataOffset,
+    .dataSize = &SoundEntry::dataSize,
+    .packSource = PackSoundSource,
 };
 
 }  // namespace
@@ -159,5 +178,11 @@ void PlanSfxExtract(OutputGate& gate) { PlanBankExtract(kSfxFormat, TheSoundBank
 bool ExtractSfxFile() { return ExtractBank(kSfxFormat, TheSoundBank()); }
 
 bool RebuildSfxFile() { return RebuildBank(kSfxFormat, TheSoundBank()); }
+
+bool ReplaceSfxSound(std::size_t index, const std::wstring& source) {
+    return BakeBankMember(kSfxFormat, TheSoundBank(), index, source);
+}
+
+bool ExtractSfxSound(std::size_t index) { return ExtractBankEntry(kSfxFormat, TheSoundBank(), index); }
 
 }  // namespace tarnwick

@@ -62,6 +62,11 @@ bool ExtractSfxFile();
 void PlanSfxExtract(OutputGate& gate);
 // Packs the WAV files named in the manifest into the bank again.
 bool RebuildSfxFile();
+// Writes the bank held anew with sound `index` packed from the WAV file `source` and every
+// other byte as it was, but the offsets of the samples after its own.
+bool ReplaceSfxSound(std::size_t index, const std::wstring& source);
+// Writes the WAV file of sound `index` in the current folder, as an extract does.
+bool ExtractSfxSound(std::size_t index);
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
 void SetSfxFilePath(const std::wstring& path);
 

@@ -119,6 +119,16 @@ bool FileExists(const std::wstring& path) {
     return ::stat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+FileKindAndSize FileKindOf(const std::wstring& path) {
+    struct stat info {};
+    if (::stat(NativePath(ResolveName(path)).c_str(), &info) != 0) return {};
+    if (S_ISREG(info.st_mode)) return {FileKind::Regular, static_cast<std::uint64_t>(info.st_size)};
+    if (S_ISDIR(info.st_mode)) return {FileKind::Folder};
+    if (S_ISFIFO(info.st_mode)) return {FileKind::Fifo};
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return {FileKind::Device};
+    return {FileKind::Other};
+}
+
 bool IsReadOnlyFile(const std::wstring& path) {
     struct stat info {};
     return ::lstat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&

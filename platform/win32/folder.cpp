@@ -141,6 +141,37 @@ bool FileExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+FileKindAndSize FileKindOf(const std::wstring& path) {
+    // No access asked: the entry is looked at, never read, whatever the sharing of others. A
+    // pipe or a device answers such an open too, and the handle's type tells which it is.
+    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    FileKindAndSize found{FileKind::Other};
+    switch (::GetFileType(handle)) {
+        case FILE_TYPE_PIPE:
+            found.kind = FileKind::Fifo;
+            break;
+        case FILE_TYPE_CHAR:
+            found.kind = FileKind::Device;
+            break;
+        case FILE_TYPE_DISK: {
+            const std::optional<EntryInfo> entry = QueryHandle(handle);
+            LARGE_INTEGER size{};
+            if (entry && (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                found.kind = FileKind::Folder;
+            } else if (entry && ::GetFileSizeEx(handle, &size)) {
+                found = {FileKind::Regular, static_cast<std::uint64_t>(size.QuadPart)};
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    ::CloseHandle(handle);
+    return found;
+}
+
 bool IsReadOnlyFile(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
