@@ -267,8 +267,19 @@ std::optional<std::uint64_t> LargestSource(const MemberLooseForm& form, const st
 // can't be read, naming it. Only its headers are read here; the member's pack step reads the
 // rest, with its own checks.
 bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
-    if (const std::optional<std::wstring> refusal = NotAFileToRead(source, FileKindOf(source).kind)) {
+    const FileKindAndSize file = FileKindOf(source);
+    if (const std::optional<std::wstring> refusal = NotAFileToRead(source, file.kind)) {
         ShowCommandMessage(*refusal);
+        return false;
+    }
+    if (file.kind == FileKind::Regular && file.size == 0) {
+        ShowCommandMessage(Format(L"'%s' is empty, and a member can't be replaced from an empty file.", {ShownName(source)}));
+        return false;
+    }
+    if (const std::optional<std::uint64_t> largest = LargestSource(form, source); largest && file.size > *largest) {
+        ShowCommandMessage(Format(L"'%s' holds %llu bytes, more than a member of its kind can be made from (%llu).",
+                                  {ShownName(source), static_cast<unsigned long long>(file.size),
+                                   static_cast<unsigned long long>(*largest)}));
         return false;
     }
     const std::wstring name = FileNamePart(source);
@@ -279,17 +290,6 @@ bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     BinaryFile opened;
     if (!opened.OpenForReading(source, ShareMode::DenyWrite)) {
         ShowOpenError(opened.OpenError(), source);
-        return false;
-    }
-    const std::uint64_t size = opened.Length();
-    if (size == 0) {
-        ShowCommandMessage(Format(L"'%s' is empty, and a member can't be replaced from an empty file.", {ShownName(source)}));
-        return false;
-    }
-    if (const std::optional<std::uint64_t> largest = LargestSource(form, source); largest && size > *largest) {
-        ShowCommandMessage(Format(L"'%s' holds %llu bytes, more than a member of its kind can be made from (%llu).",
-                                  {ShownName(source), static_cast<unsigned long long>(size),
-                                   static_cast<unsigned long long>(*largest)}));
         return false;
     }
     if (form.source == MemberSource::Sound) {

@@ -80,6 +80,32 @@ TEST_F(MemberDialogTest, AMemberOutAndBackInKeepsTheListAndTheOtherMember) {
               PixBankBytes({{"Title", 3, 1, RampBytes(6, 2)}, {"Map Key", 3, 1, RampBytes(6, 2)}}));
 }
 
+// Replace Member writes the bank from the one held: what no loose file carries stays (the
+// header word 7, where a rebuild writes 2, and the bytes past the 16-bit picture's pixels),
+// and the replaced picture's loose file beside the bank takes the new picture too.
+TEST_F(MemberDialogTest, AReplaceKeepsWhatNoLooseFileCarries) {
+    const std::vector<PictureFixture> pictures = {
+        {"Title", 2, 2, RampBytes(16, 1)}, {"Tiles", 2, 2, RampBytes(10, 3)}, {"Map Key", 3, 1, RampBytes(6, 2)}};
+    WriteFileBytes(folder.Path() / "KRImages.pix", PixBankBytes(pictures, 0xCAFE, 7));
+    Open(*FindFamily("pix"), "KRImages.pix");
+    ui.Clear();
+    fs::create_directory(folder.Path() / "in");
+    const Bytes pixels = RampBytes(8, 9);
+    WriteFileBytes(folder.Path() / "in" / "New.tga", TgaBytes(1, 2, 32, 0x28, pixels));
+    WriteFileText(folder.Path() / "Title.tga", "the picture as it was");
+
+    ui.AnswerNextFileDialog((folder.Path() / "in" / "New.tga").wstring());
+    dialog->OnMemberCommand(kCmdMemberReplace, 0);
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "KRImages.pix"),
+              PixBankBytes({{"Title", 1, 2, pixels}, pictures[1], pictures[2]}, 0xCAFE, 7));
+    EXPECT_EQ(ui.MessageTexts(),
+              std::vector<std::wstring>{L"'Title.tga' beside 'KRImages.pix' now holds the new member too, so a rebuild "
+                                        L"keeps it."});
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "Title.tga"), TgaBytes(1, 2, 32, 0x20, pixels));
+    EXPECT_EQ(Files(), (std::set<std::string>{"KRImages.pix", "Title.tga", "in"}));
+    EXPECT_EQ(StatusText().rfind("Replaced Title in ", 0), 0u) << StatusText();
+}
+
 TEST_F(MemberDialogTest, VerifySaysWhatItFoundAndWritesNothingBesideTheFile) {
     OpenPictures();
     dialog->OnMemberCommand(kCmdMemberVerify, -1);

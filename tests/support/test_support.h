@@ -70,6 +70,10 @@ private:
     std::vector<Saved> saved_;
 };
 
+// Makes a fifo (a named pipe in the file system) at `path`; false where the system has none
+// (Windows) or it can't be made.
+bool MakeFifo(const std::filesystem::path& path);
+
 Bytes ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
 // The names of the entries of `folder`, sorted, so that a test can compare them as a whole.

@@ -1,5 +1,6 @@
 // The tests' support where it needs POSIX itself.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,8 @@ ChildTemporaryFolder::~ChildTemporaryFolder() {
         }
     }
 }
+
+bool MakeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
 
 bool FileSizeLimit::Available() { return true; }
 

@@ -76,6 +76,8 @@ TempFolder::TempFolder() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(path_);
 }
 
+bool MakeFifo(const std::filesystem::path&) { return false; }
+
 bool FileSizeLimit::Available() { return false; }
 
 FileSizeLimit::FileSizeLimit(std::uint64_t) { throw std::runtime_error("Windows has no limit on the size of files"); }
