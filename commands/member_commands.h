@@ -6,9 +6,10 @@
 #include "commands/family.h"
 
 // The commands a modder runs on single members of a packed file, and the check of a whole
-// file: the same for the command line and both windows. Each opens the packed file itself,
-// works on a copy of it in a private folder, and leaves the family's module holding the
-// packed file again as it now is. Messages are shown as the other commands show theirs.
+// file: the same for the command line and both windows. Each opens the packed file itself and
+// leaves the family's module holding the packed file as it now is; an extract and a verify
+// work on a copy of it in a private folder. Messages are shown as the other commands show
+// theirs.
 namespace tarnwick {
 
 // The form of the images an extract writes.
@@ -30,7 +31,9 @@ bool RebuildFile(const Family& family, const std::wstring& path);
 
 // Writes the packed file `path` anew with `member` packed from `source` (a picture, a sound or
 // any file, as the member is), through the family's own checks and an atomic replacement;
-// every other member keeps its bytes.
+// every other byte of the file is copied from where it lies. `source` must be a regular file
+// of a size the member can have, which is asked before it is opened. A loose file of the
+// member beside the packed file is written anew with the new member, with a message.
 bool ReplaceMember(const Family& family, const std::wstring& path, const std::wstring& member,
                    const std::wstring& source);
 

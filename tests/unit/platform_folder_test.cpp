@@ -11,6 +11,7 @@
 #include "platform/folder_index.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
+#include "platform/text.h"
 #include "platform/text_file.h"
 #include "tests/support/test_support.h"
 
@@ -233,6 +234,34 @@ TEST(FindFiles, MatchesIgnoringCaseAndSortsByName) {
     EXPECT_EQ(FindFiles(L"?.TGA"), (std::vector<std::wstring>{L"a.tga", L"b.TGA"}));
     EXPECT_EQ(FindFiles(folder.File("*.TXT")), std::vector<std::wstring>{L"c.txt"});
     EXPECT_TRUE(FindFiles(L"*.wav").empty());
+}
+
+// A fifo would keep an open for reading waiting and a device gives bytes without end, so what
+// a path is must be known without opening it.
+TEST(FileKindOf, TellsWhatStandsAtAPathWithoutOpeningIt) {
+    TempFolder folder;
+    WriteFileText(folder.Path() / "Seven.bin", "7 bytes");
+    std::filesystem::create_directory(folder.Path() / "sub");
+    const bool fifo = test::MakeFifo(folder.Path() / "pipe");
+    const struct {
+        std::wstring path;
+        FileKind kind;
+        std::uint64_t size;
+        bool runs = true;
+    } cases[] = {
+        {folder.File("Seven.bin"), FileKind::Regular, 7},
+        {folder.File("seven.BIN"), FileKind::Regular, 7},  // under the letter-case rule
+        {folder.File("sub"), FileKind::Folder, 0},
+        {folder.File("missing.bin"), FileKind::Missing, 0},
+        {folder.File("pipe"), FileKind::Fifo, 0, fifo},
+        {L"/dev/zero", FileKind::Device, 0, !test::OnWindows()},
+    };
+    for (const auto& c : cases) {
+        if (!c.runs) continue;
+        const FileKindAndSize found = FileKindOf(c.path);
+        EXPECT_EQ(found.kind, c.kind) << WideToUtf8(c.path);
+        EXPECT_EQ(found.size, c.size) << WideToUtf8(c.path);
+    }
 }
 
 TEST(CurrentFolder, SetAndReadBack) {
