@@ -203,8 +203,8 @@ TEST(ReplaceCli, EverythingButTheMemberComesBackByteForByte) {
         WriteFileBytes(folder.Path() / "in" / c.sourceName, c.source);
         WriteFileText(folder.Path() / c.looseName, "the member as it was");
 
-        const ProcessResult r = RunCli({c.family, "replace", c.packedName, c.member, "in/" + std::string(c.sourceName)},
-                                       folder.Path());
+        const ProcessResult r =
+            RunCli({c.family, "replace", c.packedName, c.member, (fs::path("in") / c.sourceName).string()}, folder.Path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "Tarnwick: '" + std::string(c.looseName) + "' beside '" + c.packedName +
                              "' now holds the new member too, so a rebuild keeps it.\n");
@@ -266,7 +266,7 @@ TEST(ReplaceCli, ASourceThatIsNoFileOfTheMembersSizeIsRefusedUnread) {
         const Bytes original = file.layout.Build();
         WriteFileBytes(folder.Path() / file.packedName, original);
         const std::vector<std::string> listed = FolderListing(folder.Path());
-        const std::string path = source.front() == '/' ? source : "in/" + source;
+        const std::string path = source.front() == '/' ? source : (fs::path("in") / source).string();
         const ProcessResult r = RunCli({file.family, "replace", file.packedName, file.member, path}, folder.Path());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, "Tarnwick: " + message + "\n");
