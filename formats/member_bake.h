@@ -93,6 +93,8 @@ bool BakeBankMember(const BankFormat<State>& format, State& held, std::size_t in
         }
         entries[index] = replaced;
         packer.WriteAt(settings.headerSize, entries.data(), sizeof(Entry) * entries.size());
+        // Windows replaces no file that is open, even by this program.
+        packedFile.Close();
         if (!bank_skeleton::CommitPackedFile(settings, output)) return false;
         SetBankPaths(settings, read, held.packedFilePath);
         held = std::move(read);
