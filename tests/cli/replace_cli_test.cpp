@@ -225,6 +225,91 @@ TEST(ReplaceCli, EverythingButTheMemberComesBackByteForByte) {
     }
 }
 
+// What lies beside the packed file decides what a replace writes there: the source itself is
+// left as it is, a PNG that can't keep the new pixels gives way to the TGA file, and a file
+// named like one of the family's lists is no member's loose file.
+TEST(ReplaceCli, OnlyTheMembersOwnLooseFileBesideIsWrittenAnew) {
+    const Bytes sixteenBits = RampBytes(6, 60);  // 3 × 1 pixels of 16 bits
+    const struct {
+        const char* what;
+        const char* family;
+        const char* packedName;
+        Bytes packed;
+        const char* member;
+        std::string source;  // a file beside the packed file
+        Bytes sourceBytes;
+        std::vector<std::pair<std::string, Bytes>> beside;  // besides the source
+        std::string message;
+        std::vector<std::pair<std::string, Bytes>> after;  // the folder afterwards, but the packed file
+    } cases[] = {
+        {"the source is the loose file", "pix", "KRImages.pix", Pictures().Build(), "Badge", "Badge.tga",
+         TgaBytes(3, 1, 32, 0x28, kNewPixels), {}, "", {{"Badge.tga", TgaBytes(3, 1, 32, 0x28, kNewPixels)}}},
+        {"a PNG beside, a 16-bit picture", "pix", "KRImages.pix", Pictures().Build(), "Badge", "in.tga",
+         TgaBytes(3, 1, 16, 0x20, sixteenBits), {{"Badge.png", Bytes{'o', 'l', 'd'}}},
+         "Tarnwick: 'Badge.png' beside 'KRImages.pix' became 'Badge.tga', which holds the new member, so a rebuild "
+         "keeps it: a PNG file can't keep all the bits of its pixels.\n",
+         {{"Badge.tga", TgaBytes(3, 1, 16, 0x20, sixteenBits)}, {"in.tga", TgaBytes(3, 1, 16, 0x20, sixteenBits)}}},
+        {"a member named like a list", "tanks", "Vehicles.azp", BuildAzp({{"AZPDATA.TXT", Bytes{1, 2}}, {"b", Bytes{3}}}),
+         "AZPDATA.TXT", "in.bin", Bytes{9, 9, 9}, {{"AZPDATA.TXT", Bytes{'2'}}}, "",
+         {{"AZPDATA.TXT", Bytes{'2'}}, {"in.bin", Bytes{9, 9, 9}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        WriteFileBytes(folder.Path() / c.packedName, c.packed);
+        WriteFileBytes(folder.Path() / c.source, c.sourceBytes);
+        for (const auto& [name, bytes] : c.beside) WriteFileBytes(folder.Path() / name, bytes);
+        const ProcessResult r = RunCli({c.family, "replace", c.packedName, c.member, c.source}, folder.Path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, c.message);
+        std::vector<std::string> listed = {c.packedName};
+        for (const auto& [name, bytes] : c.after) {
+            listed.push_back(name);
+            EXPECT_EQ(ReadFileBytes(folder.Path() / name), bytes) << name;
+        }
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(FolderListing(folder.Path()), listed);
+    }
+}
+
+// Replacing a member whose bytes are not its own alone would change another member, or read
+// past the file's end: refused, naming it, with the file as it was.
+TEST(ReplaceCli, AMemberThatDoesNotLieAloneIsRefused) {
+    const auto picture = [](const char* name, std::uint32_t offset, std::uint32_t size) {
+        return ByteWriter().Field(name, 32).U32(2).U32(1).U32(size).U32(offset).Data();
+    };
+    const auto bank = [&](Bytes first, Bytes second, std::size_t data) {
+        return ByteWriter().U32(0).U32(2).U32(2).Append(first).Append(second).Append(RampBytes(data, 1)).Data();
+    };
+    constexpr std::uint32_t kData = 12 + 2 * 48;
+    const struct {
+        const char* what;
+        Bytes packed;
+        std::string message;
+    } cases[] = {
+        {"two pictures of the same pixels", bank(picture("Badge", kData, 8), picture("Sky", kData + 4, 8), 12),
+         "The picture 'Badge' shares bytes with the picture 'Sky' in 'KRImages.pix', so it can't be replaced alone: "
+         "extract the file and rebuild it."},
+        {"pixels past the end", bank(picture("Badge", kData, 8), picture("Sky", kData, 0), 6),
+         "The picture 'Badge' does not lie whole in 'KRImages.pix' after its directory, so it can't be replaced alone: "
+         "extract the file and rebuild it."},
+        {"pixels in the directory", bank(picture("Badge", 12, 8), picture("Sky", kData, 8), 8),
+         "The picture 'Badge' does not lie whole in 'KRImages.pix' after its directory, so it can't be replaced alone: "
+         "extract the file and rebuild it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        WriteFileBytes(folder.Path() / "KRImages.pix", c.packed);
+        WriteFileBytes(folder.Path() / "in.tga", TgaBytes(2, 1, 32, 0x28, RampBytes(8, 3)));
+        const ProcessResult r = RunCli({"pix", "replace", "KRImages.pix", "Badge", "in.tga"}, folder.Path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "Tarnwick: " + c.message + "\n");
+        EXPECT_EQ(ReadFileBytes(folder.Path() / "KRImages.pix"), c.packed);
+        EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"KRImages.pix", "in.tga"}));
+    }
+}
+
 TEST(ReplaceCli, ASourceThatIsNoFileOfTheMembersSizeIsRefusedUnread) {
     TempFolder folder;
     const fs::path in = folder.Path() / "in";
