@@ -273,7 +273,8 @@ bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
         return false;
     }
     if (file.kind == FileKind::Regular && file.size == 0) {
-        ShowCommandMessage(Format(L"'%s' is empty, and a member can't be replaced from an empty file.", {ShownName(source)}));
+        ShowCommandMessage(
+            Format(L"'%s' is empty, and a member can't be replaced from an empty file.", {ShownName(source)}));
         return false;
     }
     if (const std::optional<std::uint64_t> largest = LargestSource(form, source); largest && file.size > *largest) {
@@ -284,7 +285,8 @@ bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     }
     const std::wstring name = FileNamePart(source);
     if (form.source == MemberSource::Picture && !HasExtension(name, L".png") && !HasExtension(name, L".tga")) {
-        ShowCommandMessage(Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
+        ShowCommandMessage(
+            Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
         return false;
     }
     BinaryFile opened;

@@ -144,8 +144,9 @@ bool FileExists(const std::wstring& path) {
 FileKindAndSize FileKindOf(const std::wstring& path) {
     // No access asked: the entry is looked at, never read, whatever the sharing of others. A
     // pipe or a device answers such an open too, and the handle's type tells which it is.
-    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle =
+        ::CreateFileW(SystemPath(path).c_str(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
     FileKindAndSize found{FileKind::Other};
     switch (::GetFileType(handle)) {

@@ -73,7 +73,9 @@ Bytes NameField(const std::string& name, const Bytes& tail, std::size_t size) {
 
 LaidOutMember AzpMember(const std::string& name, const Bytes& tail, Bytes data) {
     const Bytes field = NameField(name, tail, 256);
-    return {[field](std::uint32_t offset, std::uint32_t size) { return ByteWriter().Append(field).U32(offset).U32(size).Data(); },
+    return {[field](std::uint32_t offset, std::uint32_t size) {
+                return ByteWriter().Append(field).U32(offset).U32(size).Data();
+            },
             std::move(data)};
 }
 
