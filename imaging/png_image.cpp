@@ -6,6 +6,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "imaging/image_limit.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "platform/folder.h"
@@ -63,6 +64,12 @@ std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
     int width = 0;
     int height = 0;
     int channels = 0;
+    // A few hundred bytes of PNG can claim 65535 × 65535 pixels: the size is asked first.
+    if (stbi_info_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels) == 0 ||
+        width <= 0 || height <= 0 ||
+        !FitsImageLimit(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
+        return std::nullopt;
+    }
     const std::unique_ptr<stbi_uc, StbPixels> rgba(
         stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4));
     const bool hasAlpha = channels == 2 || channels == 4;
