@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -310,6 +311,39 @@ TEST(ReplaceCli, AMemberThatDoesNotLieAloneIsRefused) {
         EXPECT_EQ(ReadFileBytes(folder.Path() / "KRImages.pix"), c.packed);
         EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"KRImages.pix", "in.tga"}));
     }
+}
+
+// The offsets are 32-bit: a member that would push the data after it past 4 GB is refused with
+// the rebuild's message, and the archive stays as it was.
+TEST(ReplaceCli, TheArchiveStaysWithin4Gb) {
+    if (OnWindows()) GTEST_SKIP() << "a file of 4 GB takes no room only where the file system keeps it sparse";
+    TempFolder folder;
+    constexpr std::uint32_t kDataStart = 4 + 2 * 264;
+    const std::uint64_t length = std::uint64_t{UINT32_MAX} - 100;
+    const Bytes head = ByteWriter()
+                           .I32(2)
+                           .Field("a.txt", 256)
+                           .U32(kDataStart)
+                           .U32(5)
+                           .Field("big.bin", 256)
+                           .U32(kDataStart + 5)
+                           .U32(static_cast<std::uint32_t>(length - kDataStart - 5))
+                           .Ascii("hello")
+                           .Data();
+    const fs::path packed = folder.Path() / "Vehicles.azp";
+    WriteFileBytes(packed, head);
+    fs::resize_file(packed, length);
+    WriteFileBytes(folder.Path() / "in.txt", RampBytes(200, 1));
+    const ProcessResult r = RunCli({"tanks", "replace", "Vehicles.azp", "a.txt", "in.txt"}, folder.Path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Tarnwick: The archive would grow past 4 GB with '" +
+                         WideToUtf8(ShownName((folder.Path() / "in.txt").wstring())) + "'.\n");
+    EXPECT_EQ(fs::file_size(packed), length);
+    std::ifstream file(packed, std::ios::binary);
+    Bytes start(head.size());
+    file.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, head);
+    EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"Vehicles.azp", "in.txt"}));
 }
 
 TEST(ReplaceCli, ASourceThatIsNoFileOfTheMembersSizeIsRefusedUnread) {
