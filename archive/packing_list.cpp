@@ -185,7 +185,7 @@ void UnpackLeftMembers(std::size_t from) {
 
 bool RebuildAzpArchive() { return RebuildBank(kAzpFormat, ThePackingList()); }
 
-bool ReplaceAzpMember(std::size_t index, const std::wstring& source) {
+BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kAzpFormat, ThePackingList(), index, source);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/bake_result.h"
 #include "formats/output_gate.h"
 #include "formats/step_result.h"
 
@@ -61,7 +62,7 @@ bool RebuildAzpArchive();
 bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
 // Writes the archive held anew with member `index` packed from the file `source`, whatever it
 // holds, and every other byte as it was, but the offsets of the members after it.
-bool ReplaceAzpMember(std::size_t index, const std::wstring& source);
+BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source);
 // Writes the loose file of member `index` in the current folder, as an extract does.
 bool ExtractAzpMember(std::size_t index);
 // Opens `file` on the archive at the first member named `name` (letter case ignored) and

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "formats/bake_result.h"
 #include "formats/bank_skeleton.h"
 
 // One member of a bank put in from a file, and one member's loose files taken out, with the
@@ -29,15 +30,17 @@ void ShowGrowsPast4Gb(const BankSettings& settings, const std::wstring& source);
 
 // Writes the packed file held anew through a replacement file, with entry `index` packed from
 // the file `source` by the format's packSource and everything else copied from where it lies
-// (in the kernel, where the system can). The module then holds the new directory. False after
-// saying why; the packed file and the state held then stay as they were.
+// (in the kernel, where the system can). The module then holds the new directory. Otherwise,
+// after saying why, the packed file and the state held stay as they were.
 template <typename State>
-bool BakeBankMember(const BankFormat<State>& format, State& held, std::size_t index, const std::wstring& source) {
+BakeResult BakeBankMember(const BankFormat<State>& format, State& held, std::size_t index,
+                          const std::wstring& source) {
     using Entry = typename BankFormat<State>::Entry;
     static_assert(std::is_trivially_copyable_v<Entry>, "the directory is written as it is held");
     const BankSettings& settings = format.settings;
-    if (format.packSource == nullptr || index >= held.entries.size()) return false;
-    return bank_skeleton::FailOnOutOfMemory([&] {
+    if (format.packSource == nullptr || index >= held.entries.size()) return BakeResult::Refused;
+    bool notWritten = false;  // the new file could not be created or put in place
+    const bool done = bank_skeleton::FailOnOutOfMemory([&] {
         BinaryFile packedFile;
         if (!bank_skeleton::OpenPackedFile(settings, held.packedFilePath, packedFile)) return false;
         // The directory of the bytes copied, read through the same open file as they are.
@@ -68,7 +71,10 @@ bool BakeBankMember(const BankFormat<State>& format, State& held, std::size_t in
         }
 
         ReplacementFile output;
-        if (!bank_skeleton::CreatePackedFile(settings, held.packedFilePath, output)) return false;
+        if (!bank_skeleton::CreatePackedFile(settings, held.packedFilePath, output)) {
+            notWritten = true;
+            return false;
+        }
         BinaryFile& written = output.File();
         written.StartWritebackWhileWriting();
         packedFile.Seek(0);
@@ -95,11 +101,15 @@ bool BakeBankMember(const BankFormat<State>& format, State& held, std::size_t in
         packer.WriteAt(settings.headerSize, entries.data(), sizeof(Entry) * entries.size());
         // Windows replaces no file that is open, even by this program.
         packedFile.Close();
-        if (!bank_skeleton::CommitPackedFile(settings, output)) return false;
+        if (!bank_skeleton::CommitPackedFile(settings, output)) {
+            notWritten = true;
+            return false;
+        }
         SetBankPaths(settings, read, held.packedFilePath);
         held = std::move(read);
         return true;
     });
+    return done ? BakeResult::Done : notWritten ? BakeResult::NotWritten : BakeResult::Refused;
 }
 
 // Writes the loose files of entry `index` of the packed file held into the current folder, as

@@ -176,7 +176,7 @@ bool ExtractPixFile() { return ExtractBank(kPixFormat, ThePictureBank()); }
 
 bool RebuildPixFile() { return RebuildBank(kPixFormat, ThePictureBank()); }
 
-bool ReplacePixPicture(std::size_t index, const std::wstring& source) {
+BakeResult ReplacePixPicture(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kPixFormat, ThePictureBank(), index, source);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/bake_result.h"
 #include "formats/checked_reader.h"
 #include "imaging/tga_image.h"
 
@@ -68,7 +69,7 @@ void PlanPixExtract(OutputGate& gate);
 bool RebuildPixFile();
 // Writes the bank held anew with picture `index` packed from the TGA or PNG file `source` and
 // every other byte as it was, but the offsets of the pixels after its own.
-bool ReplacePixPicture(std::size_t index, const std::wstring& source);
+BakeResult ReplacePixPicture(std::size_t index, const std::wstring& source);
 // Writes the TGA file of picture `index` in the current folder, as an extract does.
 bool ExtractPixPicture(std::size_t index);
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.

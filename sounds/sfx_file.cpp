@@ -179,7 +179,7 @@ bool ExtractSfxFile() { return ExtractBank(kSfxFormat, TheSoundBank()); }
 
 bool RebuildSfxFile() { return RebuildBank(kSfxFormat, TheSoundBank()); }
 
-bool ReplaceSfxSound(std::size_t index, const std::wstring& source) {
+BakeResult ReplaceSfxSound(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kSfxFormat, TheSoundBank(), index, source);
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/bake_result.h"
+
 // SFX sound banks: a count, three header words, a directory of unnamed sounds, each with its
 // PCM format, and the raw samples. The module holds the directory of one bank and unpacks it
 // into WAV files "sound_000.wav", "sound_001.wav"... with the manifest "SFXDATA.TXT", or
@@ -64,7 +66,7 @@ void PlanSfxExtract(OutputGate& gate);
 bool RebuildSfxFile();
 // Writes the bank held anew with sound `index` packed from the WAV file `source` and every
 // other byte as it was, but the offsets of the samples after its own.
-bool ReplaceSfxSound(std::size_t index, const std::wstring& source);
+BakeResult ReplaceSfxSound(std::size_t index, const std::wstring& source);
 // Writes the WAV file of sound `index` in the current folder, as an extract does.
 bool ExtractSfxSound(std::size_t index);
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.

@@ -313,6 +313,25 @@ TEST(ReplaceCli, AMemberThatDoesNotLieAloneIsRefused) {
     }
 }
 
+// A packed file that can't be written anew is left as it was, and the messages say so.
+TEST(ReplaceCli, AReadOnlyPackedFileIsNotChanged) {
+    TempFolder folder;
+    const fs::path packed = folder.Path() / "KRImages.pix";
+    const Bytes original = Pictures().Build();
+    WriteFileBytes(packed, original);
+    WriteFileBytes(folder.Path() / "in.tga", TgaBytes(3, 1, 32, 0x28, kNewPixels));
+    fs::permissions(packed, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const ProcessResult r = RunCli({"pix", "replace", "KRImages.pix", "Badge", "in.tga"}, folder.Path());
+    fs::permissions(packed, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "Tarnwick: Could not create new PIX file. Is the original open or read-only?\n"
+              "Tarnwick: 'KRImages.pix' was not changed.\n");
+    EXPECT_EQ(ReadFileBytes(packed), original);
+    EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"KRImages.pix", "in.tga"}));
+}
+
 // The offsets are 32-bit: a member that would push the data after it past 4 GB is refused with
 // the rebuild's message, and the archive stays as it was.
 TEST(ReplaceCli, TheArchiveStaysWithin4Gb) {
