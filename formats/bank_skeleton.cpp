@@ -16,20 +16,8 @@ std::wstring CannotCreatePackedFile(const BankSettings& settings) {
 
 }  // namespace
 
-bool BankExtractor::MayCreate(const std::wstring& fileName, const std::wstring& entryName) {
-    if (entryName.empty() || !IsPlainFileName(fileName)) {
-        ShowModuleMessage(Format(L"The %s name '%s' is not a plain file name, so it was not extracted.",
-                                 {Text(settings_.entryNoun), ShownName(entryName)}));
-        return false;
-    }
-    // Nothing here stops a second open of a file in use, so a loose file named like the
-    // packed file or the manifest would overwrite them while they are read and written.
-    if (IsSameFile(fileName, packedFilePath_) || IsSameFile(fileName, manifestPath_)) {
-        ShowModuleMessage(Format(L"The %s name '%s' names the %s or its manifest, so it was not extracted.",
-                                 {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.packedFileNoun)}));
-        return false;
-    }
-    return gate_.MayWrite(owner_, fileName);
+bool BankExtractor::Create(const std::wstring& fileName, BinaryFile& file, ShareMode share) {
+    return gate_.Create(owner_, fileName, file, share);
 }
 
 bool BankExtractor::Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what) {
@@ -106,10 +94,9 @@ bool OpenPackedFile(const BankSettings& settings, const std::wstring& path, Bina
     return false;
 }
 
-bool CreateManifest(const BankSettings& settings, const std::wstring& manifestPath,
-                    const std::wstring& packedFilePath, TextFile& manifest) {
-    // Creating the manifest over a packed file of that name would empty the packed file.
-    if (!IsSameFile(manifestPath, packedFilePath) && manifest.Create(manifestPath, ShareMode::Exclusive)) return true;
+bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
+                    TextFile& manifest) {
+    if (gate.CreateList(manifestPath, kExtractListRole, manifest)) return true;
     ShowModuleMessage(Format(L"Could not create %s.", {Text(settings.manifestName)}));
     return false;
 }

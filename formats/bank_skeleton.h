@@ -41,9 +41,10 @@
 //      SetBankPaths with its format and its state.
 //
 // The skeleton does the rest the same way for every format: it opens the packed file through
-// a CheckedReader, creates the manifest beside it, sends every loose file of an extract through
-// the command's output gate (output_gate.h) before the first is written, so that no entry's
-// file meets another's, the packed file or the manifest (letter case ignored), refuses on
+// a CheckedReader, plans every loose file of an extract in the command's output gate
+// (output_gate.h) before the first is written and creates each, and the manifest beside the
+// packed file, through it, so that no entry's file meets another's, the packed file or the
+// manifest (letter case ignored) or leaves the folder, refuses on
 // rebuild a manifest whose names lead to one file or to the packed file, writes the new packed file through a
 // ReplacementFile, keeps the packed file within 4 GB, turns running out of memory into
 // "Out of memory." on rebuild (a failed entry on extract, a failed load), and replaces the
@@ -66,26 +67,22 @@ struct BankSettings {
     bool linesKeepTheirBlanks = false;
 };
 
-// What an entry's extract step gets: the packed file, and the rule for the loose files.
+// What an entry's extract step gets: the packed file, and the gate its loose files are
+// created through.
 class BankExtractor {
 public:
     BankExtractor(const BankSettings& settings, CheckedReader& packed, const std::wstring& packedFilePath,
-                  const std::wstring& manifestPath, OutputGate& gate)
-        : settings_(settings),
-          packed_(packed),
-          packedFilePath_(packedFilePath),
-          manifestPath_(manifestPath),
-          gate_(gate),
-          owner_{settings.entryNoun, {}} {}
+                  OutputGate& gate)
+        : settings_(settings), packed_(packed), packedFilePath_(packedFilePath), gate_(gate), owner_{settings.entryNoun, {}} {}
 
     CheckedReader& Packed() { return packed_; }
 
     // The entry whose files are written next, as the gate knows it.
     void SetOwner(OutputOwner owner) { owner_ = std::move(owner); }
 
-    // Whether `fileName` may become a loose file of the entry named `entryName`: it is a plain
-    // file name, and the gate gives it to this entry. When not, says so and returns false.
-    bool MayCreate(const std::wstring& fileName, const std::wstring& entryName);
+    // Creates `fileName`, a loose file of the entry, through the gate (OutputGate::Create):
+    // false after the gate said why it refuses it, or when the system refuses it.
+    bool Create(const std::wstring& fileName, BinaryFile& file, ShareMode share);
     // Whether the packed file holds `size` bytes at `offset`, which `what` ("the member
     // 'a.bin'") needs. When not, says where the file is cut short and returns false: the
     // entry is then not extracted, and no file is written for it.
@@ -95,7 +92,6 @@ private:
     const BankSettings& settings_;
     CheckedReader& packed_;
     const std::wstring& packedFilePath_;
-    const std::wstring& manifestPath_;
     OutputGate& gate_;
     OutputOwner owner_;
 };
@@ -133,7 +129,8 @@ private:
 };
 
 // The name of an entry as messages give it, and the loose files its extract writes: every one
-// of them, or for an entry of many files one that stands for them all (a gadget's first image).
+// of them, or for an entry of many files one that stands for them all (a gadget's first image),
+// the others being claimed as they are created.
 struct EntryOutputs {
     std::wstring name;
     std::vector<std::wstring> files;
@@ -177,8 +174,8 @@ namespace bank_skeleton {
 // Runs `operation`; running out of memory shows "Out of memory." and fails it.
 bool FailOnOutOfMemory(const std::function<bool()>& operation);
 bool OpenPackedFile(const BankSettings& settings, const std::wstring& path, BinaryFile& packed);
-bool CreateManifest(const BankSettings& settings, const std::wstring& manifestPath,
-                    const std::wstring& packedFilePath, TextFile& manifest);
+bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
+                    TextFile& manifest);
 bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
 bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, ReplacementFile& output);
 bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output);
@@ -232,7 +229,7 @@ OutputOwner BankEntryOwner(const BankFormat<State>& format, const State& held, s
 template <typename State>
 void PlanBankExtract(const BankFormat<State>& format, const State& held, OutputGate& gate) {
     gate.Reserve(held.packedFilePath, L"the file being extracted");
-    gate.Reserve(held.manifestPath, L"the list the extract writes");
+    gate.ReserveList(held.manifestPath, kExtractListRole);
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         std::vector<std::wstring> files;
         const OutputOwner owner = BankEntryOwner(format, held, i, &files);
@@ -244,17 +241,19 @@ void PlanBankExtract(const BankFormat<State>& format, const State& held, OutputG
 
 // Writes the manifest and every entry's loose files in the current folder. An entry the output
 // gate refuses is left out, and the rest extracted; run on its own, the extract then fails.
+// An entry refused for its name fails as an entry the packed file can't give does.
 template <typename State>
 bool ExtractBank(const BankFormat<State>& format, const State& held) {
     const BankSettings& settings = format.settings;
     if (held.entries.empty()) return false;
     BinaryFile packedFile;
     if (!bank_skeleton::OpenPackedFile(settings, held.packedFilePath, packedFile)) return false;
-    TextFile manifest;
-    if (!bank_skeleton::CreateManifest(settings, held.manifestPath, held.packedFilePath, manifest)) return false;
     // Run as part of a command, the command planned every output before this first write.
     OutputGateScope gateScope;
     OutputGate& gate = gateScope.Gate();
+    gate.Reserve(held.packedFilePath, L"the file being extracted");
+    TextFile manifest;
+    if (!bank_skeleton::CreateManifest(settings, gate, held.manifestPath, manifest)) return false;
     PlanBankExtract(format, held, gate);
     if (format.writeManifestHead != nullptr) {
         format.writeManifestHead(manifest, held);
@@ -262,13 +261,20 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
         bank_skeleton::WriteCountLine(manifest, held.entries.size());
     }
     CheckedReader reader(packedFile);
-    BankExtractor extractor(settings, reader, held.packedFilePath, held.manifestPath, gate);
+    BankExtractor extractor(settings, reader, held.packedFilePath, gate);
     const int count = static_cast<int>(held.entries.size());
     bool failed = false;
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         manifest.Write(format.manifestLine(held, i) + "\n");
         OutputOwner owner = BankEntryOwner(format, held, i);
-        if (gate.IsRefused(owner)) continue;
+        if (gate.IsRefused(owner)) {
+            // An entry that can't be named in the folder is one that failed; one whose file
+            // is another's was refused for that alone.
+            if (!gate.IsRefusedForItsName(owner)) continue;
+            failed = true;
+            if (settings.extractStopsAtFirstFailure) break;
+            continue;
+        }
         extractor.SetOwner(std::move(owner));
         if (!bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, i); })) {
             failed = true;

@@ -53,7 +53,6 @@ PictureReadResult FindPicture(const CheckedReader& bank, const PixEntry& entry, 
 bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size_t index) {
     const PixEntry& entry = bank.entries[index];
     const std::string name = PictureName(entry);
-    if (!extractor.MayCreate(TgaFileName(name), AnsiToWide(name))) return false;
     PictureLayout layout;
     switch (FindPicture(extractor.Packed(), entry, layout)) {
         case PictureReadResult::Ok:
@@ -72,7 +71,7 @@ bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size
     }
     // The pixels go from the bank to the TGA file as they are, without passing through memory.
     BinaryFile tga;
-    if (!tga.Create(TgaFileName(name), ShareMode::DenyWrite)) return false;
+    if (!extractor.Create(TgaFileName(name), tga, ShareMode::DenyWrite)) return false;
     WriteTgaHeader(tga, kTopDownRows, static_cast<std::uint16_t>(entry.width), static_cast<std::uint16_t>(entry.height),
                    layout.bitsPerPixel);
     return extractor.Packed().CopyRangeTo(entry.dataOffset, layout.pixelBytes, tga);

@@ -32,7 +32,6 @@ std::string ManifestLine(const SoundBank&, std::size_t index) {
 bool ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::size_t index) {
     const SoundEntry& entry = bank.entries[index];
     const std::wstring fileName = SoundFileName(static_cast<int>(index));
-    if (!extractor.MayCreate(fileName, fileName)) return false;
     if (entry.dataSize == 0) {
         ShowModuleMessage(Format(L"The sound %d holds no samples.", {static_cast<long long>(index)}));
         return false;
@@ -42,7 +41,7 @@ bool ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::size_t i
         return false;
     }
     BinaryFile wav;
-    if (!wav.Create(fileName, ShareMode::Exclusive)) return false;
+    if (!extractor.Create(fileName, wav, ShareMode::Exclusive)) return false;
     const WaveFormat format{entry.formatTag, entry.channels, entry.samplesPerSecond, entry.averageBytesPerSecond,
                             entry.blockAlign, entry.bitsPerSample};
     WriteWavHeader(wav, format, entry.dataSize);
