@@ -114,6 +114,10 @@ bool BringFiles(const std::wstring& from, const std::vector<std::wstring>& names
     for (const std::wstring& manifest : keptManifests) gate.Reserve(manifest, L"a list that stays as it is");
     for (std::size_t i = 0; i < names.size(); ++i) gate.Plan({L"file", names[i], i}, names[i]);
     if (gate.AnyRefused()) return false;
+    // Each file takes its place whole, but is not waited for on the disk: a whole extract
+    // writes its loose files without waiting either, and they are made again from the packed
+    // file.
+    const UnsyncedCommitScope unsynced;
     for (std::size_t i = 0; i < names.size(); ++i) {
         BinaryFile source;
         if (!OpenCopySource(JoinPath(from, names[i]), source)) return false;
