@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <unordered_set>
 
@@ -320,9 +321,14 @@ bool Contains(const std::vector<std::wstring>& folded, const std::wstring& name)
     return std::find(folded.begin(), folded.end(), FoldedName(name)) != folded.end();
 }
 
+// Opens a file of a folder for writing under its name.
+using FileCreator = std::function<bool(const std::wstring& name, BinaryFile& file)>;
+
 // Makes the descriptions among `files` (text files, ".txt") name the renamed images by their
-// new names: a value that is a whole old name becomes the new one.
-bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wstring>& files, const Renames& renames) {
+// new names: a value that is a whole old name becomes the new one. A description is written
+// again through `create`.
+bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wstring>& files, const Renames& renames,
+                          const FileCreator& create) {
     if (renames.empty()) return true;
     for (const std::wstring& name : files) {
         if (!HasExtension(name, L".txt")) continue;
@@ -345,21 +351,23 @@ bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wst
         }
         if (!changed) continue;
         BinaryFile out;
-        if (!out.Create(path, ShareMode::DenyWrite)) return false;
+        if (!create(name, out)) return false;
         out.Write(text.data(), text.size());
     }
     return true;
 }
 
-// Turns the TGA files among `outputs` into PNG files where a PNG keeps every bit of them;
-// the others stay TGA, and the message says so.
-bool TurnImagesToPng(const std::wstring& folder, std::vector<std::wstring>& outputs,
+// Turns the TGA files among `outputs`, which the extract's `gate` created in `folder`, into
+// PNG files where a PNG keeps every bit of them; the others stay TGA, and the message says
+// so. Each PNG file, and each description written again, is its TGA file's owner's.
+bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<std::wstring>& outputs,
                      const std::vector<std::wstring>& plainMembers) {
     Renames renames;
     for (std::wstring& name : outputs) {
         if (!HasExtension(name, L".tga") || Contains(plainMembers, name)) continue;
         const std::wstring png = WithExtension(name, L".png");
-        switch (WritePngOfTga(JoinPath(folder, name), JoinPath(folder, png))) {
+        const auto createPng = [&](BinaryFile& file) { return gate.CreateFor(name, png, file, ShareMode::DenyWrite); };
+        switch (WritePngOfTga(JoinPath(folder, name), createPng)) {
             case PngCopy::Written:
                 DeleteFileByName(JoinPath(folder, name));
                 renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
@@ -370,11 +378,14 @@ bool TurnImagesToPng(const std::wstring& folder, std::vector<std::wstring>& outp
                                          {ShownName(name)}));
                 break;
             case PngCopy::Failed:
-                ShowModuleMessage(Format(L"Error writing '%s'.", {ShownName(png)}));
+                // A refusal of the gate said why already.
+                if (!gate.AnyRefused()) ShowModuleMessage(Format(L"Error writing '%s'.", {ShownName(png)}));
                 return false;
         }
     }
-    return RenameInDescriptions(folder, outputs, renames);
+    return RenameInDescriptions(folder, outputs, renames, [&](const std::wstring& description, BinaryFile& file) {
+        return gate.CreateFor(description, description, file, ShareMode::DenyWrite);
+    });
 }
 
 // The image files of the folder that a rebuild takes as PNG: NAME.png where there is no
@@ -433,7 +444,8 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
             add(FindFiles(JoinPath(work.Folder(), manifest)).front());
         }
     }
-    if (images == LooseImages::Png && !TurnImagesToPng(work.Folder(), outputs, PlainMemberFiles(family, *items))) {
+    if (images == LooseImages::Png &&
+        !TurnImagesToPng(extract.Gate(), work.Folder(), outputs, PlainMemberFiles(family, *items))) {
         return false;
     }
     const bool brought = BringFiles(work.Folder(), outputs, work.Home(), path, keptManifests, copied);
@@ -466,7 +478,12 @@ bool RebuildFile(const Family& family, const std::wstring& path) {
         if (!CopyFileTo(JoinPath(folder, file), JoinPath(work.Folder(), file))) return false;
         copied.push_back(file);
     }
-    if (!RenameInDescriptions(work.Folder(), copied, renames) || !RunFamilySteps(family.rebuildSteps)) return false;
+    const auto createCopy = [&](const std::wstring& name, BinaryFile& file) {
+        return file.Create(JoinPath(work.Folder(), name), ShareMode::DenyWrite);
+    };
+    if (!RenameInDescriptions(work.Folder(), copied, renames, createCopy) || !RunFamilySteps(family.rebuildSteps)) {
+        return false;
+    }
     return CopyFileTo(work.Copy(), path);
 }
 

@@ -157,6 +157,17 @@ void OutputGate::NoteCreated(FoldedNames::Id id) {
     created_.push_back(id);
 }
 
+bool OutputGate::CreateFor(const std::wstring& ownersFile, const std::wstring& fileName, BinaryFile& file,
+                           ShareMode share) {
+    const std::optional<FoldedNames::Id> owners = Claimed(files_, ownersFile);
+    if (!owners || !IsCreated(*owners)) return false;
+    const std::uint32_t holder = holders_[*owners];
+    if ((holder & kReserved) == 0) return Create(owners_[holder], fileName, file, share);
+    // A list is rewritten under its own name only.
+    if (!EqualsIgnoringCase(ownersFile, fileName)) return false;
+    return file.Create(PathOf(fileName), share);
+}
+
 bool OutputGate::IsRefused(const OutputOwner& owner) const {
     return std::any_of(refused_.begin(), refused_.end(), [&](const Refusal& refusal) { return refusal.owner == owner; });
 }

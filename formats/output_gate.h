@@ -78,6 +78,11 @@ public:
     // The same for a list the command writes in parts: opened for writing at its end, created
     // when there is none.
     bool AppendToList(const std::wstring& path, const wchar_t* role, TextFile& file);
+    // Creates `fileName` (it may be `ownersFile` itself) for whoever created `ownersFile`
+    // through the gate, as Create or CreateList does: the form of a written file that a later
+    // step turns it into, such as a PNG image of a TGA file. False, saying nothing, when the
+    // gate created no `ownersFile`.
+    bool CreateFor(const std::wstring& ownersFile, const std::wstring& fileName, BinaryFile& file, ShareMode share);
 
     bool IsRefused(const OutputOwner& owner) const;
     // Whether `owner` was refused because a file name of it is not a plain file name.
