@@ -46,23 +46,26 @@ LeftMembers& TheLeftMembers() {
 }
 
 // Writes one member to its loose file; a member the archive doesn't hold whole gets none.
-bool ExtractMember(BankExtractor& extractor, const PackingList& list, std::size_t index) {
+StepResult ExtractMember(BankExtractor& extractor, const PackingList& list, std::size_t index) {
     const PackingListEntry& entry = list.entries[index];
     const std::string name = EntryName(entry);
     const std::wstring fileName = AnsiToWide(name);
     if (entry.size == 0) {
-        ShowModuleMessage(Format(L"The member '%s' is empty; an archive can't hold an empty member.", {ShownName(name)}));
-        return false;
+        return StepResult::Failure(
+            Format(L"The member '%s' is empty; an archive can't hold an empty member.", {ShownName(name)}));
     }
-    if (!extractor.Holds(entry.offset, entry.size, Format(L"the member '%s'", {ShownName(name)}))) return false;
+    if (StepResult held = extractor.Holds(entry.offset, entry.size, Format(L"the member '%s'", {ShownName(name)}));
+        !held.succeeded) {
+        return held;
+    }
     BinaryFile loose;
-    if (!extractor.Create(fileName, loose, ShareMode::Exclusive)) return false;
+    if (!extractor.Create(fileName, loose, ShareMode::Exclusive)) return StepResult::Failure();
     LeftMembers& left = TheLeftMembers();
     if (left.picks != nullptr && left.picks(fileName)) {
         left.made.push_back(index);
-        return true;
+        return StepResult::Success();
     }
-    return extractor.Packed().CopyRangeTo(entry.offset, entry.size, loose);
+    return {extractor.Packed().CopyRangeTo(entry.offset, entry.size, loose), {}};
 }
 
 EntryOutputs MemberOutputs(const PackingList& list, std::size_t index) {

@@ -20,12 +20,12 @@ bool BankExtractor::Create(const std::wstring& fileName, BinaryFile& file, Share
     return gate_.Create(owner_, fileName, file, share);
 }
 
-bool BankExtractor::Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what) {
-    if (packed_.Contains(offset, size)) return true;
-    ShowModuleMessage(Format(L"%s is cut short at byte %llu: %s reaches to byte %llu, so it was not extracted.",
-                             {ShownName(FileNamePart(packedFilePath_)), static_cast<unsigned long long>(packed_.Length()),
-                              what, static_cast<unsigned long long>(offset + size)}));
-    return false;
+StepResult BankExtractor::Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what) {
+    if (packed_.Contains(offset, size)) return StepResult::Success();
+    return StepResult::Failure(
+        Format(L"%s is cut short at byte %llu: %s reaches to byte %llu, so it was not extracted.",
+               {ShownName(FileNamePart(packedFilePath_)), static_cast<unsigned long long>(packed_.Length()), what,
+                static_cast<unsigned long long>(offset + size)}));
 }
 
 bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entryName) const {
@@ -129,12 +129,15 @@ void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int
                               Text(settings.entryNounPlural), static_cast<long long>(found)}));
 }
 
-bool ExtractEntryGuarded(const std::function<bool()>& extractEntry) {
+bool ExtractEntryGuarded(const std::function<StepResult()>& extractEntry) {
+    StepResult extracted;
     try {
-        return extractEntry();
+        extracted = extractEntry();
     } catch (const std::bad_alloc&) {
         return false;
     }
+    if (!extracted.failureMessage.empty()) ShowModuleMessage(extracted.failureMessage);
+    return extracted.succeeded;
 }
 
 void ShowExtractFailed() { ShowModuleMessage(L"Error creating output files."); }

@@ -11,6 +11,7 @@
 #include "formats/checked_reader.h"
 #include "formats/manifest_fields.h"
 #include "formats/output_gate.h"
+#include "formats/step_result.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/replacement_file.h"
@@ -84,9 +85,9 @@ public:
     // false after the gate said why it refuses it, or when the system refuses it.
     bool Create(const std::wstring& fileName, BinaryFile& file, ShareMode share);
     // Whether the packed file holds `size` bytes at `offset`, which `what` ("the member
-    // 'a.bin'") needs. When not, says where the file is cut short and returns false: the
-    // entry is then not extracted, and no file is written for it.
-    bool Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what);
+    // 'a.bin'") needs. When not, fails saying where the file is cut short: the entry is then
+    // not extracted, and no file is written for it.
+    StepResult Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what);
 
 private:
     const BankSettings& settings_;
@@ -146,9 +147,9 @@ struct BankFormat {
     bool (*readDirectory)(CheckedReader& packed, State& loaded);
     // The manifest line of entry `index`, without its line end.
     std::string (*manifestLine)(const State& bank, std::size_t index);
-    // Writes the loose files of entry `index`. False when it could not, after saying why
-    // where there is more to say than "Error creating output files.".
-    bool (*extractEntry)(BankExtractor& extractor, const State& bank, std::size_t index);
+    // Writes the loose files of entry `index`. Fails when it could not, with the problem
+    // where there is more to say than "Error creating output files."; the skeleton says it.
+    StepResult (*extractEntry)(BankExtractor& extractor, const State& bank, std::size_t index);
     // Packs the loose files that a manifest line (trimmed, unless the settings keep its
     // blanks) names into `entry`, placing their data with the packer. False after saying
     // why, if there is anything to say. The skeleton writes the entry into the directory.
@@ -181,7 +182,8 @@ bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, Re
 bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output);
 void WriteCountLine(TextFile& manifest, std::size_t count);
 void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found);
-bool ExtractEntryGuarded(const std::function<bool()>& extractEntry);
+// Runs an entry's extract; running out of memory fails it. Says the problem of a failure.
+bool ExtractEntryGuarded(const std::function<StepResult()>& extractEntry);
 void ShowExtractFailed();
 }  // namespace bank_skeleton
 

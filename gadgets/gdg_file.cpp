@@ -94,7 +94,7 @@ std::string ManifestLine(const GadgetBank& bank, std::size_t index) {
 }
 
 // Writes the gadget's images to their TGA files.
-bool ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::size_t index) {
+StepResult ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::size_t index) {
     const GadgetEntry& entry = bank.entries[index];
     const std::string name = GadgetName(entry);
     for (std::uint32_t j = 0; j < entry.numImages; ++j) {
@@ -104,19 +104,17 @@ bool ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::size_t
         const std::wstring what = Format(L"image %d of gadget '%s'", {static_cast<long long>(j), ShownName(name)});
         const std::uint64_t recordPosition = std::uint64_t{entry.tableOffset} + sizeof(GadgetImageRecord) * j;
         GadgetImageRecord record;
-        if (!extractor.Holds(recordPosition, sizeof record, what) ||
-            !extractor.Packed().ReadRecordAt(recordPosition, record) ||
-            !extractor.Holds(record.dataOffset, record.dataSize, what)) {
-            return false;
-        }
+        if (StepResult held = extractor.Holds(recordPosition, sizeof record, what); !held.succeeded) return held;
+        if (!extractor.Packed().ReadRecordAt(recordPosition, record)) return StepResult::Failure();
+        if (StepResult held = extractor.Holds(record.dataOffset, record.dataSize, what); !held.succeeded) return held;
         TgaImage image;
         BinaryFile file;
         if (!ReadImage(entry, imageNumber, extractor.Packed(), image) ||
             !extractor.Create(fileName, file, ShareMode::DenyWrite) || !image.Write(file)) {
-            return false;
+            return StepResult::Failure();
         }
     }
-    return true;
+    return StepResult::Success();
 }
 
 bool PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry);
