@@ -123,8 +123,9 @@ bool BringFiles(const std::wstring& from, const std::vector<std::wstring>& names
         BinaryFile source;
         if (!OpenCopySource(JoinPath(from, names[i]), source)) return false;
         ReplacementFile target;
-        if (!gate.Create({L"file", names[i], i}, names[i], target)) {
-            ShowCreateError(JoinPath(to, names[i]));
+        const OutputOwner owner{L"file", names[i], i};
+        if (!gate.Create(owner, names[i], target)) {
+            if (!gate.IsRefused(owner)) ShowCreateError(JoinPath(to, names[i]));
             return false;
         }
         if (!CopyAndCommit(source, target, JoinPath(to, names[i]))) return false;
