@@ -27,7 +27,7 @@
 //
 // A command plans all its outputs before its first write, so a refusal comes before anything
 // is written. The writers then open each file through the gate, which claims a file that was
-// not planned under the same rule; nothing else creates a command's output. What the gate
+// not planned under the same rule; nothing else creates an extract's output. What the gate
 // created is the command's list of the files it wrote.
 namespace tarnwick {
 
