@@ -47,24 +47,26 @@ LeftMembers& TheLeftMembers() {
 }
 
 // Writes one member to its loose file; a member the archive doesn't hold whole gets none.
-bool ExtractMember(BankExtractor& extractor, const PackingList& list, std::size_t index) {
+StepResult ExtractMember(BankExtractor& extractor, const PackingList& list, std::size_t index) {
     const PackingListEntry& entry = list.entries[index];
     const std::string name = EntryName(entry);
     const std::wstring fileName = AnsiToWide(name);
-    if (!extractor.MayCreate(fileName, fileName)) return false;
     if (entry.size == 0) {
-        ShowModuleMessage(Format(L"The member '%s' is empty; an archive can't hold an empty member.", {ShownName(name)}));
-        return false;
+        return StepResult::Failure(
+            Format(L"The member '%s' is empty; an archive can't hold an empty member.", {ShownName(name)}));
     }
-    if (!extractor.Holds(entry.offset, entry.size, Format(L"the member '%s'", {ShownName(name)}))) return false;
+    if (StepResult held = extractor.Holds(entry.offset, entry.size, Format(L"the member '%s'", {ShownName(name)}));
+        !held.succeeded) {
+        return held;
+    }
     BinaryFile loose;
-    if (!loose.Create(fileName, ShareMode::Exclusive)) return false;
+    if (!extractor.Create(fileName, loose, ShareMode::Exclusive)) return StepResult::Failure();
     LeftMembers& left = TheLeftMembers();
     if (left.picks != nullptr && left.picks(fileName)) {
         left.made.push_back(index);
-        return true;
+        return StepResult::Success();
     }
-    return extractor.Packed().CopyRangeTo(entry.offset, entry.size, loose);
+    return {extractor.Packed().CopyRangeTo(entry.offset, entry.size, loose), {}};
 }
 
 EntryOutputs MemberOutputs(const PackingList& list, std::size_t index) {
@@ -173,11 +175,13 @@ void UnpackLeftMembers(std::size_t from) {
     BinaryFile archive;
     if (!archive.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) return;
     CheckedReader reader(archive);
+    OutputGateScope gateScope;
     for (const std::size_t index : TheLeftMembers().made) {
         if (index < from || index >= list.entries.size()) continue;
         const PackingListEntry& entry = list.entries[index];
         BinaryFile loose;
-        if (loose.Create(AnsiToWide(EntryName(entry)), ShareMode::Exclusive)) {
+        if (gateScope.Gate().Create(BankEntryOwner(kAzpFormat, list, index), AnsiToWide(EntryName(entry)), loose,
+                                    ShareMode::Exclusive)) {
             reader.CopyRangeTo(entry.offset, entry.size, loose);
         }
     }

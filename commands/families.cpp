@@ -167,30 +167,15 @@ std::vector<MemberFacts> VehicleMemberFacts() {
 // A plain member is its own loose file; the effect data block and each sequence are kept as a
 // description and frame images.
 MemberLooseForm FxMemberLooseForm(const std::wstring& member) {
-    if (EqualsIgnoringAsciiCase(member, L"FXData.fx")) return {MemberSource::SeveralFiles, {member}};
-    if (const FxSequence* sequence = FindFxSequence(member)) {
-        std::vector<std::wstring> files = {member};
-        for (int frame = 0; frame < sequence->frameCount && frame < kMaxFrames; ++frame) {
-            files.push_back(FrameImagePattern(SequenceName(*sequence), frame));
-        }
-        return {MemberSource::SeveralFiles, files};
+    if (EqualsIgnoringAsciiCase(member, L"FXData.fx") || FindFxSequence(member) != nullptr) {
+        return {MemberSource::SeveralFiles};
     }
-    return {MemberSource::AnyFile, {member}, member};
+    return {MemberSource::AnyFile, member};
 }
 
 MemberLooseForm VehicleMemberLooseForm(const std::wstring& member) {
-    switch (KindOfVehicleMember(member)) {
-        case VehicleMemberKind::Tex: {
-            std::vector<std::wstring> files;
-            for (int i = 0; i < kMaxTexImages; ++i) files.push_back(TexImageFileName(member, i));
-            return {MemberSource::SeveralFiles, files};
-        }
-        case VehicleMemberKind::Sprite:
-            return {MemberSource::SeveralFiles, {member + L".txt", member + L".*.tga"}};
-        case VehicleMemberKind::Other:
-            break;
-    }
-    return {MemberSource::AnyFile, {member}, member};
+    if (KindOfVehicleMember(member) != VehicleMemberKind::Other) return {MemberSource::SeveralFiles};
+    return {MemberSource::AnyFile, member};
 }
 
 std::vector<MemberFacts> GadgetFacts() {
@@ -211,9 +196,7 @@ std::vector<MemberFacts> GadgetFacts() {
     return facts;
 }
 
-MemberLooseForm GadgetLooseForm(const std::wstring& member) {
-    return {MemberSource::SeveralFiles, {member + L"_???.tga"}};
-}
+MemberLooseForm GadgetLooseForm(const std::wstring&) { return {MemberSource::SeveralFiles}; }
 
 std::vector<MemberFacts> SpriteFacts() {
     std::vector<MemberFacts> facts;
@@ -258,7 +241,7 @@ std::vector<MemberFacts> PictureFacts() {
 }
 
 MemberLooseForm PictureLooseForm(const std::wstring& member) {
-    return {MemberSource::Picture, {member + L".tga"}, member + L".tga"};
+    return {MemberSource::Picture, member + L".tga"};
 }
 
 std::vector<MemberFacts> SoundFacts() {
@@ -279,7 +262,7 @@ std::vector<MemberFacts> SoundFacts() {
     return facts;
 }
 
-MemberLooseForm SoundLooseForm(const std::wstring& member) { return {MemberSource::Sound, {member}, member}; }
+MemberLooseForm SoundLooseForm(const std::wstring& member) { return {MemberSource::Sound, member}; }
 
 
 std::vector<Family> MakeFamilies() {

@@ -73,11 +73,10 @@ enum class MemberSource {
     SeveralFiles  // several loose files, or a part of a description of the whole file
 };
 
+// Which loose files a member's are is the extract's to say: what its output gate created for
+// the member (formats/output_gate.h).
 struct MemberLooseForm {
     MemberSource source;
-    // The member's loose files after an extract of the whole file, as names or '*' and '?'
-    // patterns in the extract's folder.
-    std::vector<std::wstring> files;
     // Where one member is one file: the loose file that the member steps pack it from.
     std::wstring sourceFile = {};
 };

@@ -46,7 +46,8 @@ std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, co
     return items;
 }
 
-bool RunExtractSteps(const Family& family) {
+bool RunExtractSteps(const Family& family, std::size_t* written) {
+    if (written != nullptr) *written = 0;
     // The packed file is held open for reading while its loose files are written: no output
     // of the extract, whatever its name, can then write into it or delete it.
     BinaryFile packed;
@@ -64,7 +65,13 @@ bool RunExtractSteps(const Family& family) {
     if (!OpenedFile().empty()) gate.Reserve(OpenedFile(), L"the file being extracted");
     family.planExtract(gate);
     if (!RunFamilySteps(family.extractSteps)) return false;
-    if (!gate.AnyRefused()) return true;
+    if (!gate.AnyRefused()) {
+        // A file a step made only for the next one, and deleted, is not among them.
+        if (written != nullptr) {
+            for (const std::wstring& file : gate.CreatedFiles()) *written += FileExists(file) ? 1 : 0;
+        }
+        return true;
+    }
     // The refusals were named as they were found; the command still fails, so that a
     // member left out is never taken for a whole extract.
     if (failure != nullptr) ShowCommandMessage(failure);

@@ -22,7 +22,8 @@ bool EnterFolderOf(const std::wstring& path);
 bool RunFamilySteps(const std::vector<FamilyStep>& steps);
 
 // Runs the family's extract steps on the file it opened last, which no output of theirs may
-// write into or delete, whatever its name in any letter case.
-bool RunExtractSteps(const Family& family);
+// write into or delete, whatever its name in any letter case. `written`, where given, gets
+// the number of files the steps wrote and left in the folder.
+bool RunExtractSteps(const Family& family, std::size_t* written = nullptr);
 
 }  // namespace tarnwick

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
+#include <unordered_set>
 
 #include "commands/family_commands.h"
 #include "formats/bank_skeleton.h"
@@ -70,23 +72,66 @@ bool MembersApply(const Family& family) {
     return false;
 }
 
-// Copies the file `from` to `to` through a replacement file, so that a link in its place is
-// replaced rather than followed and a failed copy leaves what was there.
-bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
-    BinaryFile source;
-    if (!source.OpenForReading(from, ShareMode::DenyWrite)) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
-        return false;
-    }
-    ReplacementFile target;
-    if (!target.Create(to)) {
-        ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
-        return false;
-    }
+bool OpenCopySource(const std::wstring& from, BinaryFile& source) {
+    if (source.OpenForReading(from, ShareMode::DenyWrite)) return true;
+    ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
+    return false;
+}
+
+void ShowCreateError(const std::wstring& to) {
+    ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+}
+
+// Copies `source` into `target`, the new file at `to`, and puts it in place.
+bool CopyAndCommit(BinaryFile& source, ReplacementFile& target, const std::wstring& to) {
     const std::uint64_t length = source.Length();
     if (CopyBytes(source, target.File(), length) != length || !target.Commit()) {
         ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
         return false;
+    }
+    return true;
+}
+
+// Copies the file `from` to `to` through a replacement file, so that a link in its place is
+// replaced rather than followed and a failed copy leaves what was there.
+bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
+    BinaryFile source;
+    if (!OpenCopySource(from, source)) return false;
+    ReplacementFile target;
+    if (!target.Create(to)) {
+        ShowCreateError(to);
+        return false;
+    }
+    return CopyAndCommit(source, target, to);
+}
+
+// Brings the files `names` of the folder `from` into the folder `to` together: through an
+// output gate of that folder, which sees them all, letter case folded, beside the packed file
+// and the manifests that stay, and refuses a file that meets another, naming both, before any
+// is copied. Counts the files copied in `copied`.
+bool BringFiles(const std::wstring& from, const std::vector<std::wstring>& names, const std::wstring& to,
+                const std::wstring& packedFile, const std::vector<std::wstring>& keptManifests, std::size_t& copied) {
+    OutputGate gate(to);
+    gate.Reserve(FileNamePart(packedFile), L"the file being extracted");
+    for (const std::wstring& manifest : keptManifests) gate.Reserve(manifest, L"a list that stays as it is");
+    for (std::size_t i = 0; i < names.size(); ++i) gate.Plan({L"file", names[i], i}, names[i]);
+    if (gate.AnyRefused()) return false;
+    // Each file takes its place whole, but is not waited for on the disk: a whole extract
+    // writes its loose files without waiting either, and they are made again from the packed
+    // file.
+    const UnsyncedCommitScope unsynced;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        BinaryFile source;
+        if (!OpenCopySource(JoinPath(from, names[i]), source)) return false;
+        ReplacementFile target;
+        const OutputOwner owner{L"file", names[i], i};
+        if (!gate.Create(owner, names[i], target)) {
+            if (!gate.IsRefused(owner)) ShowCreateError(JoinPath(to, names[i]));
+            return false;
+        }
+        if (!CopyAndCommit(source, target, JoinPath(to, names[i]))) return false;
+        copied = i + 1;
+        Ui().Progress(L"Extracting", static_cast<int>(i + 1), static_cast<int>(names.size()));
     }
     return true;
 }
@@ -155,26 +200,6 @@ private:
     std::wstring copy_;
     bool opened_ = false;
 };
-
-// Whether the files `names` may be written beside the packed file together: through the
-// output gate, which sees them all, letter case folded, beside the packed file and the
-// manifests that stay, and refuses a file that meets another, naming both.
-bool OutputNamesAllowed(const std::vector<std::wstring>& names, const std::wstring& packedFile,
-                        const std::vector<std::wstring>& keptManifests) {
-    OutputGateScope scope;
-    OutputGate& gate = scope.Gate();
-    gate.Reserve(FileNamePart(packedFile), L"the file being extracted");
-    for (const std::wstring& manifest : keptManifests) gate.Reserve(manifest, L"a list that stays as it is");
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!IsPlainFileName(names[i])) {
-            ShowModuleMessage(Format(L"The file name '%s' is not a plain file name, so nothing was extracted.",
-                                     {ShownName(names[i])}));
-            return false;
-        }
-        gate.Plan({L"file", names[i], i}, names[i]);
-    }
-    return !gate.AnyRefused();
-}
 
 // What differs between a member as it was and as it came back, with the reason where the
 // facts show it.
@@ -321,9 +346,14 @@ bool Contains(const std::vector<std::wstring>& folded, const std::wstring& name)
     return std::find(folded.begin(), folded.end(), FoldedName(name)) != folded.end();
 }
 
+// Opens a file of a folder for writing under its name.
+using FileCreator = std::function<bool(const std::wstring& name, BinaryFile& file)>;
+
 // Makes the descriptions among `files` (text files, ".txt") name the renamed images by their
-// new names: a value that is a whole old name becomes the new one.
-bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wstring>& files, const Renames& renames) {
+// new names: a value that is a whole old name becomes the new one. A description is written
+// again through `create`.
+bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wstring>& files, const Renames& renames,
+                          const FileCreator& create) {
     if (renames.empty()) return true;
     for (const std::wstring& name : files) {
         if (!HasExtension(name, L".txt")) continue;
@@ -346,21 +376,23 @@ bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wst
         }
         if (!changed) continue;
         BinaryFile out;
-        if (!out.Create(path, ShareMode::DenyWrite)) return false;
+        if (!create(name, out)) return false;
         out.Write(text.data(), text.size());
     }
     return true;
 }
 
-// Turns the TGA files among `outputs` into PNG files where a PNG keeps every bit of them;
-// the others stay TGA, and the message says so.
-bool TurnImagesToPng(const std::wstring& folder, std::vector<std::wstring>& outputs,
+// Turns the TGA files among `outputs`, which the extract's `gate` created in `folder`, into
+// PNG files where a PNG keeps every bit of them; the others stay TGA, and the message says
+// so. Each PNG file, and each description written again, is its TGA file's owner's.
+bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<std::wstring>& outputs,
                      const std::vector<std::wstring>& plainMembers) {
     Renames renames;
     for (std::wstring& name : outputs) {
         if (!HasExtension(name, L".tga") || Contains(plainMembers, name)) continue;
         const std::wstring png = WithExtension(name, L".png");
-        switch (WritePngOfTga(JoinPath(folder, name), JoinPath(folder, png))) {
+        const auto createPng = [&](BinaryFile& file) { return gate.CreateFor(name, png, file, ShareMode::DenyWrite); };
+        switch (WritePngOfTga(JoinPath(folder, name), createPng)) {
             case PngCopy::Written:
                 DeleteFileByName(JoinPath(folder, name));
                 renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
@@ -371,11 +403,14 @@ bool TurnImagesToPng(const std::wstring& folder, std::vector<std::wstring>& outp
                                          {ShownName(name)}));
                 break;
             case PngCopy::Failed:
-                ShowModuleMessage(Format(L"Error writing '%s'.", {ShownName(png)}));
+                // A refusal of the gate said why already.
+                if (!gate.AnyRefused()) ShowModuleMessage(Format(L"Error writing '%s'.", {ShownName(png)}));
                 return false;
         }
     }
-    return RenameInDescriptions(folder, outputs, renames);
+    return RenameInDescriptions(folder, outputs, renames, [&](const std::wstring& description, BinaryFile& file) {
+        return gate.CreateFor(description, description, file, ShareMode::DenyWrite);
+    });
 }
 
 // The image files of the folder that a rebuild takes as PNG: NAME.png where there is no
@@ -398,53 +433,49 @@ bool PngImagesToTake(const std::wstring& folder, const std::vector<std::wstring>
 }  // namespace
 
 bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
-                 LooseImages images) {
+                 LooseImages images, std::size_t* written) {
+    std::size_t copied = 0;
+    if (written != nullptr) *written = 0;
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     if (!items) return false;
-    if (names.empty() && images == LooseImages::Tga) return RunExtractSteps(family);
+    if (names.empty() && images == LooseImages::Tga) return RunExtractSteps(family, written);
     std::vector<std::wstring> members;
     if (!names.empty() && (!MembersApply(family) || !KnownMembers(*items, names, path, members))) return false;
     Workspace work(family, path);
+    // The gate of the extract in the private folder outlives its steps: what it created there
+    // is the list of the files to bring beside the packed file.
+    OutputGateScope extract;
     if (!work.Open() || !RunExtractSteps(family)) return false;
 
     std::vector<std::wstring> outputs;
+    std::unordered_set<std::wstring> taken;  // folded
     std::vector<std::wstring> keptManifests;
+    // Only what is still there: a step deletes the files it made only for the next one.
     auto add = [&](const std::wstring& name) {
-        const std::wstring folded = FoldedName(name);
-        for (const std::wstring& output : outputs) {
-            if (FoldedName(output) == folded) return;
-        }
-        outputs.push_back(name);
+        if (FileExists(JoinPath(work.Folder(), name)) && taken.insert(FoldedName(name)).second) outputs.push_back(name);
     };
     if (members.empty()) {
-        for (const std::wstring& file : FindFiles(JoinPath(work.Folder(), L"*"))) {
-            if (FoldedName(file) != FoldedName(FileNamePart(path))) add(file);
-        }
+        for (const std::wstring& file : extract.Gate().CreatedFiles()) add(file);
     }
     for (const std::wstring& member : members) {
-        for (const std::wstring& pattern : family.memberLooseForm(member).files) {
-            for (const std::wstring& file : FindFiles(JoinPath(work.Folder(), pattern))) add(file);
-        }
+        for (const std::wstring& file : extract.Gate().CreatedFilesOf(member)) add(file);
     }
     // A manifest of a partial extract is written only where there is none, and then whole,
     // so that a rebuild from it never leaves out a member unnoticed.
     for (const wchar_t* manifest : family.manifests) {
-        if (members.empty()) break;
-        if (FileExists(JoinPath(work.Home(), manifest))) {
+        if (!members.empty() && FileExists(JoinPath(work.Home(), manifest))) {
             keptManifests.push_back(manifest);
         } else if (FileExists(JoinPath(work.Folder(), manifest))) {
             add(FindFiles(JoinPath(work.Folder(), manifest)).front());
         }
     }
-    if (images == LooseImages::Png && !TurnImagesToPng(work.Folder(), outputs, PlainMemberFiles(family, *items))) {
+    if (images == LooseImages::Png &&
+        !TurnImagesToPng(extract.Gate(), work.Folder(), outputs, PlainMemberFiles(family, *items))) {
         return false;
     }
-    if (!OutputNamesAllowed(outputs, path, keptManifests)) return false;
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (!CopyFileTo(JoinPath(work.Folder(), outputs[i]), JoinPath(work.Home(), outputs[i]))) return false;
-        Ui().Progress(L"Extracting", static_cast<int>(i + 1), static_cast<int>(outputs.size()));
-    }
-    return true;
+    const bool brought = BringFiles(work.Folder(), outputs, work.Home(), path, keptManifests, copied);
+    if (written != nullptr) *written = copied;
+    return brought;
 }
 
 bool RebuildFile(const Family& family, const std::wstring& path) {
@@ -472,7 +503,12 @@ bool RebuildFile(const Family& family, const std::wstring& path) {
         if (!CopyFileTo(JoinPath(folder, file), JoinPath(work.Folder(), file))) return false;
         copied.push_back(file);
     }
-    if (!RenameInDescriptions(work.Folder(), copied, renames) || !RunFamilySteps(family.rebuildSteps)) return false;
+    const auto createCopy = [&](const std::wstring& name, BinaryFile& file) {
+        return file.Create(JoinPath(work.Folder(), name), ShareMode::DenyWrite);
+    };
+    if (!RenameInDescriptions(work.Folder(), copied, renames, createCopy) || !RunFamilySteps(family.rebuildSteps)) {
+        return false;
+    }
     return CopyFileTo(work.Copy(), path);
 }
 

@@ -20,9 +20,10 @@ enum class LooseImages {
 
 // Opens the packed file `path` and writes its loose files beside it; given `members`, only
 // theirs, and of the family's manifests those that don't exist there yet, whole. An unknown
-// member is refused before anything is written.
+// member is refused before anything is written. `written`, where given, gets the number of
+// files written beside it.
 bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& members,
-                 LooseImages images = LooseImages::Tga);
+                 LooseImages images = LooseImages::Tga, std::size_t* written = nullptr);
 
 // The family's rebuild of `path`, which it holds or was pointed at, from the loose files in
 // its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; both

@@ -10,7 +10,6 @@
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
 #include "dialog/menu_bar.h"
-#include "dialog/written_files.h"
 #include "platform/error_report.h"
 #include "platform/folder.h"
 #include "platform/sound_output.h"
@@ -145,11 +144,10 @@ void MainDialog::OnMemberCommand(int command, int index) {
 bool MainDialog::OnExtractMember(const Family& family, const std::wstring& member) {
     const BusyScope busy(window_);
     const std::wstring folder = CurrentFolder();
-    const FolderSnapshot before(folder);
-    if (!ExtractFile(family, openedFile_, {member})) return false;
+    std::size_t written = 0;
+    if (!ExtractFile(family, openedFile_, {member}, LooseImages::Tga, &written)) return false;
     Ui().Beep();
-    SetStatus(L"Extracted " + ShownName(member) + L": " + Count(before.CountWrittenSince(), L"file", L"files") +
-              L" into " + folder);
+    SetStatus(L"Extracted " + ShownName(member) + L": " + Count(written, L"file", L"files") + L" into " + folder);
     return true;
 }
 
@@ -254,13 +252,13 @@ void MainDialog::OpenFile(const std::wstring& path) {
 bool MainDialog::OnFamilyExtract(const Family& family) {
     const BusyScope busy(window_);
     const std::wstring folder = CurrentFolder();
-    const FolderSnapshot before(folder);
-    if (!RunExtractSteps(family)) {
+    std::size_t written = 0;
+    if (!RunExtractSteps(family, &written)) {
         SetViewMode(kViewNone);
         return false;
     }
     Ui().Beep();
-    SetStatus(L"Extracted " + Count(before.CountWrittenSince(), L"file", L"files") + L" into " + folder);
+    SetStatus(L"Extracted " + Count(written, L"file", L"files") + L" into " + folder);
     return true;
 }
 

@@ -278,14 +278,12 @@ bool ExtractFx() {
         ShowModuleMessage(*problem);
         return false;
     }
-    if (const auto problem = ArchiveOutputProblem(kTextFileName)) {
-        ShowModuleMessage(*problem);
-        return false;
-    }
     OutputGateScope gateScope;
-    gateScope.Gate().Reserve(kTextFileName, L"the list the extract writes");
+    const PackingList& list = ThePackingList();
+    gateScope.Gate().Reserve(list.packedFilePath.empty() ? kDefaultArchiveName : list.packedFilePath,
+                             L"the file being extracted");
     TextFile text;
-    if (!text.Create(kTextFileName, ShareMode::Exclusive)) {
+    if (!gateScope.Gate().CreateList(kTextFileName, kExtractListRole, text)) {
         ShowModuleMessage(Format(L"Could not create %s.", {std::wstring(kTextFileName)}));
         return false;
     }
@@ -306,7 +304,7 @@ bool ExtractFx() {
 }
 
 void PlanFxExtract(OutputGate& gate) {
-    gate.Reserve(kTextFileName, L"the list the extract writes");
+    gate.ReserveList(kTextFileName, kExtractListRole);
     PlanAzpExtract(gate);
     // The block that Open read from this archive; an archive without one has no frames.
     BinaryFile data;

@@ -172,18 +172,17 @@ bool ExportFrameImages(const FxSequenceFrames& frames) {
             converted->DecodeFiveBitPixels();
         }
         const std::wstring fileName = FrameImageFileName(sequence, i);
-        if (!MayWriteOutput(fileName)) return false;
-        if (const auto problem = ArchiveOutputProblem(fileName)) {
-            ShowModuleMessage(*problem);
+        BinaryFile file;
+        if (!CreateOutput(fileName, file, ShareMode::DenyWrite)) {
+            if (IsOutputOwnerRefused()) return false;
+            ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(file.OpenError()), ShownName(fileName)}));
             return false;
         }
-        const TgaSaveResult saved =
-            converted ? converted->Save(fileName)
-                      : SaveTgaPixels(fileName, kFrameFileDescriptor, FrameWidth(sequence, i), FrameHeight(sequence, i),
-                                      32, frames.FramePixels(i));
-        if (!saved) {
-            ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(saved.systemError), ShownName(fileName)}));
-            return false;
+        if (converted) {
+            converted->Write(file);
+        } else {
+            WriteTgaPixels(file, kFrameFileDescriptor, FrameWidth(sequence, i), FrameHeight(sequence, i), 32,
+                           frames.FramePixels(i));
         }
     }
     return true;

@@ -16,28 +16,16 @@ std::wstring CannotCreatePackedFile(const BankSettings& settings) {
 
 }  // namespace
 
-bool BankExtractor::MayCreate(const std::wstring& fileName, const std::wstring& entryName) {
-    if (entryName.empty() || !IsPlainFileName(fileName)) {
-        ShowModuleMessage(Format(L"The %s name '%s' is not a plain file name, so it was not extracted.",
-                                 {Text(settings_.entryNoun), ShownName(entryName)}));
-        return false;
-    }
-    // Nothing here stops a second open of a file in use, so a loose file named like the
-    // packed file or the manifest would overwrite them while they are read and written.
-    if (IsSameFile(fileName, packedFilePath_) || IsSameFile(fileName, manifestPath_)) {
-        ShowModuleMessage(Format(L"The %s name '%s' names the %s or its manifest, so it was not extracted.",
-                                 {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.packedFileNoun)}));
-        return false;
-    }
-    return gate_.MayWrite(owner_, fileName);
+bool BankExtractor::Create(const std::wstring& fileName, BinaryFile& file, ShareMode share) {
+    return gate_.Create(owner_, fileName, file, share);
 }
 
-bool BankExtractor::Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what) {
-    if (packed_.Contains(offset, size)) return true;
-    ShowModuleMessage(Format(L"%s is cut short at byte %llu: %s reaches to byte %llu, so it was not extracted.",
-                             {ShownName(FileNamePart(packedFilePath_)), static_cast<unsigned long long>(packed_.Length()),
-                              what, static_cast<unsigned long long>(offset + size)}));
-    return false;
+StepResult BankExtractor::Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what) {
+    if (packed_.Contains(offset, size)) return StepResult::Success();
+    return StepResult::Failure(
+        Format(L"%s is cut short at byte %llu: %s reaches to byte %llu, so it was not extracted.",
+               {ShownName(FileNamePart(packedFilePath_)), static_cast<unsigned long long>(packed_.Length()), what,
+                static_cast<unsigned long long>(offset + size)}));
 }
 
 bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entryName) const {
@@ -106,10 +94,9 @@ bool OpenPackedFile(const BankSettings& settings, const std::wstring& path, Bina
     return false;
 }
 
-bool CreateManifest(const BankSettings& settings, const std::wstring& manifestPath,
-                    const std::wstring& packedFilePath, TextFile& manifest) {
-    // Creating the manifest over a packed file of that name would empty the packed file.
-    if (!IsSameFile(manifestPath, packedFilePath) && manifest.Create(manifestPath, ShareMode::Exclusive)) return true;
+bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
+                    TextFile& manifest) {
+    if (gate.CreateList(manifestPath, kExtractListRole, manifest)) return true;
     ShowModuleMessage(Format(L"Could not create %s.", {Text(settings.manifestName)}));
     return false;
 }
@@ -142,12 +129,15 @@ void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int
                               Text(settings.entryNounPlural), static_cast<long long>(found)}));
 }
 
-bool ExtractEntryGuarded(const std::function<bool()>& extractEntry) {
+bool ExtractEntryGuarded(const std::function<StepResult()>& extractEntry) {
+    StepResult extracted;
     try {
-        return extractEntry();
+        extracted = extractEntry();
     } catch (const std::bad_alloc&) {
         return false;
     }
+    if (!extracted.failureMessage.empty()) ShowModuleMessage(extracted.failureMessage);
+    return extracted.succeeded;
 }
 
 void ShowExtractFailed() { ShowModuleMessage(L"Error creating output files."); }

@@ -11,6 +11,7 @@
 #include "formats/checked_reader.h"
 #include "formats/manifest_fields.h"
 #include "formats/output_gate.h"
+#include "formats/step_result.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/replacement_file.h"
@@ -41,9 +42,10 @@
 //      SetBankPaths with its format and its state.
 //
 // The skeleton does the rest the same way for every format: it opens the packed file through
-// a CheckedReader, creates the manifest beside it, sends every loose file of an extract through
-// the command's output gate (output_gate.h) before the first is written, so that no entry's
-// file meets another's, the packed file or the manifest (letter case ignored), refuses on
+// a CheckedReader, plans every loose file of an extract in the command's output gate
+// (output_gate.h) before the first is written and creates each, and the manifest beside the
+// packed file, through it, so that no entry's file meets another's, the packed file or the
+// manifest (letter case ignored) or leaves the folder, refuses on
 // rebuild a manifest whose names lead to one file or to the packed file, writes the new packed file through a
 // ReplacementFile, keeps the packed file within 4 GB, turns running out of memory into
 // "Out of memory." on rebuild (a failed entry on extract, a failed load), and replaces the
@@ -66,36 +68,31 @@ struct BankSettings {
     bool linesKeepTheirBlanks = false;
 };
 
-// What an entry's extract step gets: the packed file, and the rule for the loose files.
+// What an entry's extract step gets: the packed file, and the gate its loose files are
+// created through.
 class BankExtractor {
 public:
     BankExtractor(const BankSettings& settings, CheckedReader& packed, const std::wstring& packedFilePath,
-                  const std::wstring& manifestPath, OutputGate& gate)
-        : settings_(settings),
-          packed_(packed),
-          packedFilePath_(packedFilePath),
-          manifestPath_(manifestPath),
-          gate_(gate),
-          owner_{settings.entryNoun, {}} {}
+                  OutputGate& gate)
+        : settings_(settings), packed_(packed), packedFilePath_(packedFilePath), gate_(gate), owner_{settings.entryNoun, {}} {}
 
     CheckedReader& Packed() { return packed_; }
 
     // The entry whose files are written next, as the gate knows it.
     void SetOwner(OutputOwner owner) { owner_ = std::move(owner); }
 
-    // Whether `fileName` may become a loose file of the entry named `entryName`: it is a plain
-    // file name, and the gate gives it to this entry. When not, says so and returns false.
-    bool MayCreate(const std::wstring& fileName, const std::wstring& entryName);
+    // Creates `fileName`, a loose file of the entry, through the gate (OutputGate::Create):
+    // false after the gate said why it refuses it, or when the system refuses it.
+    bool Create(const std::wstring& fileName, BinaryFile& file, ShareMode share);
     // Whether the packed file holds `size` bytes at `offset`, which `what` ("the member
-    // 'a.bin'") needs. When not, says where the file is cut short and returns false: the
-    // entry is then not extracted, and no file is written for it.
-    bool Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what);
+    // 'a.bin'") needs. When not, fails saying where the file is cut short: the entry is then
+    // not extracted, and no file is written for it.
+    StepResult Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what);
 
 private:
     const BankSettings& settings_;
     CheckedReader& packed_;
     const std::wstring& packedFilePath_;
-    const std::wstring& manifestPath_;
     OutputGate& gate_;
     OutputOwner owner_;
 };
@@ -133,7 +130,8 @@ private:
 };
 
 // The name of an entry as messages give it, and the loose files its extract writes: every one
-// of them, or for an entry of many files one that stands for them all (a gadget's first image).
+// of them, or for an entry of many files one that stands for them all (a gadget's first image),
+// the others being claimed as they are created.
 struct EntryOutputs {
     std::wstring name;
     std::vector<std::wstring> files;
@@ -149,9 +147,9 @@ struct BankFormat {
     bool (*readDirectory)(CheckedReader& packed, State& loaded);
     // The manifest line of entry `index`, without its line end.
     std::string (*manifestLine)(const State& bank, std::size_t index);
-    // Writes the loose files of entry `index`. False when it could not, after saying why
-    // where there is more to say than "Error creating output files.".
-    bool (*extractEntry)(BankExtractor& extractor, const State& bank, std::size_t index);
+    // Writes the loose files of entry `index`. Fails when it could not, with the problem
+    // where there is more to say than "Error creating output files."; the skeleton says it.
+    StepResult (*extractEntry)(BankExtractor& extractor, const State& bank, std::size_t index);
     // Packs the loose files that a manifest line (trimmed, unless the settings keep its
     // blanks) names into `entry`, placing their data with the packer. False after saying
     // why, if there is anything to say. The skeleton writes the entry into the directory.
@@ -185,14 +183,15 @@ namespace bank_skeleton {
 // Runs `operation`; running out of memory shows "Out of memory." and fails it.
 bool FailOnOutOfMemory(const std::function<bool()>& operation);
 bool OpenPackedFile(const BankSettings& settings, const std::wstring& path, BinaryFile& packed);
-bool CreateManifest(const BankSettings& settings, const std::wstring& manifestPath,
-                    const std::wstring& packedFilePath, TextFile& manifest);
+bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
+                    TextFile& manifest);
 bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
 bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, ReplacementFile& output);
 bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output);
 void WriteCountLine(TextFile& manifest, std::size_t count);
 void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found);
-bool ExtractEntryGuarded(const std::function<bool()>& extractEntry);
+// Runs an entry's extract; running out of memory fails it. Says the problem of a failure.
+bool ExtractEntryGuarded(const std::function<StepResult()>& extractEntry);
 void ShowExtractFailed();
 }  // namespace bank_skeleton
 
@@ -240,7 +239,7 @@ OutputOwner BankEntryOwner(const BankFormat<State>& format, const State& held, s
 template <typename State>
 void PlanBankExtract(const BankFormat<State>& format, const State& held, OutputGate& gate) {
     gate.Reserve(held.packedFilePath, L"the file being extracted");
-    gate.Reserve(held.manifestPath, L"the list the extract writes");
+    gate.ReserveList(held.manifestPath, kExtractListRole);
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         std::vector<std::wstring> files;
         const OutputOwner owner = BankEntryOwner(format, held, i, &files);
@@ -252,17 +251,19 @@ void PlanBankExtract(const BankFormat<State>& format, const State& held, OutputG
 
 // Writes the manifest and every entry's loose files in the current folder. An entry the output
 // gate refuses is left out, and the rest extracted; run on its own, the extract then fails.
+// An entry refused for its name fails as an entry the packed file can't give does.
 template <typename State>
 bool ExtractBank(const BankFormat<State>& format, const State& held) {
     const BankSettings& settings = format.settings;
     if (held.entries.empty()) return false;
     BinaryFile packedFile;
     if (!bank_skeleton::OpenPackedFile(settings, held.packedFilePath, packedFile)) return false;
-    TextFile manifest;
-    if (!bank_skeleton::CreateManifest(settings, held.manifestPath, held.packedFilePath, manifest)) return false;
     // Run as part of a command, the command planned every output before this first write.
     OutputGateScope gateScope;
     OutputGate& gate = gateScope.Gate();
+    gate.Reserve(held.packedFilePath, L"the file being extracted");
+    TextFile manifest;
+    if (!bank_skeleton::CreateManifest(settings, gate, held.manifestPath, manifest)) return false;
     PlanBankExtract(format, held, gate);
     if (format.writeManifestHead != nullptr) {
         format.writeManifestHead(manifest, held);
@@ -270,13 +271,20 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
         bank_skeleton::WriteCountLine(manifest, held.entries.size());
     }
     CheckedReader reader(packedFile);
-    BankExtractor extractor(settings, reader, held.packedFilePath, held.manifestPath, gate);
+    BankExtractor extractor(settings, reader, held.packedFilePath, gate);
     const int count = static_cast<int>(held.entries.size());
     bool failed = false;
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         manifest.Write(format.manifestLine(held, i) + "\n");
         OutputOwner owner = BankEntryOwner(format, held, i);
-        if (gate.IsRefused(owner)) continue;
+        if (gate.IsRefused(owner)) {
+            // An entry that can't be named in the folder is one that failed; one whose file
+            // is another's was refused for that alone.
+            if (!gate.IsRefusedForItsName(owner)) continue;
+            failed = true;
+            if (settings.extractStopsAtFirstFailure) break;
+            continue;
+        }
         extractor.SetOwner(std::move(owner));
         if (!bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, i); })) {
             failed = true;

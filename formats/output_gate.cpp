@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/folder.h"
+#include "platform/replacement_file.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
@@ -35,14 +36,38 @@ std::optional<FoldedNames::Id> Claimed(const FoldedNames& files, std::wstring_vi
 
 }  // namespace
 
+void OutputGate::Hold(const std::wstring& fileName, std::uint32_t holder) {
+    files_.Add(fileName);
+    holders_.push_back(holder);
+}
+
+void OutputGate::AddReserved(const std::wstring& fileName, Role role) {
+    Hold(fileName, kReserved | static_cast<std::uint32_t>(roles_.size()));
+    roles_.push_back(role);
+}
+
 void OutputGate::Reserve(const std::wstring& fileName, const wchar_t* role) {
     const std::wstring name = FileNamePart(fileName);
     if (name.empty()) return;
-    // A file reserved again, under any spelling, takes the last role and spelling.
-    if (const std::optional<FoldedNames::Id> claimed = Claimed(files_, name)) files_.Remove(*claimed);
-    files_.Add(name);
-    holders_.push_back(kReserved | static_cast<std::uint32_t>(roles_.size()));
-    roles_.push_back(role);
+    // A file reserved again, under any spelling, takes the last role and spelling, unless it
+    // was written already.
+    if (const std::optional<FoldedNames::Id> claimed = Claimed(files_, name)) {
+        if (IsCreated(*claimed)) return;
+        files_.Remove(*claimed);
+    }
+    AddReserved(name, {role, false});
+}
+
+void OutputGate::ReserveList(const std::wstring& fileName, const wchar_t* role) {
+    const std::wstring name = FileNamePart(fileName);
+    if (name.empty()) return;
+    if (const std::optional<FoldedNames::Id> claimed = Claimed(files_, name)) {
+        const std::uint32_t holder = holders_[*claimed];
+        // A list named like the packed file would empty it.
+        if (IsCreated(*claimed) || ((holder & kReserved) != 0 && !roles_[holder & ~kReserved].list)) return;
+        files_.Remove(*claimed);
+    }
+    AddReserved(name, {role, true});
 }
 
 std::uint32_t OutputGate::Holder(const OutputOwner& owner) {
@@ -54,34 +79,136 @@ std::uint32_t OutputGate::Holder(const OutputOwner& owner) {
     return static_cast<std::uint32_t>(owners_.size() - 1);
 }
 
-bool OutputGate::Plan(const OutputOwner& owner, const std::wstring& fileName) {
-    if (IsRefused(owner)) return false;
-    // A name that is no plain file name is never written: the writers refuse it on its own.
-    if (!IsPlainFileName(fileName)) return true;
+std::optional<FoldedNames::Id> OutputGate::Claim(const OutputOwner& owner, const std::wstring& fileName) {
+    if (IsRefused(owner)) return std::nullopt;
+    // A name that leads out of the folder, or that Windows can't hold, is never written; nor
+    // is a file named after an owner without a name.
+    if (owner.name.empty() || !IsPlainFileName(fileName)) {
+        RefuseName(owner);
+        return std::nullopt;
+    }
     const std::optional<FoldedNames::Id> claimed = Claimed(files_, fileName);
     if (!claimed) {
-        files_.Add(fileName);
-        holders_.push_back(Holder(owner));
-        return true;
+        Hold(fileName, Holder(owner));
+        return static_cast<FoldedNames::Id>(holders_.size() - 1);
     }
     const std::uint32_t holder = holders_[*claimed];
-    if ((holder & kReserved) == 0 && owners_[holder] == owner) return true;
+    if ((holder & kReserved) == 0 && owners_[holder] == owner) return claimed;
     Refuse(owner, fileName, *claimed);
-    return false;
+    return std::nullopt;
+}
+
+bool OutputGate::Plan(const OutputOwner& owner, const std::wstring& fileName) {
+    return Claim(owner, fileName).has_value();
+}
+
+std::wstring OutputGate::PathOf(const std::wstring& fileName) const {
+    return folder_.empty() ? fileName : JoinPath(folder_, fileName);
+}
+
+bool OutputGate::Create(const OutputOwner& owner, const std::wstring& fileName, BinaryFile& file, ShareMode share) {
+    const std::optional<FoldedNames::Id> claimed = Claim(owner, fileName);
+    if (!claimed || !file.Create(PathOf(fileName), share)) return false;
+    NoteCreated(*claimed);
+    return true;
+}
+
+bool OutputGate::Create(const OutputOwner& owner, const std::wstring& fileName, TextFile& file, ShareMode share) {
+    const std::optional<FoldedNames::Id> claimed = Claim(owner, fileName);
+    if (!claimed || !file.Create(PathOf(fileName), share)) return false;
+    NoteCreated(*claimed);
+    return true;
+}
+
+bool OutputGate::Create(const OutputOwner& owner, const std::wstring& fileName, ReplacementFile& file) {
+    const std::optional<FoldedNames::Id> claimed = Claim(owner, fileName);
+    if (!claimed || !file.Create(PathOf(fileName))) return false;
+    NoteCreated(*claimed);
+    return true;
+}
+
+std::optional<FoldedNames::Id> OutputGate::ClaimList(const std::wstring& name, const wchar_t* role) {
+    ReserveList(name, role);
+    const std::optional<FoldedNames::Id> claimed = Claimed(files_, name);
+    if (!claimed || (holders_[*claimed] & kReserved) == 0 || !roles_[holders_[*claimed] & ~kReserved].list) {
+        return std::nullopt;
+    }
+    return claimed;
+}
+
+bool OutputGate::CreateList(const std::wstring& path, const wchar_t* role, TextFile& file) {
+    const std::optional<FoldedNames::Id> claimed = ClaimList(FileNamePart(path), role);
+    if (!claimed || !file.Create(path, ShareMode::Exclusive)) return false;
+    NoteCreated(*claimed);
+    return true;
+}
+
+bool OutputGate::AppendToList(const std::wstring& path, const wchar_t* role, TextFile& file) {
+    const std::optional<FoldedNames::Id> claimed = ClaimList(FileNamePart(path), role);
+    if (!claimed || !file.OpenForAppend(path, ShareMode::Exclusive)) return false;
+    NoteCreated(*claimed);
+    return true;
+}
+
+void OutputGate::NoteCreated(FoldedNames::Id id) {
+    if (isCreated_.size() <= id) isCreated_.resize(std::size_t{id} + 1, false);
+    if (isCreated_[id]) return;
+    isCreated_[id] = true;
+    created_.push_back(id);
+}
+
+bool OutputGate::CreateFor(const std::wstring& ownersFile, const std::wstring& fileName, BinaryFile& file,
+                           ShareMode share) {
+    const std::optional<FoldedNames::Id> owners = Claimed(files_, ownersFile);
+    if (!owners || !IsCreated(*owners)) return false;
+    const std::uint32_t holder = holders_[*owners];
+    if ((holder & kReserved) == 0) return Create(owners_[holder], fileName, file, share);
+    // A list is rewritten under its own name only.
+    if (!EqualsIgnoringCase(ownersFile, fileName)) return false;
+    return file.Create(PathOf(fileName), share);
 }
 
 bool OutputGate::IsRefused(const OutputOwner& owner) const {
-    return std::find(refused_.begin(), refused_.end(), owner) != refused_.end();
+    return std::any_of(refused_.begin(), refused_.end(), [&](const Refusal& refusal) { return refusal.owner == owner; });
+}
+
+bool OutputGate::IsRefusedForItsName(const OutputOwner& owner) const {
+    return std::any_of(refused_.begin(), refused_.end(),
+                       [&](const Refusal& refusal) { return refusal.forItsName && refusal.owner == owner; });
+}
+
+std::vector<std::wstring> OutputGate::CreatedFiles() const {
+    std::vector<std::wstring> names;
+    names.reserve(created_.size());
+    for (const FoldedNames::Id id : created_) names.emplace_back(files_.Name(id));
+    return names;
+}
+
+std::vector<std::wstring> OutputGate::CreatedFilesOf(std::wstring_view ownerName) const {
+    std::vector<std::wstring> names;
+    for (const FoldedNames::Id id : created_) {
+        const std::uint32_t holder = holders_[id];
+        if ((holder & kReserved) == 0 && EqualsIgnoringCase(owners_[holder].name, ownerName)) {
+            names.emplace_back(files_.Name(id));
+        }
+    }
+    return names;
+}
+
+void OutputGate::RefuseName(const OutputOwner& owner) {
+    refused_.push_back({owner, true});
+    ShowModuleMessage(Format(L"The %s name '%s' is not a plain file name, so it was not extracted.",
+                             {std::wstring(owner.noun), ShownName(owner.name)}));
 }
 
 void OutputGate::Refuse(const OutputOwner& owner, const std::wstring& fileName, FoldedNames::Id claimed) {
-    refused_.push_back(owner);
+    refused_.push_back({owner, false});
     const std::uint32_t holder = holders_[claimed];
     const std::wstring holderFile(files_.Name(claimed));
     if ((holder & kReserved) != 0) {
         ShowModuleMessage(Format(L"The %s '%s' was not extracted: its file '%s' would be '%s', %s.",
                                  {std::wstring(owner.noun), ShownName(owner.name), ShownName(fileName),
-                                  ShownName(holderFile), std::wstring(roles_[holder & ~kReserved])}));
+                                  ShownName(holderFile), std::wstring(roles_[holder & ~kReserved].text)}));
         return;
     }
     ShowModuleMessage(Format(L"The %s '%s' was not extracted: its file '%s' would be '%s', the file of the %s '%s'.",
@@ -117,10 +244,29 @@ OutputOwnerScope::~OutputOwnerScope() {
     if (set_ && !State().owners.empty()) State().owners.pop_back();
 }
 
-bool MayWriteOutput(const std::wstring& fileName) {
+namespace {
+
+template <typename File>
+bool CreateForOwner(const std::wstring& fileName, File& file, ShareMode share) {
     GateState& state = State();
-    if (state.gate == nullptr || state.owners.empty()) return true;
-    return state.gate->MayWrite(state.owners.back(), fileName);
+    if (state.gate == nullptr || state.owners.empty()) return file.Create(fileName, share);
+    return state.gate->Create(state.owners.back(), fileName, file, share);
+}
+
+}  // namespace
+
+bool CreateOutput(const std::wstring& fileName, BinaryFile& file, ShareMode share) {
+    return CreateForOwner(fileName, file, share);
+}
+
+bool CreateOutput(const std::wstring& fileName, TextFile& file, ShareMode share) {
+    return CreateForOwner(fileName, file, share);
+}
+
+bool AppendToOutputList(const std::wstring& path, const wchar_t* role, TextFile& file) {
+    GateState& state = State();
+    if (state.gate == nullptr) return file.OpenForAppend(path, ShareMode::Exclusive);
+    return state.gate->AppendToList(path, role, file);
 }
 
 bool IsOutputOwnerRefused() {

@@ -1,13 +1,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/binary_file.h"
 #include "platform/folded_names.h"
+#include "platform/text_file.h"
 
-// One gate for every file an extract writes.
+// One gate for every file an extract writes, and the one way such a file is created.
 //
 // Each writer checking its own file name on its own can't see that two outputs of one command
 // meet: members "Note.bin" and "note.bin", a texture "shadow" and one "shadow.tex" that both
@@ -16,12 +21,20 @@
 // every file name of the command together: the files the command itself reads and writes
 // (the packed file, its lists), reserved first, then each member's files as the member's
 // owner plans them. The first owner of a file keeps it; a later owner whose file meets it is
-// refused, with a message that names both, and writes nothing, while the rest extracts.
+// refused, with a message that names both, and writes nothing, while the rest extracts. So is
+// an owner whose file name is not a plain file name (folder.h): it would leave the folder or
+// not survive a copy to Windows.
 //
 // A command plans all its outputs before its first write, so a refusal comes before anything
-// is written. The writers ask the gate again just before each write: a file that was not
-// planned is claimed then, under the same rule.
+// is written. The writers then open each file through the gate, which claims a file that was
+// not planned under the same rule; nothing else creates an extract's output. What the gate
+// created is the command's list of the files it wrote.
 namespace tarnwick {
+
+class ReplacementFile;
+
+// What messages call a list an extract writes (a manifest), as a reserved file.
+inline constexpr const wchar_t* kExtractListRole = L"the list the extract writes";
 
 // Whose files they are: a member, a picture, a sequence... `index` tells apart owners of the
 // same name (an archive may hold two members of one name).
@@ -37,32 +50,81 @@ struct OutputOwner {
 
 class OutputGate {
 public:
-    // A file the command reads or writes itself, which no owner may write: `role` says what
+    // The files are created in `folder` (empty: the current folder).
+    explicit OutputGate(std::wstring folder = {}) : folder_(std::move(folder)) {}
+
+    // A file the command reads or keeps as it is, which nothing may write: `role` says what
     // it is in a message ("the file being extracted").
     void Reserve(const std::wstring& fileName, const wchar_t* role);
-    // `owner` will write `fileName`, a name in the current folder. When the file is another
-    // owner's or reserved, the owner is refused: says so, naming both, and returns false. Also
-    // false for an owner refused before. A name that is no plain file name passes: it is never
-    // written, and its writer says so.
+    // A list the command writes itself (a manifest), which no owner may write; CreateList
+    // creates it. A reserved file of its name stays reserved.
+    void ReserveList(const std::wstring& fileName, const wchar_t* role);
+    // `owner` will write `fileName`, a name in the gate's folder. When it is not a plain file
+    // name, or the file is another owner's or reserved, the owner is refused: says so, naming
+    // both, and returns false. Also false for an owner refused before.
     bool Plan(const OutputOwner& owner, const std::wstring& fileName);
-    // Whether `owner` may write `fileName` now: Plan, for a file the owner may not have
-    // planned.
-    bool MayWrite(const OutputOwner& owner, const std::wstring& fileName) { return Plan(owner, fileName); }
+
+    // Opens `fileName` for writing for `owner` (new, or emptied), once Plan gives it to the
+    // owner. False after saying why when the gate refuses it, or, saying nothing, when the
+    // system does: the file's OpenError (the system error, for ReplacementFile) then says why.
+    bool Create(const OutputOwner& owner, const std::wstring& fileName, BinaryFile& file, ShareMode share);
+    bool Create(const OutputOwner& owner, const std::wstring& fileName, TextFile& file, ShareMode share);
+    // The same through a file that takes the place of what is there only once committed.
+    bool Create(const OutputOwner& owner, const std::wstring& fileName, ReplacementFile& file);
+    // Creates the list at `path` (a folder part, then the name), reserving it as ReserveList
+    // does with `role`. False, saying nothing, when its name is a reserved file's or the system
+    // refuses it.
+    bool CreateList(const std::wstring& path, const wchar_t* role, TextFile& file);
+    // The same for a list the command writes in parts: opened for writing at its end, created
+    // when there is none.
+    bool AppendToList(const std::wstring& path, const wchar_t* role, TextFile& file);
+    // Creates `fileName` (it may be `ownersFile` itself) for whoever created `ownersFile`
+    // through the gate, as Create or CreateList does: the form of a written file that a later
+    // step turns it into, such as a PNG image of a TGA file. False, saying nothing, when the
+    // gate created no `ownersFile`.
+    bool CreateFor(const std::wstring& ownersFile, const std::wstring& fileName, BinaryFile& file, ShareMode share);
+
     bool IsRefused(const OutputOwner& owner) const;
+    // Whether `owner` was refused because a file name of it is not a plain file name.
+    bool IsRefusedForItsName(const OutputOwner& owner) const;
     bool AnyRefused() const { return !refused_.empty(); }
+
+    // The files created through the gate, lists included, in the order of their creation;
+    // with `ownerName`, only those of owners of that name (letter case ignored).
+    std::vector<std::wstring> CreatedFiles() const;
+    std::vector<std::wstring> CreatedFilesOf(std::wstring_view ownerName) const;
 
 private:
     // Who holds a claimed file: the number of an owner in `owners_`, or with kReserved, of a
     // role in `roles_`.
     static constexpr std::uint32_t kReserved = 1u << 31;
+    struct Role {
+        const wchar_t* text;
+        bool list;  // written by the command itself
+    };
+    struct Refusal {
+        OutputOwner owner;
+        bool forItsName;
+    };
     std::uint32_t Holder(const OutputOwner& owner);
+    std::optional<FoldedNames::Id> Claim(const OutputOwner& owner, const std::wstring& fileName);
+    void Hold(const std::wstring& fileName, std::uint32_t holder);
+    void AddReserved(const std::wstring& fileName, Role role);
     void Refuse(const OutputOwner& owner, const std::wstring& fileName, FoldedNames::Id claimed);
+    void RefuseName(const OutputOwner& owner);
+    std::wstring PathOf(const std::wstring& fileName) const;
+    std::optional<FoldedNames::Id> ClaimList(const std::wstring& name, const wchar_t* role);
+    void NoteCreated(FoldedNames::Id id);
+    bool IsCreated(FoldedNames::Id id) const { return id < isCreated_.size() && isCreated_[id]; }
 
+    std::wstring folder_;
     FoldedNames files_;                    // every file claimed, named as it was claimed
     std::vector<std::uint32_t> holders_;   // by the file's number in files_
     std::vector<OutputOwner> owners_;      // each owner once for each run of files it claims
-    std::vector<const wchar_t*> roles_;
-    std::vector<OutputOwner> refused_;
+    std::vector<Role> roles_;
+    std::vector<Refusal> refused_;
+    std::vector<FoldedNames::Id> created_;  // each file once, in the order of its first creation
+    std::vector<bool> isCreated_;           // by the file's number
 };
 
 // The gate of the command that runs: the outermost scope makes one, inner scopes share it, so
@@ -100,9 +162,14 @@ private:
     bool set_;
 };
 
-// For writers that don't know whose files they write: whether the current owner may write
-// `fileName` in the command's gate (OutputGate::MayWrite). Always true outside a command.
-bool MayWriteOutput(const std::wstring& fileName);
+// For writers that don't know whose files they write: creates `fileName` for the current owner
+// through the command's gate (OutputGate::Create). Outside a command, or with no owner set,
+// the file is created as it is named: a writer used on its own.
+bool CreateOutput(const std::wstring& fileName, BinaryFile& file, ShareMode share);
+bool CreateOutput(const std::wstring& fileName, TextFile& file, ShareMode share);
+// Opens the list at `path` for writing at its end through the command's gate
+// (OutputGate::AppendToList); outside a command, as it is named.
+bool AppendToOutputList(const std::wstring& path, const wchar_t* role, TextFile& file);
 // Whether the gate has refused the current owner.
 bool IsOutputOwnerRefused();
 

@@ -93,43 +93,39 @@ std::string ManifestLine(const GadgetBank& bank, std::size_t index) {
     return FormatAnsi(L"%d\t%hs", {static_cast<long long>(entry.gadgetValue), GadgetName(entry)});
 }
 
-// Writes the gadget's images to their TGA files. Its name is checked even when it has no
-// images, as the rebuild checks it.
-bool ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::size_t index) {
+// Writes the gadget's images to their TGA files.
+StepResult ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::size_t index) {
     const GadgetEntry& entry = bank.entries[index];
     const std::string name = GadgetName(entry);
-    // As the rebuild refuses them: no image file name is made of an empty or a dot name.
-    if (!HasPlainImageFileNames(name)) {
-        ShowModuleMessage(Format(L"The gadget name '%s' is not a plain file name, so it was not extracted.",
-                                 {ShownName(name)}));
-        return false;
-    }
-    if (!extractor.MayCreate(GadgetImageFileName(name, 0), AnsiToWide(name))) return false;
     for (std::uint32_t j = 0; j < entry.numImages; ++j) {
         const int imageNumber = static_cast<int>(j);
         const std::wstring fileName = GadgetImageFileName(name, imageNumber);
-        if (j > 0 && !extractor.MayCreate(fileName, AnsiToWide(name))) return false;
         // Where a damaged bank is cut short, said before anything is written for the image.
         const std::wstring what = Format(L"image %d of gadget '%s'", {static_cast<long long>(j), ShownName(name)});
         const std::uint64_t recordPosition = std::uint64_t{entry.tableOffset} + sizeof(GadgetImageRecord) * j;
         GadgetImageRecord record;
-        if (!extractor.Holds(recordPosition, sizeof record, what) ||
-            !extractor.Packed().ReadRecordAt(recordPosition, record) ||
-            !extractor.Holds(record.dataOffset, record.dataSize, what)) {
-            return false;
-        }
+        if (StepResult held = extractor.Holds(recordPosition, sizeof record, what); !held.succeeded) return held;
+        if (!extractor.Packed().ReadRecordAt(recordPosition, record)) return StepResult::Failure();
+        if (StepResult held = extractor.Holds(record.dataOffset, record.dataSize, what); !held.succeeded) return held;
         TgaImage image;
-        if (!ReadImage(entry, imageNumber, extractor.Packed(), image) || !image.Save(fileName)) return false;
+        BinaryFile file;
+        if (!ReadImage(entry, imageNumber, extractor.Packed(), image) ||
+            !extractor.Create(fileName, file, ShareMode::DenyWrite) || !image.Write(file)) {
+            return StepResult::Failure();
+        }
     }
-    return true;
+    return StepResult::Success();
 }
 
 bool PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry);
 
-// A gadget's image files all start with its name, so its first one stands for them all, also
-// for a gadget without images: gadgets "G" and "g" would share them.
+// A gadget's image files all start with its name, so its first one stands for them all before
+// the extract, also for a gadget without images: gadgets "G" and "g" would share them; the
+// others are claimed as they are written. A name that no image file name may start with, as
+// the rebuild refuses it, stands for itself: it is no plain file name either ("." or "..").
 EntryOutputs GadgetOutputs(const GadgetBank& bank, std::size_t index) {
     const std::string name = GadgetName(bank.entries[index]);
+    if (!HasPlainImageFileNames(name)) return {AnsiToWide(name), {AnsiToWide(name)}};
     return {AnsiToWide(name), {GadgetImageFileName(name, 0)}};
 }
 

@@ -94,7 +94,7 @@ std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
     return tga;
 }
 
-PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngPath) {
+PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::function<bool(BinaryFile& png)>& createPng) {
     const std::optional<Bytes> tga = ReadWholeFile(tgaPath);
     if (!tga) return PngCopy::Failed;
     // Only the one form a PNG gives back can become one; anything else stays TGA.
@@ -130,7 +130,10 @@ PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngPath) 
     (*back)[17] &= static_cast<std::uint8_t>(~kAlphaBitsMask);
     original[17] &= static_cast<std::uint8_t>(~kAlphaBitsMask);
     if (*back != original) return PngCopy::NotExact;
-    WriteWholeFile(pngPath, png);
+    BinaryFile file;
+    if (!createPng(file)) return PngCopy::Failed;
+    file.Write(png.data(), png.size());
+    file.Close();
     return PngCopy::Written;
 }
 

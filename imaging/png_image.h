@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,14 +11,18 @@
 // bottom and 8 alpha bits: the form in which the program writes its 32-bit images.
 namespace tarnwick {
 
+class BinaryFile;
+
 enum class PngCopy {
     Written,
     NotExact,  // a PNG can't keep every bit of the image (16-bit pixels, another layout)
     Failed,    // the TGA file can't be read or the PNG file written
 };
 
-// Writes the PNG file `pngPath` with the image of the TGA file `tgaPath`.
-PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngPath);
+// Writes the image of the TGA file `tgaPath` as a PNG file, into the file that `createPng`
+// opens once the PNG is known to give the image back (false: it could not, and the copy
+// failed).
+PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::function<bool(BinaryFile& png)>& createPng);
 
 // The bytes of the TGA file that the PNG file `png` (its bytes) stands for; nothing when it
 // holds no image the program can read.

@@ -280,14 +280,8 @@ void EncodeTrueColourHeader(std::uint8_t descriptor, std::uint16_t width, std::u
     EncodeHeader(image, header);
 }
 
-TgaSaveResult SaveTgaFile(const std::wstring& path, const std::uint8_t (&header)[kHeaderSize],
-                          const std::uint8_t* pixels, std::size_t size) {
-    TgaSaveResult result;
-    BinaryFile file;
-    if (!file.Create(path, ShareMode::DenyWrite)) {
-        result.systemError = file.OpenError();
-        return result;
-    }
+void WriteTgaFile(BinaryFile& file, const std::uint8_t (&header)[kHeaderSize], const std::uint8_t* pixels,
+                  std::size_t size) {
     // An extract writes thousands of small images: each goes to its file in one write, header
     // and pixels together, through a buffer kept from one image to the next. A large image is
     // written as it lies, its header first.
@@ -302,8 +296,6 @@ TgaSaveResult SaveTgaFile(const std::wstring& path, const std::uint8_t (&header)
         file.Write(pixels, size);
     }
     file.Close();
-    result.saved = true;
-    return result;
 }
 
 }  // namespace
@@ -325,17 +317,26 @@ void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t wid
 
 TgaSaveResult TgaImage::Save(const std::wstring& path) {
     if (path.empty() || !pixels) return {};
-    std::uint8_t header[kHeaderSize];
-    EncodeHeader(*this, header);
-    return SaveTgaFile(path, header, pixels.get(), ImageBytes(width, height, bitsPerPixel / 8u));
+    BinaryFile file;
+    if (!file.Create(path, ShareMode::DenyWrite)) return {false, file.OpenError()};
+    return {Write(file), 0};
 }
 
-TgaSaveResult SaveTgaPixels(const std::wstring& path, std::uint8_t descriptor, std::uint16_t width,
-                            std::uint16_t height, std::uint8_t bitsPerPixel, const std::uint8_t* pixels) {
-    if (path.empty() || pixels == nullptr) return {};
+bool TgaImage::Write(BinaryFile& file) const {
+    if (!pixels) return false;
+    std::uint8_t header[kHeaderSize];
+    EncodeHeader(*this, header);
+    WriteTgaFile(file, header, pixels.get(), ImageBytes(width, height, bitsPerPixel / 8u));
+    return true;
+}
+
+bool WriteTgaPixels(BinaryFile& file, std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
+                    std::uint8_t bitsPerPixel, const std::uint8_t* pixels) {
+    if (pixels == nullptr) return false;
     std::uint8_t header[kHeaderSize];
     EncodeTrueColourHeader(descriptor, width, height, bitsPerPixel, header);
-    return SaveTgaFile(path, header, pixels, ImageBytes(width, height, bitsPerPixel / 8u));
+    WriteTgaFile(file, header, pixels, ImageBytes(width, height, bitsPerPixel / 8u));
+    return true;
 }
 
 PixelRect FindOpaqueRect(const std::uint8_t* pixels, std::uint16_t width, std::uint16_t height) {

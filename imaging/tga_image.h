@@ -116,6 +116,9 @@ struct TgaImage {
     // Writes the header as held and the pixels; fails when there are no pixels or the file
     // can't be created. Write errors throw FileError.
     TgaSaveResult Save(const std::wstring& path);
+    // The same into a file opened for it (an output of a command, opened through its gate);
+    // false when there are no pixels.
+    bool Write(BinaryFile& file) const;
     // The conversions below return false, leaving the image as it was, when they could not do
     // their work: no pixels, a depth they don't apply to, or no memory for the new pixels.
 
@@ -170,10 +173,11 @@ void EncodeTgaHeader(std::uint8_t descriptor, std::uint16_t width, std::uint16_t
 void WriteTgaHeader(BinaryFile& file, std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
                     std::uint8_t bitsPerPixel);
 
-// Writes an uncompressed true-colour TGA file straight from `pixels`, `bitsPerPixel` / 8
-// bytes each, laid out as `descriptor` says: the file Save writes for an image made with
-// CreateFromPixels of the same values, without the copy.
-TgaSaveResult SaveTgaPixels(const std::wstring& path, std::uint8_t descriptor, std::uint16_t width,
-                            std::uint16_t height, std::uint8_t bitsPerPixel, const std::uint8_t* pixels);
+// Writes an uncompressed true-colour TGA file into `file` straight from `pixels`,
+// `bitsPerPixel` / 8 bytes each, laid out as `descriptor` says: the file Write writes for an
+// image made with CreateFromPixels of the same values, without the copy. False when there are
+// no pixels.
+bool WriteTgaPixels(BinaryFile& file, std::uint8_t descriptor, std::uint16_t width, std::uint16_t height,
+                    std::uint8_t bitsPerPixel, const std::uint8_t* pixels);
 
 }  // namespace tarnwick

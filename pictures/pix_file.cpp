@@ -49,34 +49,32 @@ PictureReadResult FindPicture(const CheckedReader& bank, const PixEntry& entry, 
     return PictureReadResult::Ok;
 }
 
-// Writes one picture to its TGA file; false when it could not be written, after saying why
+// Writes one picture to its TGA file; fails when it could not be written, with the problem
 // where the bank itself is at fault.
-bool ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size_t index) {
+StepResult ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size_t index) {
     const PixEntry& entry = bank.entries[index];
     const std::string name = PictureName(entry);
-    if (!extractor.MayCreate(TgaFileName(name), AnsiToWide(name))) return false;
     PictureLayout layout;
     switch (FindPicture(extractor.Packed(), entry, layout)) {
         case PictureReadResult::Ok:
             break;
         case PictureReadResult::TooLarge:
-            ShowModuleMessage(Format(L"The picture '%s' is larger than a TGA file can hold.", {ShownName(name)}));
-            return false;
+            return StepResult::Failure(
+                Format(L"The picture '%s' is larger than a TGA file can hold.", {ShownName(name)}));
         case PictureReadResult::OutsideBank:
-            extractor.Holds(entry.dataOffset, entry.dataSize, Format(L"the picture '%s'", {ShownName(name)}));
-            return false;
+            return extractor.Holds(entry.dataOffset, entry.dataSize, Format(L"the picture '%s'", {ShownName(name)}));
         case PictureReadResult::TooFewBytes:
-            ShowModuleMessage(Format(L"The picture '%s' holds fewer pixel bytes than its size needs.", {ShownName(name)}));
-            return false;
+            return StepResult::Failure(
+                Format(L"The picture '%s' holds fewer pixel bytes than its size needs.", {ShownName(name)}));
         case PictureReadResult::NoPixels:
-            return false;
+            return StepResult::Failure();
     }
     // The pixels go from the bank to the TGA file as they are, without passing through memory.
     BinaryFile tga;
-    if (!tga.Create(TgaFileName(name), ShareMode::DenyWrite)) return false;
+    if (!extractor.Create(TgaFileName(name), tga, ShareMode::DenyWrite)) return StepResult::Failure();
     WriteTgaHeader(tga, kTopDownRows, static_cast<std::uint16_t>(entry.width), static_cast<std::uint16_t>(entry.height),
                    layout.bitsPerPixel);
-    return extractor.Packed().CopyRangeTo(entry.dataOffset, layout.pixelBytes, tga);
+    return {extractor.Packed().CopyRangeTo(entry.dataOffset, layout.pixelBytes, tga), {}};
 }
 
 bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);

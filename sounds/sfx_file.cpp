@@ -30,24 +30,23 @@ std::string ManifestLine(const SoundBank&, std::size_t index) {
 }
 
 // Writes one sound to its WAV file; a sound the bank doesn't hold whole gets none.
-bool ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::size_t index) {
+StepResult ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::size_t index) {
     const SoundEntry& entry = bank.entries[index];
     const std::wstring fileName = SoundFileName(static_cast<int>(index));
-    if (!extractor.MayCreate(fileName, fileName)) return false;
     if (entry.dataSize == 0) {
-        ShowModuleMessage(Format(L"The sound %d holds no samples.", {static_cast<long long>(index)}));
-        return false;
+        return StepResult::Failure(Format(L"The sound %d holds no samples.", {static_cast<long long>(index)}));
     }
-    if (!extractor.Holds(entry.dataOffset, entry.dataSize,
-                         Format(L"sound %d", {static_cast<long long>(index)}))) {
-        return false;
+    if (StepResult held = extractor.Holds(entry.dataOffset, entry.dataSize,
+                                          Format(L"sound %d", {static_cast<long long>(index)}));
+        !held.succeeded) {
+        return held;
     }
     BinaryFile wav;
-    if (!wav.Create(fileName, ShareMode::Exclusive)) return false;
+    if (!extractor.Create(fileName, wav, ShareMode::Exclusive)) return StepResult::Failure();
     const WaveFormat format{entry.formatTag, entry.channels, entry.samplesPerSecond, entry.averageBytesPerSecond,
                             entry.blockAlign, entry.bitsPerSample};
     WriteWavHeader(wav, format, entry.dataSize);
-    return extractor.Packed().CopyRangeTo(entry.dataOffset, entry.dataSize, wav);
+    return {extractor.Packed().CopyRangeTo(entry.dataOffset, entry.dataSize, wav), {}};
 }
 
 // Finds the format and samples of a WAV file; false after saying what is wrong with it.

@@ -151,12 +151,12 @@ OutputOwner SpriteFileOwner(const SpriteStore& store) {
     return {L"sprite file", FileNamePart(store.spriteFileName), 0};
 }
 
-// Writes one frame file, once the command's output gate allows it; false after saying why.
+// Writes one frame file through the command's output gate; false after saying why.
 template <typename Save>
 bool SaveFrameFile(const std::wstring& fileName, Save save) {
-    if (!MayWriteOutput(fileName)) return false;
     const TgaSaveResult saved = save();
     if (saved) return true;
+    if (IsOutputOwnerRefused()) return false;  // the gate said why
     if (saved.systemError == 0) {
         // Nothing failed to open: the pixels were not there to write, the sprite file having
         // changed on the disk since it was read.
@@ -203,9 +203,10 @@ bool WriteSpriteDescription() {
     if (store.descriptionFileName.empty()) return false;
     // Inside a vehicle archive's extract the files are the member's.
     const OutputOwnerScope owner(SpriteFileOwner(store), true);
-    if (IsOutputOwnerRefused() || !MayWriteOutput(FileNamePart(store.descriptionFileName))) return false;
+    if (IsOutputOwnerRefused()) return false;
     TextFile text;
-    if (!text.Create(store.descriptionFileName, ShareMode::Exclusive)) {
+    if (!CreateOutput(FileNamePart(store.descriptionFileName), text, ShareMode::Exclusive)) {
+        if (IsOutputOwnerRefused()) return false;
         ShowModuleMessage(Format(L"Could not create %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
         return false;
     }
@@ -242,7 +243,11 @@ bool WriteSpriteDescription() {
             static constexpr std::uint8_t kNoPixel = 0;
             TgaImage empty;
             if (!empty.CreateFromPixels(kFrameDescriptor, sprite.width, sprite.height, &kNoPixel, 32) ||
-                !SaveFrameFile(frameFile, [&] { return empty.Save(frameFile); })) {
+                !SaveFrameFile(frameFile, [&] {
+                    BinaryFile file;
+                    if (!CreateOutput(frameFile, file, ShareMode::DenyWrite)) return TgaSaveResult{false, file.OpenError()};
+                    return TgaSaveResult{empty.Write(file), 0};
+                })) {
                 allSaved = false;
             }
         }

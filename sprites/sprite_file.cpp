@@ -10,6 +10,7 @@
 
 #include "formats/byte_order.h"
 #include "formats/checked_reader.h"
+#include "formats/output_gate.h"
 #include "imaging/image_limit.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
@@ -553,14 +554,18 @@ bool StoredSpriteReader::Decode(const Sprite& sprite, std::uint8_t* pixels) {
     return false;
 }
 
-TgaSaveResult StoredSpriteReader::SaveFrameFile(const Sprite& sprite, const std::wstring& path) {
-    if (sprite.image) return sprite.image->Save(path);
+TgaSaveResult StoredSpriteReader::SaveFrameFile(const Sprite& sprite, const std::wstring& fileName) {
+    BinaryFile frame;
+    if (sprite.image) {
+        if (!sprite.image->pixels) return {};
+        if (!CreateOutput(fileName, frame, ShareMode::DenyWrite)) return TgaSaveResult{false, frame.OpenError()};
+        return TgaSaveResult{sprite.image->Write(frame), 0};
+    }
     const std::uint64_t pixelBytes = PixelBytes(sprite.width, sprite.height);
     if (sprite.stored == StoredPixels::Raw && source_) {
         // No frame file is begun for pixels the file no longer holds.
         if (!source_->reader->Contains(sprite.pixelOffset, pixelBytes)) return {};
-        BinaryFile frame;
-        if (!frame.Create(path, ShareMode::DenyWrite)) return TgaSaveResult{false, frame.OpenError()};
+        if (!CreateOutput(fileName, frame, ShareMode::DenyWrite)) return TgaSaveResult{false, frame.OpenError()};
         WriteTgaHeader(frame, kTopDownRows, sprite.width, sprite.height, 32);
         return TgaSaveResult{source_->reader->CopyRangeTo(sprite.pixelOffset, pixelBytes, frame), 0};
     }
@@ -568,8 +573,7 @@ TgaSaveResult StoredSpriteReader::SaveFrameFile(const Sprite& sprite, const std:
     frame_.resize(kTgaHeaderBytes + static_cast<std::size_t>(pixelBytes));
     if (!Decode(sprite, frame_.data() + kTgaHeaderBytes)) return {};
     EncodeTgaHeader(kTopDownRows, sprite.width, sprite.height, 32, frame_.data());
-    BinaryFile frame;
-    if (!frame.Create(path, ShareMode::DenyWrite)) return TgaSaveResult{false, frame.OpenError()};
+    if (!CreateOutput(fileName, frame, ShareMode::DenyWrite)) return TgaSaveResult{false, frame.OpenError()};
     frame.Write(frame_.data(), frame_.size());
     frame.Close();
     return TgaSaveResult{true, 0};

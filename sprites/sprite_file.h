@@ -42,8 +42,10 @@ public:
     bool Decode(const Sprite& sprite, std::uint8_t* pixels);
     // Writes the frame file of a sprite with pixels: a 32-bit TGA, rows top to bottom. Raw
     // pixels go from the sprite file to the frame file without passing through memory; others
-    // are decoded into a buffer kept for the next sprite, and written with one call. Write errors throw FileError.
-    TgaSaveResult SaveFrameFile(const Sprite& sprite, const std::wstring& path);
+    // are decoded into a buffer kept for the next sprite, and written with one call. The file
+    // `fileName` is created through the command's output gate (CreateOutput). Write errors
+    // throw FileError.
+    TgaSaveResult SaveFrameFile(const Sprite& sprite, const std::wstring& fileName);
 
 private:
     struct Source;

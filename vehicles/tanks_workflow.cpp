@@ -38,7 +38,7 @@ VehicleMemberKind KindOfVehicleMember(std::wstring_view name) {
 }
 
 void PlanVehicleExtract(OutputGate& gate) {
-    gate.Reserve(kTexManifestName, L"the list the extract writes");
+    gate.ReserveList(kTexManifestName, kExtractListRole);
     PlanAzpExtract(gate);
     const std::size_t count = ThePackingList().entries.size();
     for (std::size_t i = 0; i < count; ++i) {

@@ -227,15 +227,18 @@ bool WriteTexFiles(const std::wstring& name, const TexLoadResult& loaded) {
     const int count = TexImageCount(tex.header);
     for (int i = 0; i < count; ++i) {
         const std::wstring fileName = TexImageFileName(name, i);
-        if (!MayWriteOutput(fileName)) return false;
-        if (const TgaSaveResult saved = tex.images[static_cast<std::size_t>(i)]->Save(fileName); !saved) {
+        const TgaImage& image = *tex.images[static_cast<std::size_t>(i)];
+        BinaryFile file;
+        if (!image.pixels || !CreateOutput(fileName, file, ShareMode::DenyWrite)) {
+            if (IsOutputOwnerRefused()) return false;
             ShowModuleMessage(Format(L"Error %d creating file '%s'.",
-                                     {static_cast<long long>(saved.systemError), ShownName(fileName)}));
+                                     {static_cast<long long>(file.OpenError()), ShownName(fileName)}));
             return false;
         }
+        image.Write(file);
     }
     TextFile manifest;
-    if (!manifest.OpenForAppend(kTexManifestName, ShareMode::Exclusive)) {
+    if (!AppendToOutputList(kTexManifestName, kExtractListRole, manifest)) {
         ShowModuleMessage(Format(L"Could not create %s.", {std::wstring(kTexManifestName)}));
         return false;
     }

@@ -9,12 +9,14 @@
 #include <set>
 
 #include "imaging/png_image.h"
+#include "platform/binary_file.h"
 #include "platform/text.h"
 #include "tests/support/cli_runner.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/external_program.h"
 #include "tests/support/sprite_fixtures.h"
+#include "tests/support/vehicle_fixtures.h"
 
 namespace tarnwick::test {
 namespace {
@@ -373,7 +375,8 @@ TEST(MemberCli, ImageFilesThatAreMembersKeepTheirBytes) {
     TempFolder folder;
     const Bytes tga = TgaBytes(2, 1, 32, 0x20, Bgra({0x80102030, 0x00FFFFFF}));
     WriteFileBytes(folder.Path() / "a.tga", tga);
-    ASSERT_EQ(WritePngOfTga(folder.File("a.tga"), folder.File("a.png")), PngCopy::Written);
+    const auto createPng = [&](BinaryFile& file) { return file.Create(folder.File("a.png"), ShareMode::DenyWrite); };
+    ASSERT_EQ(WritePngOfTga(folder.File("a.tga"), createPng), PngCopy::Written);
     const Bytes png = ReadFileBytes(folder.Path() / "a.png");
     fs::remove(folder.Path() / "a.png");
     const Bytes archive = BuildAzp({{"Logo.tga", tga}, {"Logo.png", png},
@@ -384,6 +387,22 @@ TEST(MemberCli, ImageFilesThatAreMembersKeepTheirBytes) {
     EXPECT_EQ(ReadFileBytes(folder.Path() / "Logo.tga"), tga);
     const ProcessResult rebuild = RunCli({"rebuild", "Art.azp"}, folder.Path());
     ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "Art.azp"), archive);
+}
+
+// The PNG of an image is its owner's file like the TGA it stands for: a member of that name
+// keeps its bytes and the extract is refused naming both, before anything is written beside
+// the archive.
+TEST(MemberCli, APngOfAnImageNeverTakesTheFileOfAMember) {
+    TempFolder folder;
+    const Bytes archive = BuildAzp({{"tank.tex", TexBytes({0, {PatternImage(2, 2, 4, 1)}})},
+                                    {"TANK_000.png", Bytes{'p', 'n', 'g'}}});
+    WriteFileBytes(folder.Path() / "Art.azp", archive);
+    const ProcessResult extract = RunCli({"tanks", "extract", "--png", "Art.azp"}, folder.Path());
+    EXPECT_EQ(extract.exitCode, 1);
+    EXPECT_EQ(extract.err, "Tarnwick: The member 'tank.tex' was not extracted: its file 'tank_000.png' would be "
+                           "'TANK_000.png', the file of the member 'TANK_000.png'.\n");
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"Art.azp"});
     EXPECT_EQ(ReadFileBytes(folder.Path() / "Art.azp"), archive);
 }
 

@@ -3,6 +3,7 @@
 // shown as a reader can see them, and previews that end with the file they came from.
 #include <filesystem>
 
+#include "commands/menu_commands.h"
 #include "commands/view_mode.h"
 #include "platform/text.h"
 #include "tests/dialog/dialog_test_support.h"
@@ -15,6 +16,7 @@
 namespace tarnwick::test {
 namespace {
 
+namespace fs = std::filesystem;
 using Kind = RecordingUi::Event::Kind;
 using Items = std::vector<std::string>;
 
@@ -60,6 +62,45 @@ protected:
         return {ui.MessageTexts(), ListItems(), dialog->ViewMode(), ExtractRebuildStates(), StatusText()};
     }
 };
+
+// The count is of the files the extract wrote and left: a member's file made only for the
+// next step and deleted is not among them, a list is. Each sample alone in a folder, the whole
+// file and its first member alone.
+TEST_F(DesktopDialogTest, TheStatusLineCountsTheFilesAnExtractLeaves) {
+    const ProcessResult made = RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    std::vector<fs::path> samples;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Path() / "samples")) {
+        if (entry.is_regular_file()) samples.push_back(entry.path());
+    }
+    ASSERT_FALSE(samples.empty());
+    int run = 0;
+    for (const fs::path& sample : samples) {
+        const std::string familyKey = sample.parent_path().filename().string();
+        const Family& family = *FindFamily(familyKey);
+        for (const bool memberAlone : {false, true}) {
+            if (memberAlone && family.memberLooseForm == nullptr) continue;
+            SCOPED_TRACE(sample.filename().string() + (memberAlone ? " member" : ""));
+            const std::string name = "run" + std::to_string(++run);
+            fs::create_directory(folder.Path() / name);
+            fs::copy_file(sample, folder.Path() / name / sample.filename());
+            ui.Clear();
+            Open(family, name + "/" + sample.filename().string());
+            ASSERT_FALSE(window.items.empty());
+            if (memberAlone) {
+                dialog->OnMemberCommand(kCmdMemberExtract, 0);
+            } else {
+                Extract(family);
+            }
+            EXPECT_TRUE(ui.MessageTexts().empty());
+            const auto entries = std::distance(fs::directory_iterator(folder.Path() / name), fs::directory_iterator());
+            const std::string count = std::to_string(entries - 1) + (entries - 1 == 1 ? " file" : " files");
+            const std::string prefix = memberAlone ? "Extracted " + WideToUtf8(ShownName(window.items.front())) + ": "
+                                                   : "Extracted ";
+            EXPECT_EQ(StatusText(), prefix + count + " into " + fs::current_path().string());
+        }
+    }
+}
 
 TEST_F(DesktopDialogTest, StatusLineSaysWhatTheLastCommandDid) {
     const std::string bank = (folder.Path() / "KRImages.pix").string();

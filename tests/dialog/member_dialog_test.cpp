@@ -6,6 +6,7 @@
 #include "commands/menu_commands.h"
 #include "tests/dialog/dialog_test_support.h"
 #include "tests/support/bank_fixtures.h"
+#include "tests/support/gadget_fixtures.h"
 
 namespace tarnwick::test {
 namespace {
@@ -114,6 +115,42 @@ TEST_F(MemberDialogTest, VerifySaysWhatItFoundAndWritesNothingBesideTheFile) {
     // The family holds the file again: Extract works on it as before.
     Extract(*FindFamily("pix"));
     EXPECT_EQ(Files(), (std::set<std::string>{"KRImages.pix", "Map Key.tga", "PIXDATA.TXT", "Title.tga"}));
+}
+
+// A member's files are the ones its extract wrote, however many: a gadget's images from 1000
+// up are named with four digits. The status line counts what was written beside the file.
+TEST_F(MemberDialogTest, AGadgetExtractedAloneGetsEveryImageFile) {
+    std::vector<GadgetImageFixture> images;
+    for (int i = 0; i < 1002; ++i) images.push_back(SixteenBitImage(1, 1, static_cast<std::uint8_t>(i)));
+    const std::vector<GadgetFixture> gadgets = {{"Big", 1, images}, {"Bigger", 2, {SixteenBitImage(1, 1, 7)}}};
+    WriteFileBytes(folder.Path() / "Gadgets.gdg", GdgBankBytes(gadgets));
+    Open(*FindFamily("gadget"), "Gadgets.gdg");
+    const struct {
+        bool manifestThere;
+        std::string status;
+    } cases[] = {
+        {false, "Extracted Big: 1003 files into "},
+        {true, "Extracted Big: 1002 files into "},  // the manifest there stays as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        for (const std::string& file : Files()) {
+            if (file != "Gadgets.gdg" && !(c.manifestThere && file == "GDGDATA.TXT")) fs::remove(folder.Path() / file);
+        }
+        ui.Clear();
+        dialog->OnMemberCommand(kCmdMemberExtract, 0);
+        EXPECT_TRUE(ui.MessageTexts().empty());
+        EXPECT_EQ(StatusText(), c.status + fs::current_path().string());
+        const std::set<std::string> files = Files();
+        EXPECT_EQ(files.size(), 1002u + 2u);
+        for (const int i : {0, 999, 1000, 1001}) {
+            const std::string name = i < 1000 ? "Big_" + std::string(i < 10 ? "00" : "") + std::to_string(i) + ".tga"
+                                              : "Big_" + std::to_string(i) + ".tga";
+            EXPECT_EQ(ReadFileBytes(folder.Path() / name), GadgetImageTgaBytes(images[static_cast<std::size_t>(i)]))
+                << name;
+        }
+        EXPECT_FALSE(files.contains("Bigger_000.tga"));
+    }
 }
 
 }  // namespace

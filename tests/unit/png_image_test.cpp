@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "imaging/png_image.h"
+#include "platform/binary_file.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/sprite_fixtures.h"
 #include "tests/support/test_support.h"
@@ -31,7 +32,8 @@ TEST(PngImage, OnlyImagesAPngKeepsWholeBecomePngAndComeBackExactly) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         WriteFileBytes(folder.Path() / "a.tga", c.tga);
-        EXPECT_EQ(WritePngOfTga(folder.File("a.tga"), folder.File("a.png")), c.expected);
+        const auto createPng = [&](BinaryFile& png) { return png.Create(folder.File("a.png"), ShareMode::DenyWrite); };
+        EXPECT_EQ(WritePngOfTga(folder.File("a.tga"), createPng), c.expected);
         if (c.expected != PngCopy::Written) {
             EXPECT_FALSE(std::filesystem::exists(folder.Path() / "a.png"));
             continue;
