@@ -541,10 +541,16 @@ void BringUpToDate(const Family& family, const std::wstring& path, const MemberL
     const std::wstring packedFile = FileNamePart(path);
     const bool png = form.source == MemberSource::Picture && name != form.sourceFile;
     const bool tgaThere = png && FileExists(form.sourceFile);
+    // The member's extract and the PNG made of its TGA file are created through one gate.
+    OutputGateScope gateScope;
+    OutputGate& gate = gateScope.Gate();
     bool written = family.extractMember(index);
     std::wstring now = name;
     if (written && png) {
-        switch (WritePngOfTga(form.sourceFile, name)) {
+        const auto createPng = [&](BinaryFile& file) {
+            return gate.CreateFor(form.sourceFile, name, file, ShareMode::DenyWrite);
+        };
+        switch (WritePngOfTga(form.sourceFile, createPng)) {
             case PngCopy::Written:
                 if (!tgaThere) DeleteFileByName(form.sourceFile);
                 break;

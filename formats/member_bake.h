@@ -125,7 +125,7 @@ bool ExtractBankEntry(const BankFormat<State>& format, const State& held, std::s
     gate.Reserve(held.packedFilePath, L"the file being extracted");
     gate.Reserve(held.manifestPath, L"a list that stays as it is");
     CheckedReader reader(packedFile);
-    BankExtractor extractor(format.settings, reader, held.packedFilePath, held.manifestPath, gate);
+    BankExtractor extractor(format.settings, reader, held.packedFilePath, gate);
     extractor.SetOwner(BankEntryOwner(format, held, index));
     return bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, index); });
 }

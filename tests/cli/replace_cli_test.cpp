@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imaging/png_image.h"
+#include "platform/binary_file.h"
 #include "platform/text.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/bank_fixtures.h"
@@ -174,7 +175,10 @@ struct ReplaceCase {
 // The PNG file our own converter makes of 1 × 2 opaque pixels.
 Bytes PngOfTwoPixels(const fs::path& folder) {
     WriteFileBytes(folder / "two.tga", TgaBytes(1, 2, 32, 0x28, Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
-    EXPECT_EQ(WritePngOfTga((folder / "two.tga").wstring(), (folder / "two.png").wstring()), PngCopy::Written);
+    const auto createPng = [&](BinaryFile& file) {
+        return file.Create((folder / "two.png").wstring(), ShareMode::DenyWrite);
+    };
+    EXPECT_EQ(WritePngOfTga((folder / "two.tga").wstring(), createPng), PngCopy::Written);
     return ReadFileBytes(folder / "two.png");
 }
 
