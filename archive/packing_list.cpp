@@ -151,9 +151,9 @@ bool ExtractAzpArchive(MemberPicker leftInArchive) {
 
 void UnpackLeftMembers(std::size_t from) {
     const PackingList& list = ThePackingList();
-    BinaryFile archive;
-    if (!archive.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) return;
-    CheckedReader reader(archive);
+    const std::shared_ptr<BinaryFile> archive = OpenPackedFileForCommand(list.packedFilePath);
+    if (!archive->IsOpen()) return;
+    CheckedReader reader(*archive);
     for (const std::size_t index : TheLeftMembers().made) {
         if (index < from || index >= list.entries.size()) continue;
         const PackingListEntry& entry = list.entries[index];
@@ -170,26 +170,32 @@ bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists) {
     return RebuildBank(kAzpFormat, ThePackingList(), otherLists);
 }
 
-std::uint32_t OpenAzpMember(BinaryFile& file, const std::wstring& name) {
-    const PackingList& list = ThePackingList();
-    for (const PackingListEntry& entry : list.entries) {
-        if (!EqualsIgnoringAsciiCase(AnsiToWide(EntryName(entry)), name)) continue;
-        if (entry.offset != 0 && file.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) {
-            file.Seek(entry.offset);
-            return entry.size;
-        }
-        file.Close();
-    }
-    return 0;
+namespace {
+
+// An offset of 0 is never a member's: it is where the count lies, and a packing list read
+// back from its manifest has no offsets yet.
+bool HasPlace(const PackingListEntry& entry) { return entry.offset != 0; }
+
+std::optional<PackedBytes> MemberBytes(const PackingListEntry& entry) {
+    if (!HasPlace(entry) || entry.size == 0) return std::nullopt;
+    std::shared_ptr<BinaryFile> archive = OpenPackedFileForCommand(ThePackingList().packedFilePath);
+    if (!archive->IsOpen()) return std::nullopt;
+    return PackedBytes(std::move(archive), entry.offset, entry.size);
 }
 
-std::uint32_t OpenAzpMemberAt(BinaryFile& file, std::size_t index) {
+}  // namespace
+
+std::optional<PackedBytes> OpenAzpMember(const std::wstring& name) {
+    for (const PackingListEntry& entry : ThePackingList().entries) {
+        if (HasPlace(entry) && EqualsIgnoringAsciiCase(AnsiToWide(EntryName(entry)), name)) return MemberBytes(entry);
+    }
+    return std::nullopt;
+}
+
+std::optional<PackedBytes> OpenAzpMemberAt(std::size_t index) {
     const PackingList& list = ThePackingList();
-    if (index >= list.entries.size()) return 0;
-    const PackingListEntry& entry = list.entries[index];
-    if (entry.offset == 0 || !file.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) return 0;
-    file.Seek(entry.offset);
-    return entry.size;
+    if (index >= list.entries.size()) return std::nullopt;
+    return MemberBytes(list.entries[index]);
 }
 
 OutputOwner AzpMemberOwner(std::size_t index) { return BankEntryOwner(kAzpFormat, ThePackingList(), index); }

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/output_gate.h"
+#include "formats/packed_file_scope.h"
 #include "formats/step_result.h"
 
 #include "platform/binary_file.h"
@@ -59,12 +61,12 @@ void PlanAzpExtract(OutputGate& gate);
 // of `otherLists`, the lists of the family's own beside the archive.
 bool RebuildAzpArchive();
 bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
-// Opens `file` on the archive at the first member named `name` (letter case ignored) and
-// returns the member's size; 0 when there is no such member or it can't be opened.
-std::uint32_t OpenAzpMember(BinaryFile& file, const std::wstring& name);
-// Opens `file` on the archive at member `index` of the packing list and returns its size; 0
-// when there is no such member or it can't be opened.
-std::uint32_t OpenAzpMemberAt(BinaryFile& file, std::size_t index);
+// The bytes of the first member named `name` (letter case ignored) where they lie in the
+// archive, which the command opens once for all its reads; nothing when there is no such
+// member, it is empty or the archive can't be opened.
+std::optional<PackedBytes> OpenAzpMember(const std::wstring& name);
+// The same for member `index` of the packing list.
+std::optional<PackedBytes> OpenAzpMemberAt(std::size_t index);
 // The owner of member `index`'s loose file in the output gate of an extract.
 OutputOwner AzpMemberOwner(std::size_t index);
 // Calls `memberStep` with each member's index and name, in packing-list order, and reports

@@ -9,6 +9,7 @@
 #include "commands/family_commands.h"
 #include "formats/loose_image.h"
 #include "formats/output_gate.h"
+#include "formats/packed_file_scope.h"
 #include "imaging/png_image.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
@@ -69,6 +70,11 @@ bool MembersApply(const Family& family) {
     return false;
 }
 
+bool ShowWriteError(const std::wstring& to) {
+    ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+    return false;
+}
+
 // Copies the file `from` to `to` through a replacement file, so that a link in its place is
 // replaced rather than followed and a failed copy leaves what was there.
 bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
@@ -83,11 +89,9 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
         return false;
     }
     const std::uint64_t length = source.Length();
-    if (CopyBytes(source, target.File(), length) != length || !target.Commit()) {
-        ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
-        return false;
-    }
-    return true;
+    if (CopyBytes(source, target.File(), length) != length) return ShowWriteError(to);
+    ReleasePackedFile(to);
+    return target.Commit() || ShowWriteError(to);
 }
 
 bool SameBytes(const std::wstring& a, const std::wstring& b) {
@@ -115,6 +119,8 @@ public:
     Workspace(const Family& family, const std::wstring& path)
         : family_(family), path_(path), home_(CurrentFolder()) {}
     ~Workspace() {
+        // The copy goes with the folder, so the command holds it open no longer.
+        if (!copy_.empty()) ReleasePackedFile(copy_);
         SetCurrentFolder(home_);
         if (opened_ && FileExists(path_)) OpenFamilyFile(family_, path_);
     }
@@ -375,6 +381,8 @@ bool PngImagesToTake(const std::wstring& folder, const std::vector<std::wstring>
 
 bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
                  LooseImages images) {
+    // Open and Extract read the packed file through one open.
+    const PackedFileScope reads;
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     if (!items) return false;
     if (names.empty() && images == LooseImages::Tga) return RunExtractSteps(family);

@@ -13,6 +13,7 @@
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/replacement_file.h"
+#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/user_interface.h"
@@ -31,16 +32,21 @@ constexpr const wchar_t* kFieldDelimiter = L"\t";
 
 long long Number(std::int64_t value) { return static_cast<long long>(value); }
 
-// Reads the block from `file`, from `start` on and at most `available` bytes, the rest of the
-// block zero. Returns the bytes read; 0 leaves the block as it was.
-std::uint64_t ReadBlock(BinaryFile& file, std::uint64_t start, std::uint64_t available, FxDataBlock& block) {
-    CheckedReader reader(file);
-    if (start >= reader.Length()) return 0;
-    const std::uint64_t size = std::min({std::uint64_t{sizeof block}, available, reader.Length() - start});
+// Reads the block from `bytes`, at most as many bytes as it holds, the rest of the block zero.
+// Returns the bytes read; 0 leaves the block as it was.
+std::uint64_t ReadBlock(CheckedReader& bytes, FxDataBlock& block) {
+    const std::uint64_t size = std::min(std::uint64_t{sizeof block}, bytes.Length());
     if (size == 0) return 0;
     std::memset(&block, 0, sizeof block);
-    if (!reader.ReadAt(start, size, &block)) return 0;
+    if (!bytes.ReadAt(0, size, &block)) return 0;
     return size;
+}
+
+// A member the extract reads as its loose file would be: one the archive holds whole.
+std::optional<PackedBytes> WholeMember(const std::wstring& name) {
+    std::optional<PackedBytes> member = OpenAzpMember(name);
+    if (member && !member->Whole()) return std::nullopt;
+    return member;
 }
 
 // A block whose counts reach past its own arrays can't be used; what is wrong with it, if
@@ -123,13 +129,12 @@ bool ExtractSequenceFrames(const FxSequence& sequence, FxSequenceFrames& frames)
         ShowModuleMessage(*problem);
         return false;
     }
-    BinaryFile file;
-    if (!file.OpenForReading(AnsiToWide(name), ShareMode::DenyWrite)) {
-        ShowModuleMessage(
-            Format(L"Error %d opening file '%s'.", {static_cast<long long>(file.OpenError()), ShownName(name)}));
+    std::optional<PackedBytes> member = WholeMember(AnsiToWide(name));
+    if (!member) {
+        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(kErrorFileNotFound), ShownName(name)}));
         return false;
     }
-    const FrameFileStatus status = LoadSequenceFrames(&sequence, file, file.Length(), frames);
+    const FrameFileStatus status = LoadSequenceFrames(&sequence, member->Reader(), frames);
     if (status != FrameFileStatus::Loaded) {
         ShowFrameFileProblem(status, name);
         return false;
@@ -261,18 +266,15 @@ std::optional<std::wstring> ArchiveOutputProblem(const std::wstring& fileName) {
 }
 
 void ReadFxDataMember() {
-    BinaryFile member;
-    const std::uint32_t size = OpenAzpMember(member, kDataFileName);
-    if (size == 0) return;
-    ReadBlock(member, member.Position(), size, TheFxModule().block);
+    std::optional<PackedBytes> member = OpenAzpMember(kDataFileName);
+    if (member) ReadBlock(member->Reader(), TheFxModule().block);
 }
 
 bool ExtractFx() {
     FxDataBlock& block = TheFxModule().block;
     {
-        BinaryFile data;
-        if (!data.OpenForReading(kDataFileName, ShareMode::DenyNone)) return false;
-        if (ReadBlock(data, 0, data.Length(), block) == 0) return false;
+        std::optional<PackedBytes> data = WholeMember(kDataFileName);
+        if (!data || ReadBlock(data->Reader(), block) == 0) return false;
     }
     if (const auto problem = BlockCountProblem(block)) {
         ShowModuleMessage(*problem);
@@ -309,17 +311,14 @@ void PlanFxExtract(OutputGate& gate) {
     gate.Reserve(kTextFileName, L"the list the extract writes");
     PlanAzpExtract(gate);
     // The block that Open read from this archive; an archive without one has no frames.
-    BinaryFile data;
-    if (OpenAzpMember(data, kDataFileName) == 0) return;
-    data.Close();
+    if (!OpenAzpMember(kDataFileName)) return;
     const FxDataBlock& block = TheFxModule().block;
     for (int i = 0; i < InUseSequenceCount(block); ++i) {
         const FxSequence& sequence = block.sequences[i];
         const std::string name = SequenceName(sequence);
         if (SequenceFileNameProblem(name)) continue;  // the extract says why
-        BinaryFile member;
-        const std::uint32_t size = OpenAzpMember(member, AnsiToWide(name));
-        const int frames = size == 0 ? 0 : FrameFileFrameCount(member, size);
+        std::optional<PackedBytes> member = OpenAzpMember(AnsiToWide(name));
+        const int frames = member ? FrameFileFrameCount(member->Reader()) : 0;
         for (int f = 0; f < frames; ++f) {
             if (!gate.Plan(SequenceOwner(sequence, i), FrameImageFileName(sequence, f))) break;
         }

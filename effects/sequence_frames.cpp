@@ -106,33 +106,22 @@ const std::uint8_t* FxSequenceFrames::FramePixels(int frame) const {
     return frameData.empty() ? &nothing : frameData.data() + frameOffsets[static_cast<std::size_t>(frame)];
 }
 
-FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file, std::uint64_t available,
-                                   FxSequenceFrames& frames) {
+FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, CheckedReader& reader, FxSequenceFrames& frames) {
     frames.playing = false;
-    if (sequence == nullptr || !file.IsOpen()) return FrameFileStatus::NoSequence;
+    if (sequence == nullptr) return FrameFileStatus::NoSequence;
     frames.sequence = *sequence;
     frames.FreeFrameData();
 
-    CheckedReader reader(file);
-    const std::uint64_t start = file.Position();
-    if (start > reader.Length()) return FrameFileStatus::NotAFrameFile;
-    const std::uint64_t end = start + std::min(available, reader.Length() - start);
-    const auto inFrameFile = [end](std::uint64_t offset, std::uint64_t size) {
-        return offset <= end && size <= end - offset;
-    };
-
     FrameFileHeader header;
-    if (!inFrameFile(start, sizeof header) || !reader.ReadRecordAt(start, header)) {
-        return FrameFileStatus::NotAFrameFile;
-    }
+    if (!reader.ReadRecordAt(0, header)) return FrameFileStatus::NotAFrameFile;
     if (header.version != kFiveBitFrameVersion && header.version != kFxVersion) return FrameFileStatus::NotAFrameFile;
     if (header.dataSize < 0) return FrameFileStatus::NotAFrameFile;
     if (header.frameCount < 0 || header.frameCount > kMaxFrames) return FrameFileStatus::BadFrameCount;
 
-    const std::uint64_t offsetsAt = start + sizeof header;
+    const std::uint64_t offsetsAt = sizeof header;
     const std::uint64_t offsetBytes = sizeof(std::int32_t) * static_cast<std::uint64_t>(header.frameCount);
     std::vector<std::int32_t> offsets(static_cast<std::size_t>(header.frameCount));
-    if (!inFrameFile(offsetsAt, offsetBytes)) return FrameFileStatus::FramesOutside;
+    if (!reader.Contains(offsetsAt, offsetBytes)) return FrameFileStatus::FramesOutside;
     if (offsetBytes > 0 && !reader.ReadAt(offsetsAt, offsetBytes, offsets.data())) {
         return FrameFileStatus::FramesOutside;
     }
@@ -140,7 +129,8 @@ FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file,
     // A file that ends before its pixel data does still loads the pixels it holds; only frames
     // that reach past them are refused.
     const std::uint64_t dataAt = offsetsAt + offsetBytes;
-    const std::uint64_t held = std::min<std::uint64_t>(static_cast<std::uint64_t>(header.dataSize), end - dataAt);
+    const std::uint64_t held =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(header.dataSize), reader.Length() - dataAt);
     if (header.dataSize > 0 && held == 0) return FrameFileStatus::NotAFrameFile;
     for (int i = 0; i < header.frameCount; ++i) {
         const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
@@ -194,11 +184,9 @@ std::wstring FrameImageFileName(const FxSequence& sequence, int frame) {
                                         Number(sequence.anchors[frame].y)});
 }
 
-int FrameFileFrameCount(BinaryFile& file, std::uint64_t available) {
-    CheckedReader reader(file);
-    const std::uint64_t start = file.Position();
+int FrameFileFrameCount(CheckedReader& file) {
     FrameFileHeader header;
-    if (available < sizeof header || !reader.ReadRecordAt(start, header)) return 0;
+    if (!file.ReadRecordAt(0, header)) return 0;
     if (header.version != kFiveBitFrameVersion && header.version != kFxVersion) return 0;
     return header.frameCount < 0 || header.frameCount > kMaxFrames ? 0 : header.frameCount;
 }

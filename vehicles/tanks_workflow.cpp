@@ -22,11 +22,8 @@ std::wstring DescriptionFileName(const std::wstring& spriteName) { return sprite
 
 // Converts TEX member `index` from the archive, where it lies.
 bool ExtractTexMember(std::size_t index, const std::wstring& name) {
-    BinaryFile archive;
-    const std::uint32_t size = OpenAzpMemberAt(archive, index);
-    if (size == 0) return false;  // the archive could not be opened again
-    CheckedReader member(archive, archive.Position(), size);
-    return ExtractTexFile(name, member);
+    std::optional<PackedBytes> member = OpenAzpMemberAt(index);
+    return member && ExtractTexFile(name, member->Reader());
 }
 
 }  // namespace
@@ -45,9 +42,8 @@ void PlanVehicleExtract(OutputGate& gate) {
         const OutputOwner owner = AzpMemberOwner(i);
         switch (KindOfVehicleMember(owner.name)) {
             case VehicleMemberKind::Tex: {
-                BinaryFile member;
-                const std::uint32_t size = OpenAzpMemberAt(member, i);
-                const int images = size == 0 ? 0 : TexImageCountOf(member, size);
+                std::optional<PackedBytes> member = OpenAzpMemberAt(i);
+                const int images = member ? TexImageCountOf(member->Reader()) : 0;
                 for (int k = 0; k < images; ++k) {
                     if (!gate.Plan(owner, TexImageFileName(owner.name, k))) break;
                 }

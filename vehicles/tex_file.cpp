@@ -272,10 +272,9 @@ int TexImageCount(const TexHeader& header) {
     return header.imageOffset[1] == header.imageOffset[0] ? 1 : kMaxTexImages;
 }
 
-int TexImageCountOf(BinaryFile& file, std::uint64_t available) {
-    CheckedReader reader(file);
+int TexImageCountOf(CheckedReader& file) {
     TexHeader header{};
-    if (available < sizeof header || !reader.ReadRecordAt(file.Position(), header)) return 0;
+    if (!file.ReadRecordAt(0, header)) return 0;
     return TexImageCount(header);
 }
 

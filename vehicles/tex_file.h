@@ -14,7 +14,6 @@
 // "TEXDATA.TXT" in the current folder, and builds the TEX file again from them.
 namespace tarnwick {
 
-class BinaryFile;
 class CheckedReader;
 
 inline constexpr int kMaxTexImages = 17;
@@ -68,9 +67,8 @@ bool IsTexMemberName(std::wstring_view name);
 
 // 1 when the first two image offsets are equal, 17 otherwise.
 int TexImageCount(const TexHeader& header);
-// The image count of the TEX file that starts at the current position of `file` (at most
-// `available` bytes): 0 when it is shorter than a header.
-int TexImageCountOf(BinaryFile& file, std::uint64_t available);
+// The image count of the TEX file that `file` reads: 0 when it is shorter than a header.
+int TexImageCountOf(CheckedReader& file);
 
 // The TGA file of image `index` of the TEX file `texName`: the name without its ".tex" (up to
 // the first ".tex", letter case ignored), then "_%03d.tga".

@@ -214,10 +214,13 @@ TEST_F(FxDataTest, AShortBlockLeavesTheRestZero) {
     EXPECT_EQ(SequenceName(Block().sequences[0]), "");
     EXPECT_EQ(Block().sequences[0].rate, 0);
 
-    // The same for the loose file that Extract reads.
+    // The same for the member that Extract reads where it lies; the loose file the unpack
+    // wrote beside it is not read again.
+    const Bytes emptyBlock = ByteWriter().I32(970).I32(0).I32(0).Data();
     ASSERT_TRUE(OpenArchive(EffectsMembers(TwoSequences())));
+    ASSERT_TRUE(OpenArchive({{"FXData.fx", emptyBlock}, {"Noise.bin", Bytes(4000, 0x77)}}));
     ASSERT_TRUE(ExtractAzpArchive());
-    WriteFileBytes(folder.Path() / "FXData.fx", ByteWriter().I32(970).I32(0).I32(0).Data());
+    WriteFileBytes(folder.Path() / "FXData.fx", FxDataBytes(TwoSequences()));
     ASSERT_TRUE(ExtractFx());
     EXPECT_EQ(Block().sequences[0].rate, 0);
     EXPECT_EQ(ReadFileText(folder.Path() / "FXDATA.TXT"), "0\r\n0\r\n");
