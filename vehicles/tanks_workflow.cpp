@@ -26,6 +26,16 @@ bool ExtractTexMember(std::size_t index, const std::wstring& name) {
     return member && ExtractTexFile(name, member->Reader());
 }
 
+// Converts sprite member `index` from the archive, where it lies.
+bool ExtractSpriteMemberAt(std::size_t index, const std::wstring& name) {
+    const PackingList& list = ThePackingList();
+    const PackingListEntry& entry = list.entries[index];
+    return ExtractSpriteMember(name, list.packedFilePath, entry.offset, entry.size);
+}
+
+// The members the extract converts, which it reads from the archive.
+bool IsConvertedMemberName(std::wstring_view name) { return KindOfVehicleMember(name) != VehicleMemberKind::Other; }
+
 }  // namespace
 
 VehicleMemberKind KindOfVehicleMember(std::wstring_view name) {
@@ -60,10 +70,10 @@ void PlanVehicleExtract(OutputGate& gate) {
 
 bool UnpackVehicleArchive() {
     DeleteFileByName(kTexManifestName);  // that there is none is no error
-    // A TEX member is converted from the archive, so its bytes are written out only where the
-    // extract stops before it: copied out only to be read back and deleted, they took a third
-    // of an extract's time.
-    if (ExtractAzpArchive(IsTexMemberName)) return true;
+    // A TEX or sprite member is converted from the archive, so its bytes are written out only
+    // where the extract stops before it: copied out only to be read back and deleted, the
+    // textures took a third of an extract's time.
+    if (ExtractAzpArchive(IsConvertedMemberName)) return true;
     UnpackLeftMembers(0);
     return false;
 }
@@ -81,7 +91,7 @@ StepResult ConvertVehicleMembers() {
                 DeleteFileByName(TheTexFile().currentTexName);
                 break;
             case VehicleMemberKind::Sprite:
-                if (!ExtractSpriteFile(name)) return StepResult::Failure(L"Error extracting SPR files");
+                if (!ExtractSpriteMemberAt(index, name)) return StepResult::Failure(L"Error extracting SPR files");
                 DeleteFileByName(TheSpriteStore().spriteFileName);
                 break;
             case VehicleMemberKind::Other:
