@@ -213,23 +213,53 @@ StepResult ForEachPackedMember(const wchar_t* what,
     return StepResult::Success();
 }
 
-bool ReloadPackingList() {
-    PackingList& list = ThePackingList();
-    const BankSettings& settings = kAzpFormat.settings;
-    if (list.manifestPath.empty()) list.manifestPath = settings.manifestName;
-    list.entries.clear();
-    TextFile manifest;
-    if (!bank_skeleton::OpenManifest(settings, list.manifestPath, manifest)) return false;
-    const std::int32_t count = ReadManifestCount(manifest, settings.countLimit);
-    std::vector<PackingListEntry> entries;
+namespace {
+
+// Calls `take` with the member name of each of the manifest's lines, trimmed as a rebuild
+// packs them; false when a line the count promises is missing or `take` refuses a name.
+bool ForEachManifestName(TextFile& manifest, const std::function<bool(const std::string& name)>& take) {
+    const std::int32_t count = ReadManifestCount(manifest, kAzpFormat.settings.countLimit);
     std::string line;
     for (std::int32_t i = 0; i < count; ++i) {
-        PackingListEntry entry{};
-        if (!manifest.ReadLine(line) || !SetEntryNameField(settings, entry.name, Trim(line))) return false;
-        entries.push_back(entry);
+        if (!manifest.ReadLine(line) || !take(Trim(line))) return false;
     }
+    return true;
+}
+
+std::wstring ManifestPath(const PackingList& list) {
+    return list.manifestPath.empty() ? std::wstring(kAzpFormat.settings.manifestName) : list.manifestPath;
+}
+
+}  // namespace
+
+bool ReloadPackingList() {
+    PackingList& list = ThePackingList();
+    list.manifestPath = ManifestPath(list);
+    list.entries.clear();
+    TextFile manifest;
+    if (!bank_skeleton::OpenManifest(kAzpFormat.settings, list.manifestPath, manifest)) return false;
+    std::vector<PackingListEntry> entries;
+    const bool read = ForEachManifestName(manifest, [&entries](const std::string& name) {
+        PackingListEntry entry{};
+        if (!SetEntryNameField(kAzpFormat.settings, entry.name, name)) return false;
+        entries.push_back(entry);
+        return true;
+    });
+    if (!read) return false;
     list.entries = std::move(entries);
-    return count > 0;
+    return !list.entries.empty();
+}
+
+std::optional<std::vector<std::wstring>> ReadAzpManifestNames() {
+    TextFile manifest;
+    if (!manifest.OpenForReading(ManifestPath(ThePackingList()), ShareMode::DenyNone)) return std::nullopt;
+    std::vector<std::wstring> names;
+    const bool read = ForEachManifestName(manifest, [&names](const std::string& name) {
+        names.push_back(AnsiToWide(name));
+        return true;
+    });
+    if (!read) return std::nullopt;
+    return names;
 }
 
 }  // namespace tarnwick

@@ -76,6 +76,9 @@ StepResult ForEachPackedMember(const wchar_t* what,
 
 // Reads the member names again from the manifest; offsets and sizes become 0.
 bool ReloadPackingList();
+// The member names the manifest lists, as a rebuild would pack them; nothing, without a
+// message, when it can't be read whole. The packing list stays as it is.
+std::optional<std::vector<std::wstring>> ReadAzpManifestNames();
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
 void SetArchivePath(const std::wstring& path);
 

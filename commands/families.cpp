@@ -116,10 +116,11 @@ std::vector<MemberFacts> PackingListFacts() {
     std::vector<MemberFacts> facts;
     const PackingList& list = ThePackingList();
     MemberDigests digests(list.packedFilePath);
+    const FxSequenceIndex sequences(TheFxModule().block);
     for (const PackingListEntry& entry : list.entries) {
         MemberFacts member{.facts = {{"bytes", Fact(entry.size)}}, .digest = digests.Of(entry.offset, entry.size)};
         // An effect sequence member carries its frames and rate in the effect data block.
-        if (const FxSequence* sequence = FindFxSequence(AnsiToWide(EntryName(entry)))) {
+        if (const FxSequence* sequence = sequences.Find(AnsiToWide(EntryName(entry)))) {
             member.facts.push_back({"frames", sequence->frameCount});
             member.facts.push_back({"rate", sequence->rate});
         }

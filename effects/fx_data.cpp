@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 #include "archive/packing_list.h"
 #include "effects/fx_module.h"
@@ -225,6 +227,32 @@ bool ParseFxText(TextFile& text, const std::string& firstLine, FxDataBlock& bloc
     return true;
 }
 
+// A member of the archive named like a frame image of a sequence would be found by the rebuild
+// as that frame's image, its picture packed as the frame. False, after naming both, when the
+// manifest lists one.
+bool NoMemberIsAFrameImage(const FxDataBlock& block) {
+    const std::optional<std::vector<std::wstring>> members = ReadAzpManifestNames();
+    if (!members) return true;  // the archive's rebuild says why it can't read them
+    std::unordered_map<std::wstring, std::pair<int, int>> frames;  // frame key: sequence and frame
+    for (int i = 0; i < InUseSequenceCount(block); ++i) {
+        const FxSequence& sequence = block.sequences[i];
+        const std::string name = SequenceName(sequence);
+        for (int f = 0; f < std::clamp(sequence.frameCount, 0, kMaxFrames); ++f) frames.try_emplace(FrameKey(name, f), i, f);
+    }
+    for (const std::wstring& member : *members) {
+        for (const std::wstring& key : FrameKeysOf(member)) {
+            const auto found = frames.find(key);
+            if (found == frames.end()) continue;
+            const auto [sequence, frame] = found->second;
+            ShowModuleMessage(Format(L"The member '%s' in AZPDATA.TXT is named like an image of frame %d of the sequence "
+                                     L"'%s', so nothing was rebuilt: it would be packed as that frame.",
+                                     {ShownName(member), Number(frame), ShownName(SequenceName(block.sequences[sequence]))}));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int InUseSequenceCount(const FxDataBlock& block) { return std::clamp(block.sequenceCount, 0, kMaxSequences); }
@@ -343,6 +371,7 @@ bool RebuildFx() {
         const std::wstring name = AnsiToWide(SequenceName(block.sequences[i]));
         if (!names.Add(name, name)) return false;
     }
+    if (!NoMemberIsAFrameImage(block)) return false;
     FrameImages images;
     images.Build();
     FxSequenceFrames frames;
@@ -398,6 +427,17 @@ FxSequence* FindFxSequence(const std::wstring& name) {
         if (EqualsIgnoringCase(AnsiToWide(SequenceName(block.sequences[i])), name)) return &block.sequences[i];
     }
     return nullptr;
+}
+
+FxSequenceIndex::FxSequenceIndex(FxDataBlock& block) : block_(block) {
+    for (int i = 0; i < InUseSequenceCount(block); ++i) names_.Add(AnsiToWide(SequenceName(block.sequences[i])));
+}
+
+FxSequence* FxSequenceIndex::Find(const std::wstring& name) const {
+    if (name.empty()) return nullptr;
+    FoldedNames::Id first = ~FoldedNames::Id{0};
+    names_.ForEachMatch(name, [&first](FoldedNames::Id id) { first = std::min(first, id); });
+    return first == ~FoldedNames::Id{0} ? nullptr : &block_.sequences[first];
 }
 
 }  // namespace tarnwick

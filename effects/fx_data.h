@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/folded_names.h"
+
 // The effect data block "FXData.fx", a member of the effects archive that describes every
 // effect and every animation sequence, and its plain-text form "FXDATA.TXT". Each sequence
 // keeps its frames in a member of its own, named after it (sequence_frames.h).
@@ -122,5 +124,19 @@ void DeleteFxMemberFiles();
 // The in-use sequence whose name equals `name` ignoring letter case, the first one in record
 // order; null for an empty name or when there is none.
 FxSequence* FindFxSequence(const std::wstring& name);
+
+// The in-use sequences of a block by name, letter case ignored, for a lookup of every member
+// of an archive: each costs a look in a hash table, not a pass over the sequences. Valid while
+// the block's names stay as they were.
+class FxSequenceIndex {
+public:
+    explicit FxSequenceIndex(FxDataBlock& block);
+    // What FindFxSequence gives for `name`.
+    FxSequence* Find(const std::wstring& name) const;
+
+private:
+    FxDataBlock& block_;
+    FoldedNames names_;  // each in-use sequence's, numbered as its record
+};
 
 }  // namespace tarnwick

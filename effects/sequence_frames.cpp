@@ -52,11 +52,6 @@ void ExpandSixteenBitPixels(const std::uint8_t* from, std::size_t count, std::ui
     }
 }
 
-// The index key of a frame: the start "NAME_i_" that its images' names share.
-std::wstring FrameKey(const std::string& sequenceName, int frame) {
-    return FoldedName(Format(L"%hs_%d_", {sequenceName, Number(frame)}));
-}
-
 bool LowerName(const std::wstring& a, const std::wstring& b) {
     const std::wstring foldedA = FoldedName(a);
     const std::wstring foldedB = FoldedName(b);
@@ -191,15 +186,26 @@ int FrameFileFrameCount(CheckedReader& file) {
     return header.frameCount < 0 || header.frameCount > kMaxFrames ? 0 : header.frameCount;
 }
 
+std::wstring FrameKey(const std::string& sequenceName, int frame) {
+    return FoldedName(Format(L"%hs_%d_", {sequenceName, Number(frame)}));
+}
+
+std::vector<std::wstring> FrameKeysOf(const std::wstring& fileName) {
+    std::vector<std::wstring> keys;
+    const std::wstring folded = FoldedName(fileName);
+    // Every start of the name that ends in "_" and leaves a rest of the form "*_*.tga" is the
+    // "NAME_i_" of a frame this image matches.
+    for (std::size_t at = folded.find(L'_'); at != std::wstring::npos; at = folded.find(L'_', at + 1)) {
+        if (WildcardMatch(L"*_*.tga", folded.substr(at + 1))) keys.push_back(folded.substr(0, at + 1));
+    }
+    return keys;
+}
+
 void FrameImages::Build() {
     lowest_.clear();
     for (const std::wstring& fileName : FindFiles(L"*.tga")) {
-        const std::wstring folded = FoldedName(fileName);
-        // Every start of the name that ends in "_" and leaves a rest of the form "*_*.tga" is
-        // the "NAME_i_" of a frame this image matches.
-        for (std::size_t at = folded.find(L'_'); at != std::wstring::npos; at = folded.find(L'_', at + 1)) {
-            if (!WildcardMatch(L"*_*.tga", folded.substr(at + 1))) continue;
-            const auto [entry, added] = lowest_.try_emplace(folded.substr(0, at + 1), fileName);
+        for (std::wstring& key : FrameKeysOf(fileName)) {
+            const auto [entry, added] = lowest_.try_emplace(std::move(key), fileName);
             if (!added && LowerName(fileName, entry->second)) entry->second = fileName;
         }
     }

@@ -75,6 +75,13 @@ std::wstring FrameImageFileName(const FxSequence& sequence, int frame);
 // sequence can hold.
 int FrameFileFrameCount(CheckedReader& file);
 
+// The key of frame `frame` of a sequence: the start "NAME_i_" that the names of its images
+// share, letter case folded.
+std::wstring FrameKey(const std::string& sequenceName, int frame);
+// The keys of every frame whose image the file `fileName` would be, as FrameImages finds them:
+// each start of the name that ends in "_" and leaves a rest of the form "*_*.tga".
+std::vector<std::wstring> FrameKeysOf(const std::wstring& fileName);
+
 // The frame images of the current folder, listed once per rebuild: for a sequence name and a
 // frame number, the image that the pattern "NAME_i_*_*.tga" finds, ignoring letter case. When
 // several match, the lowest name ignoring case is taken. Their pixels are read one image at a

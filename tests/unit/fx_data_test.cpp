@@ -9,6 +9,7 @@
 #include "archive/packing_list.h"
 #include "effects/fx_data.h"
 #include "effects/fx_module.h"
+#include "formats/manifest_fields.h"
 #include "platform/file_error.h"
 #include "platform/text.h"
 #include "tests/unit/fx_test_fixture.h"
@@ -327,6 +328,27 @@ TEST_F(FxDataTest, FindFxSequenceIgnoresLetterCaseAndLooksOnlyAtSequencesInUse) 
     EXPECT_EQ(FindFxSequence(L"A.B"), nullptr);
     TheFxModule().block.sequenceCount = 100000;  // as a damaged block may say
     EXPECT_EQ(FindFxSequence(L"NOT.THERE"), nullptr);
+}
+
+// The index gives what FindFxSequence gives, for every name: the first in record order of
+// several that meet ignoring letter case, none for an empty name or one past the count.
+TEST_F(FxDataTest, TheSequenceIndexFindsWhatFindFxSequenceFinds) {
+    ASSERT_TRUE(OpenArchive(EffectsMembers(TwoSequences())));
+    FxDataBlock& block = TheFxModule().block;
+    SetNameField(block.sequences[2].name, "Boom.Seq");
+    SetNameField(block.sequences[3].name, "");
+    SetNameField(block.sequences[4].name, "LATE.SEQ");
+    const std::wstring names[] = {L"boom.seq", L"BOOM.SEQ", L"a.b", L"A.B", L"", L"FXData.fx", L"late.seq", L"NOT.THERE"};
+    for (const int count : {0, 1, 2, 4, 100000}) {
+        block.sequenceCount = count;
+        const FxSequenceIndex index(block);
+        for (const std::wstring& name : names) {
+            SCOPED_TRACE(WideToUtf8(name) + " of " + std::to_string(count));
+            EXPECT_EQ(index.Find(name), FindFxSequence(name));
+        }
+    }
+    block.sequenceCount = 4;
+    EXPECT_EQ(FxSequenceIndex(block).Find(L"BOOM.seq"), &block.sequences[0]);
 }
 
 }  // namespace
