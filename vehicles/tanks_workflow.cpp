@@ -138,10 +138,16 @@ StepResult RebuildVehicleMembers() {
     // The member files are made only to be packed; the archive packed from them next is the
     // file that is synced.
     const UnsyncedCommitScope unsynced;
-    return ForEachPackedMember(L"Converting", [](std::size_t, const std::wstring& name) {
+    std::vector<std::wstring> textures;
+    for (const PackingListEntry& entry : ThePackingList().entries) {
+        const std::wstring name = AnsiToWide(EntryName(entry));
+        if (KindOfVehicleMember(name) == VehicleMemberKind::Tex) textures.push_back(name);
+    }
+    TexManifest manifest(textures);
+    return ForEachPackedMember(L"Converting", [&manifest](std::size_t, const std::wstring& name) {
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!RebuildTexFile(name)) return StepResult::Failure(L"Error rebuilding TEX file " + ShownName(name));
+                if (!RebuildTexFile(name, manifest)) return StepResult::Failure(L"Error rebuilding TEX file " + ShownName(name));
                 break;
             case VehicleMemberKind::Sprite: {
                 const std::wstring path = JoinPath(CurrentFolder(), name);

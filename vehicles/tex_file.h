@@ -4,9 +4,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "imaging/tga_image.h"
+#include "platform/text_file.h"
 
 // TEX files: the images of one vehicle texture set, one image or seventeen, each with two
 // reference points, as a 484-byte header followed by the raw pixels. The module converts one
@@ -98,10 +101,35 @@ bool ExtractTexFile(const std::wstring& name);
 // its archive, where it lies.
 bool ExtractTexFile(const std::wstring& name, CheckedReader& bytes);
 
+// "TEXDATA.TXT" as a rebuild of TEX files reads it: opened once, and the block of each of them
+// found in one pass over it. Read from the top for each TEX file, it cost a rebuild of 16,000
+// members time in the square of them.
+class TexManifest {
+public:
+    // The TEX files whose blocks will be asked for.
+    explicit TexManifest(const std::vector<std::wstring>& names);
+
+    // Opens the manifest and finds each block, the first time; false, after "Could not open
+    // TEXDATA.TXT.", when it can't be opened.
+    bool Open();
+    // Reads on from the first line that is `name` ignoring letter case, handing that line out;
+    // false when there is none.
+    bool SeekToBlock(const std::wstring& name, std::string& nameLine);
+    TextFile& File() { return file_; }
+
+private:
+    static constexpr std::uint64_t kNotFound = UINT64_MAX;
+    TextFile file_;
+    std::unordered_map<std::wstring, std::uint64_t> blocks_;  // folded name: where its line starts
+    std::unordered_set<std::size_t> lengths_;  // of the names
+};
+
 // Builds the TEX file `name` from its block in "TEXDATA.TXT" and its TGA files, under the
 // name as the manifest writes it. The file there is replaced only when the new one was written
 // whole.
 bool RebuildTexFile(const std::wstring& name);
+// The same, with the block found in `manifest`.
+bool RebuildTexFile(const std::wstring& name, TexManifest& manifest);
 
 // Writes the module's images under the current TEX name, with offsets and file size worked
 // out from them.
