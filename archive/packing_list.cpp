@@ -192,6 +192,19 @@ std::optional<PackedBytes> OpenAzpMember(const std::wstring& name) {
     return std::nullopt;
 }
 
+AzpMemberNames::AzpMemberNames() {
+    const std::vector<PackingListEntry>& entries = ThePackingList().entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (HasPlace(entries[i])) first_.try_emplace(AsciiFoldedName(AnsiToWide(EntryName(entries[i]))), i);
+    }
+}
+
+std::optional<PackedBytes> AzpMemberNames::Open(const std::wstring& name) const {
+    const auto found = first_.find(AsciiFoldedName(name));
+    if (found == first_.end()) return std::nullopt;
+    return MemberBytes(ThePackingList().entries[found->second]);
+}
+
 std::optional<PackedBytes> OpenAzpMemberAt(std::size_t index) {
     const PackingList& list = ThePackingList();
     if (index >= list.entries.size()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/output_gate.h"
@@ -61,10 +62,21 @@ void PlanAzpExtract(OutputGate& gate);
 // of `otherLists`, the lists of the family's own beside the archive.
 bool RebuildAzpArchive();
 bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
-// The bytes of the first member named `name` (letter case ignored) where they lie in the
-// archive, which the command opens once for all its reads; nothing when there is no such
+// The bytes of the first member named `name` (the case of A to Z ignored) where they lie in
+// the archive, which the command opens once for all its reads; nothing when there is no such
 // member, it is empty or the archive can't be opened.
 std::optional<PackedBytes> OpenAzpMember(const std::wstring& name);
+// The members of the packing list by name, for finding many of them: each costs a look in a
+// hash table, not a pass over the members. Valid while the packing list stays as it is.
+class AzpMemberNames {
+public:
+    AzpMemberNames();
+    // What OpenAzpMember gives for `name`.
+    std::optional<PackedBytes> Open(const std::wstring& name) const;
+
+private:
+    std::unordered_map<std::wstring, std::size_t> first_;  // folded name: the first member of it with a place
+};
 // The same for member `index` of the packing list.
 std::optional<PackedBytes> OpenAzpMemberAt(std::size_t index);
 // The owner of member `index`'s loose file in the output gate of an extract.

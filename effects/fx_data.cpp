@@ -45,8 +45,8 @@ std::uint64_t ReadBlock(CheckedReader& bytes, FxDataBlock& block) {
 }
 
 // A member the extract reads as its loose file would be: one the archive holds whole.
-std::optional<PackedBytes> WholeMember(const std::wstring& name) {
-    std::optional<PackedBytes> member = OpenAzpMember(name);
+std::optional<PackedBytes> WholeMember(const AzpMemberNames& members, const std::wstring& name) {
+    std::optional<PackedBytes> member = members.Open(name);
     if (member && !member->Whole()) return std::nullopt;
     return member;
 }
@@ -125,13 +125,13 @@ OutputOwner SequenceOwner(const FxSequence& sequence, int index) {
 }
 
 // Writes the frame images of one sequence from its frame file; false when any is missing.
-bool ExtractSequenceFrames(const FxSequence& sequence, FxSequenceFrames& frames) {
+bool ExtractSequenceFrames(const AzpMemberNames& members, const FxSequence& sequence, FxSequenceFrames& frames) {
     const std::string name = SequenceName(sequence);
     if (const auto problem = SequenceFileNameProblem(name)) {
         ShowModuleMessage(*problem);
         return false;
     }
-    std::optional<PackedBytes> member = WholeMember(AnsiToWide(name));
+    std::optional<PackedBytes> member = WholeMember(members, AnsiToWide(name));
     if (!member) {
         ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(kErrorFileNotFound), ShownName(name)}));
         return false;
@@ -300,8 +300,9 @@ void ReadFxDataMember() {
 
 bool ExtractFx() {
     FxDataBlock& block = TheFxModule().block;
+    const AzpMemberNames members;
     {
-        std::optional<PackedBytes> data = WholeMember(kDataFileName);
+        std::optional<PackedBytes> data = WholeMember(members, kDataFileName);
         if (!data || ReadBlock(data->Reader(), block) == 0) return false;
     }
     if (const auto problem = BlockCountProblem(block)) {
@@ -328,7 +329,7 @@ bool ExtractFx() {
         const FxSequence& sequence = block.sequences[i];
         text.Write(SequenceLine(sequence));
         const OutputOwnerScope owner(SequenceOwner(sequence, i));
-        if (!IsOutputOwnerRefused() && !ExtractSequenceFrames(sequence, frames)) extracted = false;
+        if (!IsOutputOwnerRefused() && !ExtractSequenceFrames(members, sequence, frames)) extracted = false;
         Ui().Progress(L"Extracting frames", i + 1, block.sequenceCount);
     }
     text.Close();
@@ -339,13 +340,14 @@ void PlanFxExtract(OutputGate& gate) {
     gate.Reserve(kTextFileName, L"the list the extract writes");
     PlanAzpExtract(gate);
     // The block that Open read from this archive; an archive without one has no frames.
-    if (!OpenAzpMember(kDataFileName)) return;
+    const AzpMemberNames members;
+    if (!members.Open(kDataFileName)) return;
     const FxDataBlock& block = TheFxModule().block;
     for (int i = 0; i < InUseSequenceCount(block); ++i) {
         const FxSequence& sequence = block.sequences[i];
         const std::string name = SequenceName(sequence);
         if (SequenceFileNameProblem(name)) continue;  // the extract says why
-        std::optional<PackedBytes> member = OpenAzpMember(AnsiToWide(name));
+        std::optional<PackedBytes> member = members.Open(AnsiToWide(name));
         const int frames = member ? FrameFileFrameCount(member->Reader()) : 0;
         for (int f = 0; f < frames; ++f) {
             if (!gate.Plan(SequenceOwner(sequence, i), FrameImageFileName(sequence, f))) break;

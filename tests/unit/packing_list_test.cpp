@@ -317,8 +317,16 @@ TEST_F(PackingListTest, OpenAzpMemberFindsTheFirstMatchIgnoringTheCaseOfAToZ) {
         {L"fxdata.FX", "first"}, {L"FXDATA.FX", "first"}, {L"zero.bin", "tw"},
         {L"CAF\xC9", ""},        {L"caf\xE9", "f"},       {L"missing", ""},
     };
+    const AzpMemberNames members;
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.name));
+        std::optional<PackedBytes> indexed = members.Open(c.name);
+        ASSERT_EQ(indexed.has_value(), !c.bytes.empty()) << "the index finds what a pass over the members finds";
+        if (indexed) {
+            std::vector<std::uint8_t> bytes;
+            EXPECT_TRUE(indexed->Reader().ReadBytesAt(0, indexed->Reader().Length(), bytes));
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+        }
         std::optional<PackedBytes> member = OpenAzpMember(c.name);
         EXPECT_EQ(member.has_value(), !c.bytes.empty());
         if (!member) continue;
