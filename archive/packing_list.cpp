@@ -172,9 +172,9 @@ bool ExtractAzpArchive(MemberPicker leftInArchive) {
 
 void UnpackLeftMembers(std::size_t from) {
     const PackingList& list = ThePackingList();
-    BinaryFile archive;
-    if (!archive.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) return;
-    CheckedReader reader(archive);
+    const std::shared_ptr<BinaryFile> archive = OpenPackedFileForCommand(list.packedFilePath);
+    if (!archive->IsOpen()) return;
+    CheckedReader reader(*archive);
     OutputGateScope gateScope;
     for (const std::size_t index : TheLeftMembers().made) {
         if (index < from || index >= list.entries.size()) continue;
@@ -202,26 +202,45 @@ bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists) {
     return RebuildBank(kAzpFormat, ThePackingList(), otherLists);
 }
 
-std::uint32_t OpenAzpMember(BinaryFile& file, const std::wstring& name) {
-    const PackingList& list = ThePackingList();
-    for (const PackingListEntry& entry : list.entries) {
-        if (!EqualsIgnoringAsciiCase(AnsiToWide(EntryName(entry)), name)) continue;
-        if (entry.offset != 0 && file.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) {
-            file.Seek(entry.offset);
-            return entry.size;
-        }
-        file.Close();
-    }
-    return 0;
+namespace {
+
+// An offset of 0 is never a member's: it is where the count lies, and a packing list read
+// back from its manifest has no offsets yet.
+bool HasPlace(const PackingListEntry& entry) { return entry.offset != 0; }
+
+std::optional<PackedBytes> MemberBytes(const PackingListEntry& entry) {
+    if (!HasPlace(entry) || entry.size == 0) return std::nullopt;
+    std::shared_ptr<BinaryFile> archive = OpenPackedFileForCommand(ThePackingList().packedFilePath);
+    if (!archive->IsOpen()) return std::nullopt;
+    return PackedBytes(std::move(archive), entry.offset, entry.size);
 }
 
-std::uint32_t OpenAzpMemberAt(BinaryFile& file, std::size_t index) {
+}  // namespace
+
+std::optional<PackedBytes> OpenAzpMember(const std::wstring& name) {
+    for (const PackingListEntry& entry : ThePackingList().entries) {
+        if (HasPlace(entry) && EqualsIgnoringAsciiCase(AnsiToWide(EntryName(entry)), name)) return MemberBytes(entry);
+    }
+    return std::nullopt;
+}
+
+AzpMemberNames::AzpMemberNames() {
+    const std::vector<PackingListEntry>& entries = ThePackingList().entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (HasPlace(entries[i])) first_.try_emplace(AsciiFoldedName(AnsiToWide(EntryName(entries[i]))), i);
+    }
+}
+
+std::optional<PackedBytes> AzpMemberNames::Open(const std::wstring& name) const {
+    const auto found = first_.find(AsciiFoldedName(name));
+    if (found == first_.end()) return std::nullopt;
+    return MemberBytes(ThePackingList().entries[found->second]);
+}
+
+std::optional<PackedBytes> OpenAzpMemberAt(std::size_t index) {
     const PackingList& list = ThePackingList();
-    if (index >= list.entries.size()) return 0;
-    const PackingListEntry& entry = list.entries[index];
-    if (entry.offset == 0 || !file.OpenForReading(list.packedFilePath, ShareMode::DenyNone)) return 0;
-    file.Seek(entry.offset);
-    return entry.size;
+    if (index >= list.entries.size()) return std::nullopt;
+    return MemberBytes(list.entries[index]);
 }
 
 OutputOwner AzpMemberOwner(std::size_t index) { return BankEntryOwner(kAzpFormat, ThePackingList(), index); }
@@ -239,23 +258,53 @@ StepResult ForEachPackedMember(const wchar_t* what,
     return StepResult::Success();
 }
 
-bool ReloadPackingList() {
-    PackingList& list = ThePackingList();
-    const BankSettings& settings = kAzpFormat.settings;
-    if (list.manifestPath.empty()) list.manifestPath = settings.manifestName;
-    list.entries.clear();
-    TextFile manifest;
-    if (!bank_skeleton::OpenManifest(settings, list.manifestPath, manifest)) return false;
-    const std::int32_t count = ReadManifestCount(manifest, settings.countLimit);
-    std::vector<PackingListEntry> entries;
+namespace {
+
+// Calls `take` with the member name of each of the manifest's lines, trimmed as a rebuild
+// packs them; false when a line the count promises is missing or `take` refuses a name.
+bool ForEachManifestName(TextFile& manifest, const std::function<bool(const std::string& name)>& take) {
+    const std::int32_t count = ReadManifestCount(manifest, kAzpFormat.settings.countLimit);
     std::string line;
     for (std::int32_t i = 0; i < count; ++i) {
-        PackingListEntry entry{};
-        if (!manifest.ReadLine(line) || !SetEntryNameField(settings, entry.name, Trim(line))) return false;
-        entries.push_back(entry);
+        if (!manifest.ReadLine(line) || !take(Trim(line))) return false;
     }
+    return true;
+}
+
+std::wstring ManifestPath(const PackingList& list) {
+    return list.manifestPath.empty() ? std::wstring(kAzpFormat.settings.manifestName) : list.manifestPath;
+}
+
+}  // namespace
+
+bool ReloadPackingList() {
+    PackingList& list = ThePackingList();
+    list.manifestPath = ManifestPath(list);
+    list.entries.clear();
+    TextFile manifest;
+    if (!bank_skeleton::OpenManifest(kAzpFormat.settings, list.manifestPath, manifest)) return false;
+    std::vector<PackingListEntry> entries;
+    const bool read = ForEachManifestName(manifest, [&entries](const std::string& name) {
+        PackingListEntry entry{};
+        if (!SetEntryNameField(kAzpFormat.settings, entry.name, name)) return false;
+        entries.push_back(entry);
+        return true;
+    });
+    if (!read) return false;
     list.entries = std::move(entries);
-    return count > 0;
+    return !list.entries.empty();
+}
+
+std::optional<std::vector<std::wstring>> ReadAzpManifestNames() {
+    TextFile manifest;
+    if (!manifest.OpenForReading(ManifestPath(ThePackingList()), ShareMode::DenyNone)) return std::nullopt;
+    std::vector<std::wstring> names;
+    const bool read = ForEachManifestName(manifest, [&names](const std::string& name) {
+        names.push_back(AnsiToWide(name));
+        return true;
+    });
+    if (!read) return std::nullopt;
+    return names;
 }
 
 }  // namespace tarnwick

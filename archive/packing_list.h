@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/bake_result.h"
 #include "formats/output_gate.h"
+#include "formats/packed_file_scope.h"
 #include "formats/step_result.h"
 
 #include "platform/binary_file.h"
@@ -65,12 +68,23 @@ bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
 BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source);
 // Writes the loose file of member `index` in the current folder, as an extract does.
 bool ExtractAzpMember(std::size_t index);
-// Opens `file` on the archive at the first member named `name` (letter case ignored) and
-// returns the member's size; 0 when there is no such member or it can't be opened.
-std::uint32_t OpenAzpMember(BinaryFile& file, const std::wstring& name);
-// Opens `file` on the archive at member `index` of the packing list and returns its size; 0
-// when there is no such member or it can't be opened.
-std::uint32_t OpenAzpMemberAt(BinaryFile& file, std::size_t index);
+// The bytes of the first member named `name` (the case of A to Z ignored) where they lie in
+// the archive, which the command opens once for all its reads; nothing when there is no such
+// member, it is empty or the archive can't be opened.
+std::optional<PackedBytes> OpenAzpMember(const std::wstring& name);
+// The members of the packing list by name, for finding many of them: each costs a look in a
+// hash table, not a pass over the members. Valid while the packing list stays as it is.
+class AzpMemberNames {
+public:
+    AzpMemberNames();
+    // What OpenAzpMember gives for `name`.
+    std::optional<PackedBytes> Open(const std::wstring& name) const;
+
+private:
+    std::unordered_map<std::wstring, std::size_t> first_;  // folded name: the first member of it with a place
+};
+// The same for member `index` of the packing list.
+std::optional<PackedBytes> OpenAzpMemberAt(std::size_t index);
 // The owner of member `index`'s loose file in the output gate of an extract.
 OutputOwner AzpMemberOwner(std::size_t index);
 // Calls `memberStep` with each member's index and name, in packing-list order, and reports
@@ -80,6 +94,9 @@ StepResult ForEachPackedMember(const wchar_t* what,
 
 // Reads the member names again from the manifest; offsets and sizes become 0.
 bool ReloadPackingList();
+// The member names the manifest lists, as a rebuild would pack them; nothing, without a
+// message, when it can't be read whole. The packing list stays as it is.
+std::optional<std::vector<std::wstring>> ReadAzpManifestNames();
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
 void SetArchivePath(const std::wstring& path);
 

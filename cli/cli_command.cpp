@@ -4,6 +4,7 @@
 #include "commands/family_commands.h"
 #include "commands/family_for_file.h"
 #include "commands/member_commands.h"
+#include "formats/packed_file_scope.h"
 #include "platform/console_ui.h"
 #include "platform/error_report.h"
 #include "platform/folder.h"
@@ -194,6 +195,8 @@ bool PrintText(const std::string& text, std::FILE* out, const wchar_t* what) {
 }
 
 bool RunRequest(const Request& request, std::FILE* out, bool& identical) {
+    // One command, one open of the packed file for all its reads.
+    const PackedFileScope reads;
     const Family& family = *request.family;
     const std::string& command = request.command;
     if (command == "list") {

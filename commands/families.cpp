@@ -4,6 +4,7 @@
 #include "effects/sequence_frames.h"
 #include "vehicles/tex_file.h"
 #include "commands/view_mode.h"
+#include "formats/packed_file_scope.h"
 #include "gadgets/gadget_preview.h"
 #include "gadgets/gdg_file.h"
 #include "effects/fx_data.h"
@@ -115,10 +116,11 @@ std::vector<MemberFacts> PackingListFacts() {
     std::vector<MemberFacts> facts;
     const PackingList& list = ThePackingList();
     MemberDigests digests(list.packedFilePath);
+    const FxSequenceIndex sequences(TheFxModule().block);
     for (const PackingListEntry& entry : list.entries) {
         MemberFacts member{.facts = {{"bytes", Fact(entry.size)}}, .digest = digests.Of(entry.offset, entry.size)};
         // An effect sequence member carries its frames and rate in the effect data block.
-        if (const FxSequence* sequence = FindFxSequence(AnsiToWide(EntryName(entry)))) {
+        if (const FxSequence* sequence = sequences.Find(AnsiToWide(EntryName(entry)))) {
             member.facts.push_back({"frames", sequence->frameCount});
             member.facts.push_back({"rate", sequence->rate});
         }
@@ -152,12 +154,11 @@ std::vector<MemberFacts> VehicleMemberFacts() {
     std::vector<MemberFacts> facts;
     const PackingList& list = ThePackingList();
     MemberDigests digests(list.packedFilePath);
-    BinaryFile archive;
-    archive.OpenForReading(list.packedFilePath, ShareMode::DenyNone);
+    const std::shared_ptr<BinaryFile> archive = OpenPackedFileForCommand(list.packedFilePath);
     for (const PackingListEntry& entry : list.entries) {
         MemberFacts member{.facts = {{"bytes", Fact(entry.size)}}, .digest = digests.Of(entry.offset, entry.size)};
         if (KindOfVehicleMember(AnsiToWide(EntryName(entry))) == VehicleMemberKind::Tex) {
-            AddTextureFacts(archive, entry, member);
+            AddTextureFacts(*archive, entry, member);
         }
         facts.push_back(std::move(member));
     }
@@ -181,12 +182,11 @@ MemberLooseForm VehicleMemberLooseForm(const std::wstring& member) {
 std::vector<MemberFacts> GadgetFacts() {
     std::vector<MemberFacts> facts;
     const GadgetBank& bank = TheGadgetBank();
-    BinaryFile file;
-    const bool open = file.OpenForReading(bank.packedFilePath, ShareMode::DenyNone);
+    const std::shared_ptr<BinaryFile> file = OpenPackedFileForCommand(bank.packedFilePath);
     for (std::size_t i = 0; i < bank.entries.size(); ++i) {
         MemberFacts member{.facts = {{"images", Fact(bank.entries[i].numImages)}}};
         TgaImage first;
-        if (open && ReadGadgetImage(static_cast<int>(i), 0, file, first)) {
+        if (file->IsOpen() && ReadGadgetImage(static_cast<int>(i), 0, *file, first)) {
             member.facts.push_back({"width", first.width});
             member.facts.push_back({"height", first.height});
             member.facts.push_back({"depth", first.bitsPerPixel});

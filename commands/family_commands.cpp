@@ -1,6 +1,7 @@
 #include "commands/family_commands.h"
 
 #include "formats/output_gate.h"
+#include "formats/packed_file_scope.h"
 
 #include "platform/binary_file.h"
 #include "platform/folder.h"
@@ -30,6 +31,8 @@ bool EnterFolderOf(const std::wstring& path) {
 
 std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, const std::wstring& path) {
     const FolderIndexScope command;
+    // The load and what runs after it read the packed file through one open.
+    const PackedFileScope reads;
     OpenedFile().clear();
     // A name typed or dropped may lead nowhere; that is no damaged file of the family.
     if (!FileExists(path)) {
@@ -49,9 +52,10 @@ std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, co
 bool RunExtractSteps(const Family& family, std::size_t* written) {
     if (written != nullptr) *written = 0;
     // The packed file is held open for reading while its loose files are written: no output
-    // of the extract, whatever its name, can then write into it or delete it.
-    BinaryFile packed;
-    if (!OpenedFile().empty()) packed.OpenForReading(OpenedFile(), ShareMode::DenyWrite);
+    // of the extract, whatever its name, can then write into it or delete it. The steps read
+    // it through that one open.
+    const PackedFileScope reads;
+    if (!OpenedFile().empty()) OpenPackedFileForCommand(OpenedFile());
     const FolderIndexScope command;
     // Every file the steps write is known, and checked against the others, before the first
     // is written; a member whose file meets another output is refused and the rest extracted.
@@ -79,8 +83,10 @@ bool RunExtractSteps(const Family& family, std::size_t* written) {
 }
 
 bool RunFamilySteps(const std::vector<FamilyStep>& steps) {
-    // Each folder is read once for all the files the steps open, create and delete.
+    // Each folder is read once for all the files the steps open, create and delete, and the
+    // packed file through one open.
     const FolderIndexScope command;
+    const PackedFileScope reads;
     for (const FamilyStep& step : steps) {
         const StepResult result = step.run();
         if (result.succeeded || step.resultIgnored) continue;

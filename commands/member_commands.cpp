@@ -12,6 +12,7 @@
 #include "formats/bank_skeleton.h"
 #include "formats/loose_image.h"
 #include "formats/output_gate.h"
+#include "formats/packed_file_scope.h"
 #include "imaging/png_image.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
@@ -82,14 +83,18 @@ void ShowCreateError(const std::wstring& to) {
     ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
 }
 
-// Copies `source` into `target`, the new file at `to`, and puts it in place.
+bool ShowWriteError(const std::wstring& to) {
+    ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+    return false;
+}
+
+// Copies `source` into `target`, the new file at `to`, and puts it in place; the command's
+// own open of a packed file there is let go first, as Windows replaces no open file.
 bool CopyAndCommit(BinaryFile& source, ReplacementFile& target, const std::wstring& to) {
     const std::uint64_t length = source.Length();
-    if (CopyBytes(source, target.File(), length) != length || !target.Commit()) {
-        ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
-        return false;
-    }
-    return true;
+    if (CopyBytes(source, target.File(), length) != length) return ShowWriteError(to);
+    ReleasePackedFile(to);
+    return target.Commit() || ShowWriteError(to);
 }
 
 // Copies the file `from` to `to` through a replacement file, so that a link in its place is
@@ -161,6 +166,8 @@ public:
     Workspace(const Family& family, const std::wstring& path)
         : family_(family), path_(path), home_(CurrentFolder()) {}
     ~Workspace() {
+        // The copy goes with the folder, so the command holds it open no longer.
+        if (!copy_.empty()) ReleasePackedFile(copy_);
         SetCurrentFolder(home_);
         if (opened_ && FileExists(path_)) OpenFamilyFile(family_, path_);
     }
@@ -434,6 +441,8 @@ bool PngImagesToTake(const std::wstring& folder, const std::vector<std::wstring>
 
 bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
                  LooseImages images, std::size_t* written) {
+    // Open and Extract read the packed file through one open.
+    const PackedFileScope reads;
     std::size_t copied = 0;
     if (written != nullptr) *written = 0;
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);

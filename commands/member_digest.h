@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,8 +8,8 @@
 
 namespace tarnwick {
 
-// Digests of byte ranges of one packed file, which it keeps open while it lives: a verify
-// tells by them which members came back with other bytes.
+// Digests of byte ranges of one packed file, read through the file the command holds open: a
+// verify tells by them which members came back with other bytes.
 class MemberDigests {
 public:
     explicit MemberDigests(const std::wstring& packedFilePath);
@@ -18,7 +19,7 @@ public:
     std::optional<std::uint64_t> Of(std::uint64_t offset, std::uint64_t size);
 
 private:
-    BinaryFile file_;
+    std::shared_ptr<BinaryFile> file_;
     std::uint64_t length_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 #include "archive/packing_list.h"
 #include "effects/fx_module.h"
@@ -13,6 +15,7 @@
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/replacement_file.h"
+#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/user_interface.h"
@@ -31,16 +34,21 @@ constexpr const wchar_t* kFieldDelimiter = L"\t";
 
 long long Number(std::int64_t value) { return static_cast<long long>(value); }
 
-// Reads the block from `file`, from `start` on and at most `available` bytes, the rest of the
-// block zero. Returns the bytes read; 0 leaves the block as it was.
-std::uint64_t ReadBlock(BinaryFile& file, std::uint64_t start, std::uint64_t available, FxDataBlock& block) {
-    CheckedReader reader(file);
-    if (start >= reader.Length()) return 0;
-    const std::uint64_t size = std::min({std::uint64_t{sizeof block}, available, reader.Length() - start});
+// Reads the block from `bytes`, at most as many bytes as it holds, the rest of the block zero.
+// Returns the bytes read; 0 leaves the block as it was.
+std::uint64_t ReadBlock(CheckedReader& bytes, FxDataBlock& block) {
+    const std::uint64_t size = std::min(std::uint64_t{sizeof block}, bytes.Length());
     if (size == 0) return 0;
     std::memset(&block, 0, sizeof block);
-    if (!reader.ReadAt(start, size, &block)) return 0;
+    if (!bytes.ReadAt(0, size, &block)) return 0;
     return size;
+}
+
+// A member the extract reads as its loose file would be: one the archive holds whole.
+std::optional<PackedBytes> WholeMember(const AzpMemberNames& members, const std::wstring& name) {
+    std::optional<PackedBytes> member = members.Open(name);
+    if (member && !member->Whole()) return std::nullopt;
+    return member;
 }
 
 // A block whose counts reach past its own arrays can't be used; what is wrong with it, if
@@ -117,19 +125,18 @@ OutputOwner SequenceOwner(const FxSequence& sequence, int index) {
 }
 
 // Writes the frame images of one sequence from its frame file; false when any is missing.
-bool ExtractSequenceFrames(const FxSequence& sequence, FxSequenceFrames& frames) {
+bool ExtractSequenceFrames(const AzpMemberNames& members, const FxSequence& sequence, FxSequenceFrames& frames) {
     const std::string name = SequenceName(sequence);
     if (const auto problem = SequenceFileNameProblem(name)) {
         ShowModuleMessage(*problem);
         return false;
     }
-    BinaryFile file;
-    if (!file.OpenForReading(AnsiToWide(name), ShareMode::DenyWrite)) {
-        ShowModuleMessage(
-            Format(L"Error %d opening file '%s'.", {static_cast<long long>(file.OpenError()), ShownName(name)}));
+    std::optional<PackedBytes> member = WholeMember(members, AnsiToWide(name));
+    if (!member) {
+        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(kErrorFileNotFound), ShownName(name)}));
         return false;
     }
-    const FrameFileStatus status = LoadSequenceFrames(&sequence, file, file.Length(), frames);
+    const FrameFileStatus status = LoadSequenceFrames(&sequence, member->Reader(), frames);
     if (status != FrameFileStatus::Loaded) {
         ShowFrameFileProblem(status, name);
         return false;
@@ -220,6 +227,32 @@ bool ParseFxText(TextFile& text, const std::string& firstLine, FxDataBlock& bloc
     return true;
 }
 
+// A member of the archive named like a frame image of a sequence would be found by the rebuild
+// as that frame's image, its picture packed as the frame. False, after naming both, when the
+// manifest lists one.
+bool NoMemberIsAFrameImage(const FxDataBlock& block) {
+    const std::optional<std::vector<std::wstring>> members = ReadAzpManifestNames();
+    if (!members) return true;  // the archive's rebuild says why it can't read them
+    std::unordered_map<std::wstring, std::pair<int, int>> frames;  // frame key: sequence and frame
+    for (int i = 0; i < InUseSequenceCount(block); ++i) {
+        const FxSequence& sequence = block.sequences[i];
+        const std::string name = SequenceName(sequence);
+        for (int f = 0; f < std::clamp(sequence.frameCount, 0, kMaxFrames); ++f) frames.try_emplace(FrameKey(name, f), i, f);
+    }
+    for (const std::wstring& member : *members) {
+        for (const std::wstring& key : FrameKeysOf(member)) {
+            const auto found = frames.find(key);
+            if (found == frames.end()) continue;
+            const auto [sequence, frame] = found->second;
+            ShowModuleMessage(Format(L"The member '%s' in AZPDATA.TXT is named like an image of frame %d of the sequence "
+                                     L"'%s', so nothing was rebuilt: it would be packed as that frame.",
+                                     {ShownName(member), Number(frame), ShownName(SequenceName(block.sequences[sequence]))}));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int InUseSequenceCount(const FxDataBlock& block) { return std::clamp(block.sequenceCount, 0, kMaxSequences); }
@@ -261,18 +294,16 @@ std::optional<std::wstring> ArchiveOutputProblem(const std::wstring& fileName) {
 }
 
 void ReadFxDataMember() {
-    BinaryFile member;
-    const std::uint32_t size = OpenAzpMember(member, kDataFileName);
-    if (size == 0) return;
-    ReadBlock(member, member.Position(), size, TheFxModule().block);
+    std::optional<PackedBytes> member = OpenAzpMember(kDataFileName);
+    if (member) ReadBlock(member->Reader(), TheFxModule().block);
 }
 
 bool ExtractFx() {
     FxDataBlock& block = TheFxModule().block;
+    const AzpMemberNames members;
     {
-        BinaryFile data;
-        if (!data.OpenForReading(kDataFileName, ShareMode::DenyNone)) return false;
-        if (ReadBlock(data, 0, data.Length(), block) == 0) return false;
+        std::optional<PackedBytes> data = WholeMember(members, kDataFileName);
+        if (!data || ReadBlock(data->Reader(), block) == 0) return false;
     }
     if (const auto problem = BlockCountProblem(block)) {
         ShowModuleMessage(*problem);
@@ -296,7 +327,7 @@ bool ExtractFx() {
         const FxSequence& sequence = block.sequences[i];
         text.Write(SequenceLine(sequence));
         const OutputOwnerScope owner(SequenceOwner(sequence, i));
-        if (!IsOutputOwnerRefused() && !ExtractSequenceFrames(sequence, frames)) extracted = false;
+        if (!IsOutputOwnerRefused() && !ExtractSequenceFrames(members, sequence, frames)) extracted = false;
         Ui().Progress(L"Extracting frames", i + 1, block.sequenceCount);
     }
     text.Close();
@@ -307,17 +338,15 @@ void PlanFxExtract(OutputGate& gate) {
     gate.ReserveList(kTextFileName, kExtractListRole);
     PlanAzpExtract(gate);
     // The block that Open read from this archive; an archive without one has no frames.
-    BinaryFile data;
-    if (OpenAzpMember(data, kDataFileName) == 0) return;
-    data.Close();
+    const AzpMemberNames members;
+    if (!members.Open(kDataFileName)) return;
     const FxDataBlock& block = TheFxModule().block;
     for (int i = 0; i < InUseSequenceCount(block); ++i) {
         const FxSequence& sequence = block.sequences[i];
         const std::string name = SequenceName(sequence);
         if (SequenceFileNameProblem(name)) continue;  // the extract says why
-        BinaryFile member;
-        const std::uint32_t size = OpenAzpMember(member, AnsiToWide(name));
-        const int frames = size == 0 ? 0 : FrameFileFrameCount(member, size);
+        std::optional<PackedBytes> member = members.Open(AnsiToWide(name));
+        const int frames = member ? FrameFileFrameCount(member->Reader()) : 0;
         for (int f = 0; f < frames; ++f) {
             if (!gate.Plan(SequenceOwner(sequence, i), FrameImageFileName(sequence, f))) break;
         }
@@ -342,6 +371,7 @@ bool RebuildFx() {
         const std::wstring name = AnsiToWide(SequenceName(block.sequences[i]));
         if (!names.Add(name, name)) return false;
     }
+    if (!NoMemberIsAFrameImage(block)) return false;
     FrameImages images;
     images.Build();
     FxSequenceFrames frames;
@@ -397,6 +427,17 @@ FxSequence* FindFxSequence(const std::wstring& name) {
         if (EqualsIgnoringCase(AnsiToWide(SequenceName(block.sequences[i])), name)) return &block.sequences[i];
     }
     return nullptr;
+}
+
+FxSequenceIndex::FxSequenceIndex(FxDataBlock& block) : block_(block) {
+    for (int i = 0; i < InUseSequenceCount(block); ++i) names_.Add(AnsiToWide(SequenceName(block.sequences[i])));
+}
+
+FxSequence* FxSequenceIndex::Find(const std::wstring& name) const {
+    if (name.empty()) return nullptr;
+    FoldedNames::Id first = ~FoldedNames::Id{0};
+    names_.ForEachMatch(name, [&first](FoldedNames::Id id) { first = std::min(first, id); });
+    return first == ~FoldedNames::Id{0} ? nullptr : &block_.sequences[first];
 }
 
 }  // namespace tarnwick

@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/folded_names.h"
+
 // The effect data block "FXData.fx", a member of the effects archive that describes every
 // effect and every animation sequence, and its plain-text form "FXDATA.TXT". Each sequence
 // keeps its frames in a member of its own, named after it (sequence_frames.h).
 //
-// The FX menu runs these after the archive steps on Extract and before them on Rebuild; all
-// their files are loose files in the current folder, the folder of the opened archive.
+// The FX menu runs these after the archive steps on Extract and before them on Rebuild; the
+// files they write are loose files in the current folder, the folder of the opened archive.
 namespace tarnwick {
 
 class OutputGate;
@@ -106,11 +108,13 @@ void PlanFxExtract(OutputGate& gate);
 // FX Open: reads the archive's member "FXData.fx" into the block; the block keeps what it
 // held when the archive has no such member.
 void ReadFxDataMember();
-// Writes "FXDATA.TXT" and every sequence's frame images from the loose "FXData.fx" and
-// frame files that the archive was just unpacked into.
+// Writes "FXDATA.TXT" and every sequence's frame images from the members "FXData.fx" and the
+// frame files of the archive just unpacked, read where they lie in it; a member the archive
+// does not hold whole is read as missing, as its loose file would be.
 bool ExtractFx();
 // Reads "FXDATA.TXT" and the frame images, writes every sequence's frame file and a new
-// "FXData.fx".
+// "FXData.fx". Refuses first, naming both, a member of "AZPDATA.TXT" named like an image of
+// a sequence's frame: the rebuild would pack its picture as that frame.
 bool RebuildFx();
 // Packs the effects archive from its loose files, none of which may be "FXDATA.TXT".
 bool RebuildFxArchive();
@@ -122,5 +126,19 @@ void DeleteFxMemberFiles();
 // The in-use sequence whose name equals `name` ignoring letter case, the first one in record
 // order; null for an empty name or when there is none.
 FxSequence* FindFxSequence(const std::wstring& name);
+
+// The in-use sequences of a block by name, letter case ignored, for a lookup of every member
+// of an archive: each costs a look in a hash table, not a pass over the sequences. Valid while
+// the block's names stay as they were.
+class FxSequenceIndex {
+public:
+    explicit FxSequenceIndex(FxDataBlock& block);
+    // What FindFxSequence gives for `name`.
+    FxSequence* Find(const std::wstring& name) const;
+
+private:
+    FxDataBlock& block_;
+    FoldedNames names_;  // each in-use sequence's, numbered as its record
+};
 
 }  // namespace tarnwick

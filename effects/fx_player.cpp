@@ -45,11 +45,10 @@ FxSequenceFrames& TheFxPlayer() { return TheFxModule().player; }
 
 std::optional<int> SelectFxListItem(Canvas& canvas, const std::wstring& itemText) {
     const FxSequence* sequence = FindFxSequence(itemText);
-    BinaryFile member;
-    const std::uint32_t size = OpenAzpMember(member, itemText);
-    if (size == 0) return std::nullopt;
+    std::optional<PackedBytes> member = OpenAzpMember(itemText);
+    if (!member) return std::nullopt;
     FxSequenceFrames& player = TheFxPlayer();
-    if (LoadSequenceFrames(sequence, member, size, player) != FrameFileStatus::Loaded) return std::nullopt;
+    if (LoadSequenceFrames(sequence, member->Reader(), player) != FrameFileStatus::Loaded) return std::nullopt;
     StartFxPlayback(&canvas);
     if (sequence->rate <= 0) return std::nullopt;
     // Above 1000 frames a second the division gives 0, a period no timer has.

@@ -52,11 +52,6 @@ void ExpandSixteenBitPixels(const std::uint8_t* from, std::size_t count, std::ui
     }
 }
 
-// The index key of a frame: the start "NAME_i_" that its images' names share.
-std::wstring FrameKey(const std::string& sequenceName, int frame) {
-    return FoldedName(Format(L"%hs_%d_", {sequenceName, Number(frame)}));
-}
-
 bool LowerName(const std::wstring& a, const std::wstring& b) {
     const std::wstring foldedA = FoldedName(a);
     const std::wstring foldedB = FoldedName(b);
@@ -106,33 +101,22 @@ const std::uint8_t* FxSequenceFrames::FramePixels(int frame) const {
     return frameData.empty() ? &nothing : frameData.data() + frameOffsets[static_cast<std::size_t>(frame)];
 }
 
-FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file, std::uint64_t available,
-                                   FxSequenceFrames& frames) {
+FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, CheckedReader& reader, FxSequenceFrames& frames) {
     frames.playing = false;
-    if (sequence == nullptr || !file.IsOpen()) return FrameFileStatus::NoSequence;
+    if (sequence == nullptr) return FrameFileStatus::NoSequence;
     frames.sequence = *sequence;
     frames.FreeFrameData();
 
-    CheckedReader reader(file);
-    const std::uint64_t start = file.Position();
-    if (start > reader.Length()) return FrameFileStatus::NotAFrameFile;
-    const std::uint64_t end = start + std::min(available, reader.Length() - start);
-    const auto inFrameFile = [end](std::uint64_t offset, std::uint64_t size) {
-        return offset <= end && size <= end - offset;
-    };
-
     FrameFileHeader header;
-    if (!inFrameFile(start, sizeof header) || !reader.ReadRecordAt(start, header)) {
-        return FrameFileStatus::NotAFrameFile;
-    }
+    if (!reader.ReadRecordAt(0, header)) return FrameFileStatus::NotAFrameFile;
     if (header.version != kFiveBitFrameVersion && header.version != kFxVersion) return FrameFileStatus::NotAFrameFile;
     if (header.dataSize < 0) return FrameFileStatus::NotAFrameFile;
     if (header.frameCount < 0 || header.frameCount > kMaxFrames) return FrameFileStatus::BadFrameCount;
 
-    const std::uint64_t offsetsAt = start + sizeof header;
+    const std::uint64_t offsetsAt = sizeof header;
     const std::uint64_t offsetBytes = sizeof(std::int32_t) * static_cast<std::uint64_t>(header.frameCount);
     std::vector<std::int32_t> offsets(static_cast<std::size_t>(header.frameCount));
-    if (!inFrameFile(offsetsAt, offsetBytes)) return FrameFileStatus::FramesOutside;
+    if (!reader.Contains(offsetsAt, offsetBytes)) return FrameFileStatus::FramesOutside;
     if (offsetBytes > 0 && !reader.ReadAt(offsetsAt, offsetBytes, offsets.data())) {
         return FrameFileStatus::FramesOutside;
     }
@@ -140,7 +124,8 @@ FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file,
     // A file that ends before its pixel data does still loads the pixels it holds; only frames
     // that reach past them are refused.
     const std::uint64_t dataAt = offsetsAt + offsetBytes;
-    const std::uint64_t held = std::min<std::uint64_t>(static_cast<std::uint64_t>(header.dataSize), end - dataAt);
+    const std::uint64_t held =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(header.dataSize), reader.Length() - dataAt);
     if (header.dataSize > 0 && held == 0) return FrameFileStatus::NotAFrameFile;
     for (int i = 0; i < header.frameCount; ++i) {
         const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
@@ -193,24 +178,33 @@ std::wstring FrameImageFileName(const FxSequence& sequence, int frame) {
                                         Number(sequence.anchors[frame].y)});
 }
 
-int FrameFileFrameCount(BinaryFile& file, std::uint64_t available) {
-    CheckedReader reader(file);
-    const std::uint64_t start = file.Position();
+int FrameFileFrameCount(CheckedReader& file) {
     FrameFileHeader header;
-    if (available < sizeof header || !reader.ReadRecordAt(start, header)) return 0;
+    if (!file.ReadRecordAt(0, header)) return 0;
     if (header.version != kFiveBitFrameVersion && header.version != kFxVersion) return 0;
     return header.frameCount < 0 || header.frameCount > kMaxFrames ? 0 : header.frameCount;
+}
+
+std::wstring FrameKey(const std::string& sequenceName, int frame) {
+    return FoldedName(Format(L"%hs_%d_", {sequenceName, Number(frame)}));
+}
+
+std::vector<std::wstring> FrameKeysOf(const std::wstring& fileName) {
+    std::vector<std::wstring> keys;
+    const std::wstring folded = FoldedName(fileName);
+    // Every start of the name that ends in "_" and leaves a rest of the form "*_*.tga" is the
+    // "NAME_i_" of a frame this image matches.
+    for (std::size_t at = folded.find(L'_'); at != std::wstring::npos; at = folded.find(L'_', at + 1)) {
+        if (WildcardMatch(L"*_*.tga", folded.substr(at + 1))) keys.push_back(folded.substr(0, at + 1));
+    }
+    return keys;
 }
 
 void FrameImages::Build() {
     lowest_.clear();
     for (const std::wstring& fileName : FindFiles(L"*.tga")) {
-        const std::wstring folded = FoldedName(fileName);
-        // Every start of the name that ends in "_" and leaves a rest of the form "*_*.tga" is
-        // the "NAME_i_" of a frame this image matches.
-        for (std::size_t at = folded.find(L'_'); at != std::wstring::npos; at = folded.find(L'_', at + 1)) {
-            if (!WildcardMatch(L"*_*.tga", folded.substr(at + 1))) continue;
-            const auto [entry, added] = lowest_.try_emplace(folded.substr(0, at + 1), fileName);
+        for (std::wstring& key : FrameKeysOf(fileName)) {
+            const auto [entry, added] = lowest_.try_emplace(std::move(key), fileName);
             if (!added && LowerName(fileName, entry->second)) entry->second = fileName;
         }
     }

@@ -26,6 +26,7 @@
 namespace tarnwick {
 
 class Canvas;
+class CheckedReader;
 
 inline constexpr std::int32_t kFiveBitFrameVersion = 969;
 
@@ -61,19 +62,25 @@ enum class FrameFileStatus {
     OutOfMemory,
 };
 
-// Reads the frame file that starts at the current position of `file` and takes at most
-// `available` bytes from there, for `sequence` (which may be null: nothing to load).
-FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, BinaryFile& file, std::uint64_t available,
-                                   FxSequenceFrames& frames);
+// Reads the frame file whose bytes `file` reads (a member where it lies in the archive, or a
+// whole file) for `sequence`, which may be null: nothing to load.
+FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, CheckedReader& file, FxSequenceFrames& frames);
 // Writes one TGA per frame; stops and returns false at the first that can't be written or
 // that the command's output gate refuses.
 bool ExportFrameImages(const FxSequenceFrames& frames);
 // The image of frame `frame`: "NAME_i_x_y.tga", the anchor in the name.
 std::wstring FrameImageFileName(const FxSequence& sequence, int frame);
-// The number of frames the frame file that starts at the current position of `file` (at most
-// `available` bytes) holds, as its header says: what Extract writes images for. 0 for a file
-// that is no frame file or counts more frames than a sequence can hold.
-int FrameFileFrameCount(BinaryFile& file, std::uint64_t available);
+// The number of frames the frame file that `file` reads holds, as its header says: what
+// Extract writes images for. 0 for a file that is no frame file or counts more frames than a
+// sequence can hold.
+int FrameFileFrameCount(CheckedReader& file);
+
+// The key of frame `frame` of a sequence: the start "NAME_i_" that the names of its images
+// share, letter case folded.
+std::wstring FrameKey(const std::string& sequenceName, int frame);
+// The keys of every frame whose image the file `fileName` would be, as FrameImages finds them:
+// each start of the name that ends in "_" and leaves a rest of the form "*_*.tga".
+std::vector<std::wstring> FrameKeysOf(const std::wstring& fileName);
 
 // The frame images of the current folder, listed once per rebuild: for a sequence name and a
 // frame number, the image that the pattern "NAME_i_*_*.tga" finds, ignoring letter case. When

@@ -88,10 +88,11 @@ bool FailOnOutOfMemory(const std::function<bool()>& operation) {
     }
 }
 
-bool OpenPackedFile(const BankSettings& settings, const std::wstring& path, BinaryFile& packed) {
-    if (packed.OpenForReading(path, ShareMode::DenyNone)) return true;
+std::shared_ptr<BinaryFile> OpenPackedFile(const BankSettings& settings, const std::wstring& path) {
+    std::shared_ptr<BinaryFile> packed = OpenPackedFileForCommand(path);
+    if (packed->IsOpen()) return packed;
     ShowModuleMessage(Format(L"Could not open %s file.", {Text(settings.kind)}));
-    return false;
+    return nullptr;
 }
 
 bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,

@@ -11,6 +11,7 @@
 #include "formats/checked_reader.h"
 #include "formats/manifest_fields.h"
 #include "formats/output_gate.h"
+#include "formats/packed_file_scope.h"
 #include "formats/step_result.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
@@ -182,7 +183,8 @@ struct BankFormat {
 namespace bank_skeleton {
 // Runs `operation`; running out of memory shows "Out of memory." and fails it.
 bool FailOnOutOfMemory(const std::function<bool()>& operation);
-bool OpenPackedFile(const BankSettings& settings, const std::wstring& path, BinaryFile& packed);
+// The packed file open for the command's reads; null after saying it can't be opened.
+std::shared_ptr<BinaryFile> OpenPackedFile(const BankSettings& settings, const std::wstring& path);
 bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
                     TextFile& manifest);
 bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
@@ -212,9 +214,9 @@ bool LoadBank(const BankFormat<State>& format, State& held, const std::wstring& 
     held.entries.clear();
     if (path.empty()) return false;
     try {
-        BinaryFile file;
-        if (!file.OpenForReading(path, ShareMode::DenyNone)) return false;
-        CheckedReader reader(file);
+        const std::shared_ptr<BinaryFile> file = OpenPackedFileForCommand(path);
+        if (!file->IsOpen()) return false;
+        CheckedReader reader(*file);
         State loaded;
         if (!format.readDirectory(reader, loaded) || loaded.entries.empty()) return false;
         SetBankPaths(format.settings, loaded, path);
@@ -256,8 +258,8 @@ template <typename State>
 bool ExtractBank(const BankFormat<State>& format, const State& held) {
     const BankSettings& settings = format.settings;
     if (held.entries.empty()) return false;
-    BinaryFile packedFile;
-    if (!bank_skeleton::OpenPackedFile(settings, held.packedFilePath, packedFile)) return false;
+    const std::shared_ptr<BinaryFile> packedFile = bank_skeleton::OpenPackedFile(settings, held.packedFilePath);
+    if (!packedFile) return false;
     // Run as part of a command, the command planned every output before this first write.
     OutputGateScope gateScope;
     OutputGate& gate = gateScope.Gate();
@@ -270,7 +272,7 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
     } else {
         bank_skeleton::WriteCountLine(manifest, held.entries.size());
     }
-    CheckedReader reader(packedFile);
+    CheckedReader reader(*packedFile);
     BankExtractor extractor(settings, reader, held.packedFilePath, gate);
     const int count = static_cast<int>(held.entries.size());
     bool failed = false;
@@ -346,6 +348,7 @@ bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector
         }
         packer.WriteAt(directoryStart, rebuilt.entries.data(), sizeof(Entry) * rebuilt.entries.size());
         format.finishRebuild(held, rebuilt, output.File());
+        ReleasePackedFile(held.packedFilePath);
         if (!bank_skeleton::CommitPackedFile(settings, output)) return false;
         held = std::move(rebuilt);
         return true;

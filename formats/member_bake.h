@@ -41,10 +41,10 @@ BakeResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
     if (format.packSource == nullptr || index >= held.entries.size()) return BakeResult::Refused;
     bool notWritten = false;  // the new file could not be created or put in place
     const bool done = bank_skeleton::FailOnOutOfMemory([&] {
-        BinaryFile packedFile;
-        if (!bank_skeleton::OpenPackedFile(settings, held.packedFilePath, packedFile)) return false;
+        std::shared_ptr<BinaryFile> packedFile = bank_skeleton::OpenPackedFile(settings, held.packedFilePath);
+        if (!packedFile) return false;
         // The directory of the bytes copied, read through the same open file as they are.
-        CheckedReader packed(packedFile);
+        CheckedReader packed(*packedFile);
         State read;
         if (!format.readDirectory(packed, read) || read.entries.size() != held.entries.size() ||
             std::memcmp(read.entries.data(), held.entries.data(), sizeof(Entry) * held.entries.size()) != 0) {
@@ -77,8 +77,8 @@ BakeResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
         }
         BinaryFile& written = output.File();
         written.StartWritebackWhileWriting();
-        packedFile.Seek(0);
-        if (CopyBytes(packedFile, written, start) != start) return false;
+        packedFile->Seek(0);
+        if (CopyBytes(*packedFile, written, start) != start) return false;
         BankPacker packer(settings, written, start);
         Entry replaced = entries[index];
         if (!format.packSource(packer, source, replaced)) return false;
@@ -100,7 +100,8 @@ BakeResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
         entries[index] = replaced;
         packer.WriteAt(settings.headerSize, entries.data(), sizeof(Entry) * entries.size());
         // Windows replaces no file that is open, even by this program.
-        packedFile.Close();
+        ReleasePackedFile(held.packedFilePath);
+        packedFile.reset();
         if (!bank_skeleton::CommitPackedFile(settings, output)) {
             notWritten = true;
             return false;
@@ -118,13 +119,13 @@ BakeResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
 template <typename State>
 bool ExtractBankEntry(const BankFormat<State>& format, const State& held, std::size_t index) {
     if (index >= held.entries.size()) return false;
-    BinaryFile packedFile;
-    if (!bank_skeleton::OpenPackedFile(format.settings, held.packedFilePath, packedFile)) return false;
+    const std::shared_ptr<BinaryFile> packedFile = bank_skeleton::OpenPackedFile(format.settings, held.packedFilePath);
+    if (!packedFile) return false;
     OutputGateScope gateScope;
     OutputGate& gate = gateScope.Gate();
     gate.Reserve(held.packedFilePath, L"the file being extracted");
     gate.Reserve(held.manifestPath, L"a list that stays as it is");
-    CheckedReader reader(packedFile);
+    CheckedReader reader(*packedFile);
     BankExtractor extractor(format.settings, reader, held.packedFilePath, gate);
     extractor.SetOwner(BankEntryOwner(format, held, index));
     return bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, index); });

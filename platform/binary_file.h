@@ -82,6 +82,27 @@ private:
 // over one). Such a file is never an output, and is not deleted either.
 bool IsOpenForReading(const std::wstring& path);
 
+// Counts the opens for reading of one file while it lives, whatever name reaches the file: how
+// a test sees how often a command opens a packed file. The other opens pay a look at an empty
+// list for it.
+class ReadOpenCounter {
+public:
+    // Counts the file at `path` now; nothing when there is none.
+    explicit ReadOpenCounter(const std::wstring& path);
+    ~ReadOpenCounter();
+    ReadOpenCounter(const ReadOpenCounter&) = delete;
+    ReadOpenCounter& operator=(const ReadOpenCounter&) = delete;
+
+    int Count() const;
+
+private:
+    friend void NoteOpenedForReading(std::uint64_t volume, std::uint64_t index);
+    bool watching_ = false;
+    std::uint64_t volume_ = 0;
+    std::uint64_t index_ = 0;
+    int count_ = 0;
+};
+
 // Copies `size` bytes from the current position of `from` to the current position of `to`,
 // inside the kernel where the system can, otherwise through a buffer of bounded size. Returns
 // the number of bytes copied, fewer when `from` ends first.

@@ -30,6 +30,10 @@ std::optional<FileId> FolderId(const std::wstring& folder);
 // system error set, when the folder can't be read.
 bool ForEachFolderEntry(const std::wstring& folder, const std::function<void(const std::wstring&)>& visit);
 
+// The identity of the plain file at `path` (a link is not followed); nothing when there is
+// none.
+std::optional<FileId> RegularFileId(const std::wstring& path);
+
 // The files the program has open for reading, with how many times each (files_being_read.cpp).
 // An output never writes into one of them: an extract's loose file or manifest that is, by its
 // name in some letter case, the very packed file being read would destroy it.

@@ -53,6 +53,8 @@ std::wstring FoldedName(std::wstring_view name);
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b);
 // Only the letters A to Z and a to z match each other.
 bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
+// `name` with A to Z made a to z: names that EqualsIgnoringAsciiCase matches fold alike.
+std::wstring AsciiFoldedName(std::wstring_view name);
 
 // One argument of Format. Integers fill %d, %u, %x and %c; 8-bit text (ANSI) fills %hs and
 // wide text fills %s or %ls, either one converted when the other is given.

@@ -21,9 +21,18 @@ bool TextFile::OpenForReading(const std::wstring& path, ShareMode share) {
     Close();
     buffer_.clear();
     bufferPos_ = 0;
+    bufferStart_ = 0;
     atEnd_ = false;
     writing_ = false;
     return file_.OpenForReading(path, share);
+}
+
+void TextFile::SeekToLine(std::uint64_t position) {
+    file_.Seek(static_cast<std::int64_t>(position));
+    buffer_.clear();
+    bufferPos_ = 0;
+    bufferStart_ = position;
+    atEnd_ = false;
 }
 
 bool TextFile::Create(const std::wstring& path, ShareMode share) {
@@ -43,6 +52,7 @@ bool TextFile::OpenForAppend(const std::wstring& path, ShareMode share) {
 bool TextFile::FillBuffer() {
     if (atEnd_) return false;
     buffer_.erase(0, bufferPos_);
+    bufferStart_ += bufferPos_;
     bufferPos_ = 0;
     const std::size_t old = buffer_.size();
     buffer_.resize(old + kBufferSize);

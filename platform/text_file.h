@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ public:
 
     // False at the end of the file. A last line without a line end is still a line.
     bool ReadLine(std::string& line);
+    // Where the next line read starts, in bytes from the start of the file.
+    std::uint64_t LinePosition() const { return bufferStart_ + bufferPos_; }
+    // Reads on from `position`, a LinePosition of this file.
+    void SeekToLine(std::uint64_t position);
     void Write(std::string_view text);
     // Writes what is buffered and closes; errors while writing throw.
     void Close();
@@ -36,6 +41,7 @@ private:
     BinaryFile file_;
     std::string buffer_;
     std::size_t bufferPos_ = 0;
+    std::uint64_t bufferStart_ = 0;  // where in the file buffer_ starts
     bool atEnd_ = false;
     bool writing_ = false;
 };

@@ -13,6 +13,11 @@ namespace tarnwick {
 
 bool ExtractSpriteFile(const std::wstring& path) { return LoadSpriteFile(path) && WriteSpriteDescription(); }
 
+bool ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
+                         std::uint64_t length) {
+    return LoadSpriteMember(name, packedFilePath, start, length) && WriteSpriteDescription();
+}
+
 namespace {
 
 // Says why a sprite file was not written, where the reason is not one the user already saw.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ namespace tarnwick {
 // Loads the sprite file at `path` (a full path, or a name in the current folder) and writes
 // its description and frame files. No message of its own.
 bool ExtractSpriteFile(const std::wstring& path);
+// The same for a member of an archive, read where it lies (LoadSpriteMember).
+bool ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
+                         std::uint64_t length);
 
 // Reads the description `path` + ".txt" and the frame files it names, and writes the sprite
 // file at `path`, replacing the file there only when the new one was written whole. Shows

@@ -11,6 +11,7 @@
 #include "formats/byte_order.h"
 #include "formats/checked_reader.h"
 #include "formats/output_gate.h"
+#include "formats/packed_file_scope.h"
 #include "imaging/image_limit.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
@@ -483,25 +484,32 @@ SpriteSaveResult SpriteFileWriter::Finish() {
         }
     }
     out.writer.Flush();
-    out.stored.reset();  // the file read may be the one replaced
+    // The file read may be the one replaced.
+    out.stored.reset();
+    ReleasePackedFile(store.spriteFileName);
     const bool committed = out.file.Commit();
     output_.reset();
     if (!committed) return SpriteSaveResult::CannotCreate;
     store.storedPixelsFile = FullPath(store.spriteFileName);
+    store.storedPixelsStart = 0;
+    store.storedPixelsLength = UINT64_MAX;
     return SpriteSaveResult::Saved;
 }
 
-bool LoadSpriteFile(const std::wstring& path) {
-    if (path.empty()) return false;
-    const bool readAsStm = IsStmFileName(path);
-    BinaryFile file;
-    if (!file.OpenForReading(path, ShareMode::DenyNone)) return false;
+namespace {
+
+// Reads the sprite file `name` whose bytes are the `length` bytes at `start` of `path`.
+bool LoadSpriteBytes(const std::wstring& name, const std::wstring& path, std::uint64_t start, std::uint64_t length) {
+    if (name.empty()) return false;
+    const bool readAsStm = IsStmFileName(name);
+    const std::shared_ptr<BinaryFile> file = OpenPackedFileForCommand(path);
+    if (!file->IsOpen()) return false;
     FreeSpriteStore();
     SpriteStore& store = TheSpriteStore();
     store.stmWords.reset();
-    CheckedReader reader(file);
+    CheckedReader reader(*file, start, length);
     SpriteTables tables;
-    tables.path = path;
+    tables.path = name;
     tables.pixelLimit = reader.Length() + kDecodedBeyondFileBytes;
     tables.pixelAllowance = tables.pixelLimit;
     if (!(readAsStm ? ReadStm(reader, tables) : ReadSpr(reader, tables))) return false;
@@ -511,23 +519,35 @@ bool LoadSpriteFile(const std::wstring& path) {
     store.rotoSprites = std::move(tables.rotoSprites);
     store.stmWords = tables.stmWords;
     store.storedPixelsFile = FullPath(path);
-    SetSpriteFileName(path);
+    store.storedPixelsStart = start;
+    store.storedPixelsLength = length;
+    SetSpriteFileName(name);
     return true;
+}
+
+}  // namespace
+
+bool LoadSpriteFile(const std::wstring& path) { return LoadSpriteBytes(path, path, 0, UINT64_MAX); }
+
+bool LoadSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
+                      std::uint64_t length) {
+    return LoadSpriteBytes(name, packedFilePath, start, length);
 }
 
 bool HasPixels(const Sprite& sprite) { return sprite.image || sprite.stored != StoredPixels::None; }
 
 struct StoredSpriteReader::Source {
-    BinaryFile file;
+    std::shared_ptr<BinaryFile> file;
     std::optional<CheckedReader> reader;
 };
 
 StoredSpriteReader::StoredSpriteReader() {
-    const std::wstring& path = TheSpriteStore().storedPixelsFile;
-    if (path.empty()) return;
+    const SpriteStore& store = TheSpriteStore();
+    if (store.storedPixelsFile.empty()) return;
     auto source = std::make_unique<Source>();
-    if (!source->file.OpenForReading(path, ShareMode::DenyNone)) return;
-    source->reader.emplace(source->file);
+    source->file = OpenPackedFileForCommand(store.storedPixelsFile);
+    if (!source->file->IsOpen()) return;
+    source->reader.emplace(*source->file, store.storedPixelsStart, store.storedPixelsLength);
     source_ = std::move(source);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ namespace tarnwick {
 // The pixels stay in the file until something needs them (see StoredSpriteReader and
 // SpriteImage); the load checks only that the file holds what they are decoded from.
 bool LoadSpriteFile(const std::wstring& path);
+// The same for the sprite file `name` whose bytes are the `length` bytes at `start` of the
+// packed file `packedFilePath`: a member read where it lies in its archive, its stored pixels
+// too.
+bool LoadSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
+                      std::uint64_t length);
 
 // Whether a sprite has pixels, held or stored.
 bool HasPixels(const Sprite& sprite);

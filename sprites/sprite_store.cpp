@@ -27,6 +27,8 @@ void FreeSpriteStore() {
     store.sequences.clear();
     store.rotoSprites.clear();
     store.storedPixelsFile.clear();
+    store.storedPixelsStart = 0;
+    store.storedPixelsLength = UINT64_MAX;
     store.header.NumSprites = 0;
     store.header.NumSequences = 0;
     store.header.NumRotoSprites = 0;

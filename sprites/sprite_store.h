@@ -94,8 +94,11 @@ struct SpriteStore {
     // Set when the file held came from an STM file, or its description carried the words.
     std::optional<StmWords> stmWords;
     // The file the stored pixels of the sprites lie in, as it was read: empty when no sprite
-    // has any there.
+    // has any there. A sprite file that is a member of an archive lies in a range of it, and
+    // the pixels' offsets count from the range's first byte.
     std::wstring storedPixelsFile;
+    std::uint64_t storedPixelsStart = 0;
+    std::uint64_t storedPixelsLength = UINT64_MAX;  // the rest of the file
 
     const Sprite* FindSprite(std::size_t index) const { return index < sprites.size() ? &sprites[index] : nullptr; }
 };

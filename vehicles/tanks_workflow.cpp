@@ -22,12 +22,19 @@ std::wstring DescriptionFileName(const std::wstring& spriteName) { return sprite
 
 // Converts TEX member `index` from the archive, where it lies.
 bool ExtractTexMember(std::size_t index, const std::wstring& name) {
-    BinaryFile archive;
-    const std::uint32_t size = OpenAzpMemberAt(archive, index);
-    if (size == 0) return false;  // the archive could not be opened again
-    CheckedReader member(archive, archive.Position(), size);
-    return ExtractTexFile(name, member);
+    std::optional<PackedBytes> member = OpenAzpMemberAt(index);
+    return member && ExtractTexFile(name, member->Reader());
 }
+
+// Converts sprite member `index` from the archive, where it lies.
+bool ExtractSpriteMemberAt(std::size_t index, const std::wstring& name) {
+    const PackingList& list = ThePackingList();
+    const PackingListEntry& entry = list.entries[index];
+    return ExtractSpriteMember(name, list.packedFilePath, entry.offset, entry.size);
+}
+
+// The members the extract converts, which it reads from the archive.
+bool IsConvertedMemberName(std::wstring_view name) { return KindOfVehicleMember(name) != VehicleMemberKind::Other; }
 
 }  // namespace
 
@@ -45,9 +52,8 @@ void PlanVehicleExtract(OutputGate& gate) {
         const OutputOwner owner = AzpMemberOwner(i);
         switch (KindOfVehicleMember(owner.name)) {
             case VehicleMemberKind::Tex: {
-                BinaryFile member;
-                const std::uint32_t size = OpenAzpMemberAt(member, i);
-                const int images = size == 0 ? 0 : TexImageCountOf(member, size);
+                std::optional<PackedBytes> member = OpenAzpMemberAt(i);
+                const int images = member ? TexImageCountOf(member->Reader()) : 0;
                 for (int k = 0; k < images; ++k) {
                     if (!gate.Plan(owner, TexImageFileName(owner.name, k))) break;
                 }
@@ -64,10 +70,10 @@ void PlanVehicleExtract(OutputGate& gate) {
 
 bool UnpackVehicleArchive() {
     DeleteFileByName(kTexManifestName);  // that there is none is no error
-    // A TEX member is converted from the archive, so its bytes are written out only where the
-    // extract stops before it: copied out only to be read back and deleted, they took a third
-    // of an extract's time.
-    if (ExtractAzpArchive(IsTexMemberName)) return true;
+    // A TEX or sprite member is converted from the archive, so its bytes are written out only
+    // where the extract stops before it: copied out only to be read back and deleted, the
+    // textures took a third of an extract's time.
+    if (ExtractAzpArchive(IsConvertedMemberName)) return true;
     UnpackLeftMembers(0);
     return false;
 }
@@ -85,7 +91,7 @@ StepResult ConvertVehicleMembers() {
                 DeleteFileByName(TheTexFile().currentTexName);
                 break;
             case VehicleMemberKind::Sprite:
-                if (!ExtractSpriteFile(name)) return StepResult::Failure(L"Error extracting SPR files");
+                if (!ExtractSpriteMemberAt(index, name)) return StepResult::Failure(L"Error extracting SPR files");
                 DeleteFileByName(TheSpriteStore().spriteFileName);
                 break;
             case VehicleMemberKind::Other:
@@ -132,10 +138,16 @@ StepResult RebuildVehicleMembers() {
     // The member files are made only to be packed; the archive packed from them next is the
     // file that is synced.
     const UnsyncedCommitScope unsynced;
-    return ForEachPackedMember(L"Converting", [](std::size_t, const std::wstring& name) {
+    std::vector<std::wstring> textures;
+    for (const PackingListEntry& entry : ThePackingList().entries) {
+        const std::wstring name = AnsiToWide(EntryName(entry));
+        if (KindOfVehicleMember(name) == VehicleMemberKind::Tex) textures.push_back(name);
+    }
+    TexManifest manifest(textures);
+    return ForEachPackedMember(L"Converting", [&manifest](std::size_t, const std::wstring& name) {
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!RebuildTexFile(name)) return StepResult::Failure(L"Error rebuilding TEX file " + ShownName(name));
+                if (!RebuildTexFile(name, manifest)) return StepResult::Failure(L"Error rebuilding TEX file " + ShownName(name));
                 break;
             case VehicleMemberKind::Sprite: {
                 const std::wstring path = JoinPath(CurrentFolder(), name);

@@ -30,12 +30,12 @@ VehicleMemberKind KindOfVehicleMember(std::wstring_view name);
 void PlanVehicleExtract(OutputGate& gate);
 
 // Extract: deletes "TEXDATA.TXT", so that the TEX members fill it afresh, and unpacks the
-// archive. The files of the TEX members are made empty, their bytes left in the archive for
-// the conversion; when the unpack fails they are written whole.
+// archive. The files of the TEX and sprite members are made empty, their bytes left in the
+// archive for the conversion; when the unpack fails they are written whole.
 bool UnpackVehicleArchive();
-// Extract: converts the TEX and sprite members in packing-list order and deletes their files.
-// Stops at the first that fails, with "Error extracting TEX files" or "Error extracting SPR
-// files"; the TEX members not converted are then written whole, as unpacked.
+// Extract: converts the TEX and sprite members from the archive in packing-list order and
+// deletes their files. Stops at the first that fails, with "Error extracting TEX files" or
+// "Error extracting SPR files"; the members not converted are then written whole, as unpacked.
 StepResult ConvertVehicleMembers();
 
 // Rebuild: reads the member names again from "AZPDATA.TXT" and, before anything is written,

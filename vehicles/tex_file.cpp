@@ -275,10 +275,9 @@ int TexImageCount(const TexHeader& header) {
     return header.imageOffset[1] == header.imageOffset[0] ? 1 : kMaxTexImages;
 }
 
-int TexImageCountOf(BinaryFile& file, std::uint64_t available) {
-    CheckedReader reader(file);
+int TexImageCountOf(CheckedReader& file) {
     TexHeader header{};
-    if (available < sizeof header || !reader.ReadRecordAt(file.Position(), header)) return 0;
+    if (!file.ReadRecordAt(0, header)) return 0;
     return TexImageCount(header);
 }
 
@@ -306,23 +305,55 @@ bool ExtractTexFile(const std::wstring& name, CheckedReader& bytes) {
     return WriteTexFiles(name, LoadTex(name, bytes));
 }
 
-bool RebuildTexFile(const std::wstring& name) {
-    TexFile& tex = TheTexFile();
-    tex.currentTexName = name;
-    TextFile manifest;
-    if (!manifest.OpenForReading(kTexManifestName, ShareMode::DenyWrite)) {
+TexManifest::TexManifest(const std::vector<std::wstring>& names) {
+    for (const std::wstring& name : names) {
+        blocks_.try_emplace(FoldedName(name), kNotFound);
+        lengths_.insert(name.size());
+    }
+}
+
+bool TexManifest::Open() {
+    if (file_.IsOpen()) return true;
+    if (!file_.OpenForReading(kTexManifestName, ShareMode::DenyWrite)) {
         ShowModuleMessage(Format(L"Could not open %s.", {std::wstring(kTexManifestName)}));
         return false;
     }
+    std::size_t left = blocks_.size();
     std::string line;
-    // A line of another length is not the name (AnsiToWide makes one character of each byte),
-    // and is passed over without a wide copy of it.
-    do {
-        if (!manifest.ReadLine(line)) {
-            ShowModuleMessage(Format(L"%s has no block for %s.", {std::wstring(kTexManifestName), ShownName(name)}));
-            return false;
-        }
-    } while (line.size() != name.size() || !EqualsIgnoringCase(AnsiToWide(line), name));
+    for (std::uint64_t at = file_.LinePosition(); left > 0 && file_.ReadLine(line); at = file_.LinePosition()) {
+        // A line of another length is not a name (AnsiToWide makes one character of each
+        // byte), and is passed over without a wide copy of it.
+        if (lengths_.count(line.size()) == 0) continue;
+        const auto block = blocks_.find(FoldedName(AnsiToWide(line)));
+        if (block == blocks_.end() || block->second != kNotFound) continue;
+        block->second = at;
+        --left;
+    }
+    return true;
+}
+
+bool TexManifest::SeekToBlock(const std::wstring& name, std::string& nameLine) {
+    const auto block = blocks_.find(FoldedName(name));
+    if (block == blocks_.end() || block->second == kNotFound) return false;
+    file_.SeekToLine(block->second);
+    return file_.ReadLine(nameLine);
+}
+
+bool RebuildTexFile(const std::wstring& name) {
+    TexManifest manifest({name});
+    return RebuildTexFile(name, manifest);
+}
+
+bool RebuildTexFile(const std::wstring& name, TexManifest& blocks) {
+    TexFile& tex = TheTexFile();
+    tex.currentTexName = name;
+    if (!blocks.Open()) return false;
+    std::string line;
+    if (!blocks.SeekToBlock(name, line)) {
+        ShowModuleMessage(Format(L"%s has no block for %s.", {std::wstring(kTexManifestName), ShownName(name)}));
+        return false;
+    }
+    TextFile& manifest = blocks.File();
     tex.currentTexName = AnsiToWide(line);
     TexHeader& header = tex.header;
     header = TexHeader{};
@@ -367,7 +398,6 @@ bool RebuildTexFile(const std::wstring& name) {
         header.pointB[i] = header.pointB[0];
         header.imageSize[i] = header.imageSize[0];
     }
-    manifest.Close();
     return SaveTexFile();
 }
 

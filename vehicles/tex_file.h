@@ -4,9 +4,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "imaging/tga_image.h"
+#include "platform/text_file.h"
 
 // TEX files: the images of one vehicle texture set, one image or seventeen, each with two
 // reference points, as a 484-byte header followed by the raw pixels. The module converts one
@@ -14,7 +17,6 @@
 // "TEXDATA.TXT" in the current folder, and builds the TEX file again from them.
 namespace tarnwick {
 
-class BinaryFile;
 class CheckedReader;
 
 inline constexpr int kMaxTexImages = 17;
@@ -68,9 +70,8 @@ bool IsTexMemberName(std::wstring_view name);
 
 // 1 when the first two image offsets are equal, 17 otherwise.
 int TexImageCount(const TexHeader& header);
-// The image count of the TEX file that starts at the current position of `file` (at most
-// `available` bytes): 0 when it is shorter than a header.
-int TexImageCountOf(BinaryFile& file, std::uint64_t available);
+// The image count of the TEX file that `file` reads: 0 when it is shorter than a header.
+int TexImageCountOf(CheckedReader& file);
 
 // The TGA file of image `index` of the TEX file `texName`: the name without its ".tex" (up to
 // the first ".tex", letter case ignored), then "_%03d.tga".
@@ -100,10 +101,35 @@ bool ExtractTexFile(const std::wstring& name);
 // its archive, where it lies.
 bool ExtractTexFile(const std::wstring& name, CheckedReader& bytes);
 
+// "TEXDATA.TXT" as a rebuild of TEX files reads it: opened once, and the block of each of them
+// found in one pass over it. Read from the top for each TEX file, it cost a rebuild of 16,000
+// members time in the square of them.
+class TexManifest {
+public:
+    // The TEX files whose blocks will be asked for.
+    explicit TexManifest(const std::vector<std::wstring>& names);
+
+    // Opens the manifest and finds each block, the first time; false, after "Could not open
+    // TEXDATA.TXT.", when it can't be opened.
+    bool Open();
+    // Reads on from the first line that is `name` ignoring letter case, handing that line out;
+    // false when there is none.
+    bool SeekToBlock(const std::wstring& name, std::string& nameLine);
+    TextFile& File() { return file_; }
+
+private:
+    static constexpr std::uint64_t kNotFound = UINT64_MAX;
+    TextFile file_;
+    std::unordered_map<std::wstring, std::uint64_t> blocks_;  // folded name: where its line starts
+    std::unordered_set<std::size_t> lengths_;  // of the names
+};
+
 // Builds the TEX file `name` from its block in "TEXDATA.TXT" and its TGA files, under the
 // name as the manifest writes it. The file there is replaced only when the new one was written
 // whole.
 bool RebuildTexFile(const std::wstring& name);
+// The same, with the block found in `manifest`.
+bool RebuildTexFile(const std::wstring& name, TexManifest& manifest);
 
 // Writes the module's images under the current TEX name, with offsets and file size worked
 // out from them.

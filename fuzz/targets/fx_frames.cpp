@@ -12,6 +12,7 @@
 #include "platform/binary_file.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
+#include "formats/checked_reader.h"
 #include "samples/sample_makers.h"
 
 namespace {
@@ -25,7 +26,8 @@ void Run(tarnwick::fuzz::Input input) {
     if (!file.OpenForReading(L"frames")) return;
     tarnwick::FxSequenceFrames& frames = tarnwick::TheFxPlayer();
     frames.Reset();
-    if (tarnwick::LoadSequenceFrames(&sequence, file, file.Length(), frames) != tarnwick::FrameFileStatus::Loaded) return;
+    tarnwick::CheckedReader reader(file);
+    if (tarnwick::LoadSequenceFrames(&sequence, reader, frames) != tarnwick::FrameFileStatus::Loaded) return;
     std::uint32_t now = 0;
     tarnwick::SetTickSource([&now] { return now; });
     tarnwick::Canvas canvas;

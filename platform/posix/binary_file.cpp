@@ -255,6 +255,12 @@ void BinaryFile::Close() {
     }
 }
 
+std::optional<FileId> RegularFileId(const std::wstring& path) {
+    struct stat entry {};
+    if (::lstat(NativePath(ResolveName(path)).c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) return std::nullopt;
+    return IdOf(entry);
+}
+
 bool IsOpenForReading(const std::wstring& path) {
     struct stat entry {};
     return ::lstat(NativePath(ResolveName(path)).c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && IsBeingRead(IdOf(entry));

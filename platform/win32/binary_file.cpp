@@ -193,6 +193,12 @@ void BinaryFile::Close() {
     }
 }
 
+std::optional<FileId> RegularFileId(const std::wstring& path) {
+    const std::optional<EntryInfo> entry = QueryEntry(ResolveName(path), false);
+    if (!entry || (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return std::nullopt;
+    return entry->id;
+}
+
 bool IsOpenForReading(const std::wstring& path) {
     const std::optional<EntryInfo> entry = QueryEntry(ResolveName(path), false);
     return entry && (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&

@@ -114,6 +114,45 @@ TEST_F(FxCliTest, FailuresPrintTheMessagesInDialogOrderAndExitWithOne) {
     EXPECT_EQ(missing.err, "Tarnwick: The file '" + (work / "Missing.azp").string() + "' does not exist.\n");
 }
 
+// A plain member that the rebuild would find as a frame image of a sequence is refused before
+// anything is written, naming both, whether or not the extract refused the frame it meets.
+TEST_F(FxCliTest, ARebuildRefusesAPlainMemberNamedLikeAFrameImage) {
+    const EffectsFixture effects{.sequences = {{.name = "S.SEQ",
+                                                .frames = {OpaqueFrame(2, 1, 0, 0, 10), OpaqueFrame(1, 1, 3, 4, 20)}}}};
+    struct Case {
+        const char* member;
+        int extractExit;
+        int refusedFrame;  // -1: the member is no frame image
+    };
+    const Case cases[] = {
+        {"S.SEQ_0_0_0.tga", 1, 0},    // the very file of frame 0, which the extract refused
+        {"s.seq_1_5_-2.TGA", 0, 1},   // another image of frame 1, in another letter case
+        {"S.SEQ_2_0_0.tga", 0, -1},   // the sequence has no frame 2
+        {"S.SEQ_0_0.tga", 0, -1},     // not of the form of a frame image
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string dir = "case" + std::to_string(n++);
+        std::filesystem::create_directory(folder.Path() / dir);
+        const Bytes archive = BuildAzp(EffectsMembers(effects, {{c.member, FrameTgaBytes(1, 1, FramePixels(1, 1, 99))}}));
+        WriteFileBytes(folder.Path() / dir / "Effects.azp", archive);
+        EXPECT_EQ(Run("extract", dir + "/Effects.azp").exitCode, c.extractExit);
+        const Bytes frameFile = ReadFileBytes(folder.Path() / dir / "S.SEQ");
+        const ProcessResult rebuild = Run("rebuild", dir + "/Effects.azp");
+        if (c.refusedFrame < 0) {
+            EXPECT_EQ(rebuild.exitCode, 0) << rebuild.err;
+            continue;
+        }
+        EXPECT_EQ(rebuild.exitCode, 1);
+        EXPECT_EQ(rebuild.err, "Tarnwick: The member '" + std::string(c.member) + "' in AZPDATA.TXT is named like an image "
+                               "of frame " + std::to_string(c.refusedFrame) + " of the sequence 'S.SEQ', so nothing was "
+                               "rebuilt: it would be packed as that frame.\nTarnwick: Error rebuilding FX files\n");
+        EXPECT_EQ(ReadFileBytes(folder.Path() / dir / "Effects.azp"), archive) << "the old archive stays";
+        EXPECT_EQ(ReadFileBytes(folder.Path() / dir / "S.SEQ"), frameFile) << "no frame file was written";
+    }
+}
+
 TEST(CliUsage, WrongUsageExitsWithTwoAndHelpAndVersionWithZero) {
     TempFolder folder;
     struct Case {

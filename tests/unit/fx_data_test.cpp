@@ -9,6 +9,7 @@
 #include "archive/packing_list.h"
 #include "effects/fx_data.h"
 #include "effects/fx_module.h"
+#include "formats/manifest_fields.h"
 #include "platform/file_error.h"
 #include "platform/text.h"
 #include "tests/unit/fx_test_fixture.h"
@@ -214,10 +215,13 @@ TEST_F(FxDataTest, AShortBlockLeavesTheRestZero) {
     EXPECT_EQ(SequenceName(Block().sequences[0]), "");
     EXPECT_EQ(Block().sequences[0].rate, 0);
 
-    // The same for the loose file that Extract reads.
+    // The same for the member that Extract reads where it lies; the loose file the unpack
+    // wrote beside it is not read again.
+    const Bytes emptyBlock = ByteWriter().I32(970).I32(0).I32(0).Data();
     ASSERT_TRUE(OpenArchive(EffectsMembers(TwoSequences())));
+    ASSERT_TRUE(OpenArchive({{"FXData.fx", emptyBlock}, {"Noise.bin", Bytes(4000, 0x77)}}));
     ASSERT_TRUE(ExtractAzpArchive());
-    WriteFileBytes(folder.Path() / "FXData.fx", ByteWriter().I32(970).I32(0).I32(0).Data());
+    WriteFileBytes(folder.Path() / "FXData.fx", FxDataBytes(TwoSequences()));
     ASSERT_TRUE(ExtractFx());
     EXPECT_EQ(Block().sequences[0].rate, 0);
     EXPECT_EQ(ReadFileText(folder.Path() / "FXDATA.TXT"), "0\r\n0\r\n");
@@ -324,6 +328,27 @@ TEST_F(FxDataTest, FindFxSequenceIgnoresLetterCaseAndLooksOnlyAtSequencesInUse) 
     EXPECT_EQ(FindFxSequence(L"A.B"), nullptr);
     TheFxModule().block.sequenceCount = 100000;  // as a damaged block may say
     EXPECT_EQ(FindFxSequence(L"NOT.THERE"), nullptr);
+}
+
+// The index gives what FindFxSequence gives, for every name: the first in record order of
+// several that meet ignoring letter case, none for an empty name or one past the count.
+TEST_F(FxDataTest, TheSequenceIndexFindsWhatFindFxSequenceFinds) {
+    ASSERT_TRUE(OpenArchive(EffectsMembers(TwoSequences())));
+    FxDataBlock& block = TheFxModule().block;
+    SetNameField(block.sequences[2].name, "Boom.Seq");
+    SetNameField(block.sequences[3].name, "");
+    SetNameField(block.sequences[4].name, "LATE.SEQ");
+    const std::wstring names[] = {L"boom.seq", L"BOOM.SEQ", L"a.b", L"A.B", L"", L"FXData.fx", L"late.seq", L"NOT.THERE"};
+    for (const int count : {0, 1, 2, 4, 100000}) {
+        block.sequenceCount = count;
+        const FxSequenceIndex index(block);
+        for (const std::wstring& name : names) {
+            SCOPED_TRACE(WideToUtf8(name) + " of " + std::to_string(count));
+            EXPECT_EQ(index.Find(name), FindFxSequence(name));
+        }
+    }
+    block.sequenceCount = 4;
+    EXPECT_EQ(FxSequenceIndex(block).Find(L"BOOM.seq"), &block.sequences[0]);
 }
 
 }  // namespace

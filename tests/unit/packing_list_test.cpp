@@ -295,8 +295,7 @@ TEST_F(PackingListTest, ExtractFailsWithAMessageWhenTheArchiveOrManifestCanNotBe
 }
 
 TEST_F(PackingListTest, OpenAzpMemberFindsTheFirstMatchIgnoringTheCaseOfAToZ) {
-    BinaryFile file;
-    EXPECT_EQ(OpenAzpMember(file, L"a.bin"), 0u);  // nothing loaded
+    EXPECT_FALSE(OpenAzpMember(L"a.bin"));  // nothing loaded
 
     ByteWriter writer;
     const std::uint32_t data = 4 + kEntrySize * 5;
@@ -318,16 +317,25 @@ TEST_F(PackingListTest, OpenAzpMemberFindsTheFirstMatchIgnoringTheCaseOfAToZ) {
         {L"fxdata.FX", "first"}, {L"FXDATA.FX", "first"}, {L"zero.bin", "tw"},
         {L"CAF\xC9", ""},        {L"caf\xE9", "f"},       {L"missing", ""},
     };
+    const AzpMemberNames members;
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.name));
-        BinaryFile member;
-        const std::uint32_t size = OpenAzpMember(member, c.name);
-        EXPECT_EQ(size, c.bytes.size());
-        EXPECT_EQ(member.IsOpen(), size != 0);
-        if (size == 0) continue;
-        std::string bytes(size, '\0');
-        EXPECT_EQ(member.Read(bytes.data(), size), size);
-        EXPECT_EQ(bytes, c.bytes);
+        std::optional<PackedBytes> indexed = members.Open(c.name);
+        ASSERT_EQ(indexed.has_value(), !c.bytes.empty()) << "the index finds what a pass over the members finds";
+        if (indexed) {
+            std::vector<std::uint8_t> bytes;
+            EXPECT_TRUE(indexed->Reader().ReadBytesAt(0, indexed->Reader().Length(), bytes));
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+        }
+        std::optional<PackedBytes> member = OpenAzpMember(c.name);
+        EXPECT_EQ(member.has_value(), !c.bytes.empty());
+        if (!member) continue;
+        CheckedReader& reader = member->Reader();
+        EXPECT_EQ(reader.Length(), c.bytes.size());
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(reader.ReadBytesAt(0, reader.Length(), bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+        EXPECT_FALSE(reader.ReadBytesAt(0, reader.Length() + 1, bytes)) << "nothing past the member";
     }
     EXPECT_TRUE(ui_.Events().empty());
 }

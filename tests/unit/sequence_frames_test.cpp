@@ -7,6 +7,7 @@
 
 #include "effects/fx_data.h"
 #include "effects/sequence_frames.h"
+#include "formats/checked_reader.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "tests/support/bank_fixtures.h"
@@ -184,21 +185,25 @@ TEST_F(SequenceFramesTest, LoadRefusesFrameFilesWhoseFramesReachPastTheirPixels)
         BinaryFile file;
         ASSERT_TRUE(file.OpenForReading(L"frames"));
         FxSequenceFrames frames;
-        EXPECT_EQ(LoadSequenceFrames(&record, file, file.Length(), frames), c.status);
+        CheckedReader reader(file);
+        EXPECT_EQ(LoadSequenceFrames(&record, reader, frames), c.status);
         EXPECT_EQ(frames.frameData.empty() && frames.frameOffsets.empty(), c.status != FrameFileStatus::Loaded ||
                                                                              c.file.size() == 12);
     }
 
-    // Within an archive only the member's own bytes count.
-    Bytes member = Bytes(good.begin(), good.end() - 1);
-    member.push_back(0xEE);  // the byte after the member
-    WriteFileBytes(folder.Path() / "archive", member);
+    // Within an archive only the member's own bytes count, at offsets from its first byte.
+    Bytes archive = {0xDD};  // the byte before the member
+    archive.insert(archive.end(), good.begin(), good.end() - 1);
+    archive.push_back(0xEE);  // the byte after the member
+    WriteFileBytes(folder.Path() / "archive", archive);
     BinaryFile file;
     ASSERT_TRUE(file.OpenForReading(L"archive"));
     FxSequenceFrames frames;
-    EXPECT_EQ(LoadSequenceFrames(&record, file, good.size() - 1, frames), FrameFileStatus::FramesOutside);
-    file.Seek(0);
-    EXPECT_EQ(LoadSequenceFrames(nullptr, file, good.size(), frames), FrameFileStatus::NoSequence);
+    CheckedReader cut(file, 1, good.size() - 1);
+    EXPECT_EQ(LoadSequenceFrames(&record, cut, frames), FrameFileStatus::FramesOutside);
+    CheckedReader whole(file, 1, good.size());
+    EXPECT_EQ(LoadSequenceFrames(&record, whole, frames), FrameFileStatus::Loaded);
+    EXPECT_EQ(LoadSequenceFrames(nullptr, whole, frames), FrameFileStatus::NoSequence);
 }
 
 // Every cut of a whole frame file loads what it still holds or is refused; nothing is read
@@ -213,7 +218,8 @@ TEST_F(SequenceFramesTest, EveryTruncationOfAFrameFileIsLoadedOrRefused) {
         BinaryFile file;
         ASSERT_TRUE(file.OpenForReading(L"frames"));
         FxSequenceFrames frames;
-        const FrameFileStatus status = LoadSequenceFrames(&record, file, file.Length(), frames);
+        CheckedReader reader(file);
+        const FrameFileStatus status = LoadSequenceFrames(&record, reader, frames);
         EXPECT_EQ(status == FrameFileStatus::Loaded, size == whole.size());
         if (status == FrameFileStatus::Loaded) {
             EXPECT_TRUE(ExportFrameImages(frames));

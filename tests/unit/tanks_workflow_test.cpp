@@ -126,6 +126,7 @@ TEST_F(TanksWorkflowTest, AnExtractThatStopsLeavesTheMembersItDidNotConvertAsUnp
     ASSERT_TRUE(Open({{"gun.spr", test::Bytes(40, 7)}, {"tank.tex", tank}, {"notes.txt", {1}}}));
     EXPECT_FALSE(Extract());
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"Error extracting SPR files"});
+    EXPECT_EQ(ReadFileBytes("gun.spr"), Bytes(40, 7)) << "the sprite that failed stays as unpacked";
     EXPECT_EQ(ReadFileBytes("tank.tex"), tank);
     EXPECT_FALSE(fs::exists("tank_000.tga"));
 
@@ -150,6 +151,26 @@ TEST_F(TanksWorkflowTest, ATexMemberIsReadNoFurtherThanItsEnd) {
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"tank.tex is not a whole TEX file: it ends before the pixels of image 16.",
                                          L"Error extracting TEX files"}));
     EXPECT_EQ(ReadFileBytes("tank.tex"), cut);
+}
+
+TEST_F(TanksWorkflowTest, ASpriteMemberIsReadNoFurtherThanItsEnd) {
+    // The member after the cut sprite file holds bytes enough for what it is missing.
+    const Bytes gun = test::SprBytes(test::GunSprite());
+    const Bytes cut(gun.begin(), gun.end() - 1);
+    ASSERT_TRUE(Open({{"gun.spr", cut}, {"notes.txt", Bytes(4096, 9)}}));
+    EXPECT_FALSE(Extract());
+    EXPECT_EQ(ui_.MessageTexts(), Texts{L"Error extracting SPR files"});
+    EXPECT_EQ(ReadFileBytes("gun.spr"), cut);
+    EXPECT_FALSE(fs::exists("gun.spr.txt"));
+
+    // Whole, it is converted from where it lies, and its file goes.
+    ui_.Clear();
+    fs::remove("gun.spr");
+    ASSERT_TRUE(Open({{"notes.txt", Bytes(4096, 9)}, {"gun.spr", gun}}));
+    EXPECT_TRUE(Extract());
+    EXPECT_TRUE(ui_.MessageTexts().empty());
+    EXPECT_FALSE(fs::exists("gun.spr"));
+    EXPECT_TRUE(fs::exists("gun.spr.txt"));
 }
 
 TEST_F(TanksWorkflowTest, AMemberThatFailsToRebuildLeavesTheArchiveUntouched) {

@@ -254,6 +254,33 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not create new TEX file tank.tex. Is the original open or read-only?"});
 }
 
+// One pass over the manifest finds every block asked for, in whatever order they lie and are
+// asked: the first line that is the name ignoring letter case, as a reading from the top finds.
+TEST_F(TexFileTest, TheManifestFindsEachBlockWhereAReadingFromTheTopWould) {
+    WriteFileText("TEXDATA.TXT", "b.tex\r\n1\r\nA.TEX\r\n2\r\na.tex\r\n3\r\nlast\r\n4");
+    TexManifest manifest({L"a.tex", L"b.tex", L"LAST", L"d.tex"});
+    ASSERT_TRUE(manifest.Open());
+    struct Case {
+        const wchar_t* name;
+        const char* nameLine;  // null: no block
+        const char* next;
+    };
+    const Case cases[] = {
+        {L"a.tex", "A.TEX", "2"}, {L"B.TEX", "b.tex", "1"}, {L"last", "last", "4"},
+        {L"a.TEX", "A.TEX", "2"}, {L"d.tex", nullptr, ""},  {L"c.tex", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.name));
+        std::string line;
+        EXPECT_EQ(manifest.SeekToBlock(c.name, line), c.nameLine != nullptr);
+        if (c.nameLine == nullptr) continue;
+        EXPECT_EQ(line, c.nameLine);
+        ASSERT_TRUE(manifest.File().ReadLine(line));
+        EXPECT_EQ(line, c.next);
+    }
+    EXPECT_TRUE(ui_.Events().empty());
+}
+
 // A header whose values don't fit the file, with one fault each.
 TEST_F(TexFileTest, ALoadRefusesWhatTheHeaderCannotDescribe) {
     const Bytes valid = test::TexBytes(test::SeventeenImageTexture());
