@@ -89,6 +89,7 @@ bool RunFamilySteps(const std::vector<FamilyStep>& steps) {
     const PackedFileScope reads;
     for (const FamilyStep& step : steps) {
         const StepResult result = step.run();
+        ShowProblems(result);
         if (result.succeeded || step.resultIgnored) continue;
         if (!result.failureMessage.empty()) {
             ShowCommandMessage(result.failureMessage);
