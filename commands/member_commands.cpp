@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "commands/family_commands.h"
+#include "commands/held_for_writing.h"
+#include "formats/file_in_use.h"
 #include "formats/loose_image.h"
 #include "formats/output_gate.h"
 #include "imaging/png_image.h"
@@ -79,11 +81,13 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
     }
     ReplacementFile target;
     if (!target.Create(to)) {
+        ShowWhenInUseByAnotherProgram(to);
         ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
         return false;
     }
     const std::uint64_t length = source.Length();
     if (CopyBytes(source, target.File(), length) != length || !target.Commit()) {
+        ShowWhenInUseByAnotherProgram(to);
         ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
         return false;
     }
@@ -424,6 +428,8 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
 }
 
 bool RebuildFile(const Family& family, const std::wstring& path) {
+    const HeldForWriting hold(path);
+    if (!hold.Held()) return false;
     const std::wstring folder = FolderPart(path);
     std::vector<std::wstring> pngs;
     const std::vector<std::wstring> plainMembers =

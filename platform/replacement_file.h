@@ -33,9 +33,12 @@ public:
 
     // False, with the system error set, when the folder takes no new file or the file to
     // replace is read-only. On Windows a file to replace that another program holds open is
-    // refused too (sharing violation): it could not be replaced at Commit.
+    // refused too (sharing violation): it could not be replaced at Commit. Nothing is shown:
+    // the caller words the problem (formats/file_in_use.h for a file another program holds).
     bool Create(const std::wstring& target, Temporary temporary = Temporary::Unnamed);
     BinaryFile& File() { return file_; }
+    // The file the new one replaces, as Create resolved it.
+    const std::wstring& Target() const { return target_; }
     // Puts the new file in the target's place once it is on the disk (the one sync it
     // costs; none while an UnsyncedCommitScope lives). False, with the system error set, on
     // failure; the target is then unchanged.
