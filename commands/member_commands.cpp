@@ -71,14 +71,10 @@ bool MembersApply(const Family& family) {
     return false;
 }
 
-// Copies the file `from` to `to` through a replacement file, so that a link in its place is
-// replaced rather than followed and a failed copy leaves what was there.
-bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
-    BinaryFile source;
-    if (!source.OpenForReading(from, ShareMode::DenyWrite)) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
-        return false;
-    }
+// Copies the file `from`, or the whole of the open file `source`, to `to` through a
+// replacement file, so that a link in its place is replaced rather than followed and a failed
+// copy leaves what was there.
+bool CopyOpenFileTo(BinaryFile& source, const std::wstring& to) {
     ReplacementFile target;
     if (!target.Create(to)) {
         ShowWhenInUseByAnotherProgram(to);
@@ -86,6 +82,7 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
         return false;
     }
     const std::uint64_t length = source.Length();
+    source.Seek(0);
     if (CopyBytes(source, target.File(), length) != length || !target.Commit()) {
         ShowWhenInUseByAnotherProgram(to);
         ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
@@ -94,11 +91,21 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
     return true;
 }
 
-bool SameBytes(const std::wstring& a, const std::wstring& b) {
-    BinaryFile first;
+bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
+    BinaryFile source;
+    if (!source.OpenForReading(from, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
+        return false;
+    }
+    return CopyOpenFileTo(source, to);
+}
+
+// Whether the file `b` holds the bytes of the open file `first`, read from its start.
+bool SameBytes(BinaryFile& first, const std::wstring& b) {
     BinaryFile second;
-    if (!first.OpenForReading(a, ShareMode::DenyWrite) || !second.OpenForReading(b, ShareMode::DenyWrite)) return false;
+    if (!second.OpenForReading(b, ShareMode::DenyWrite)) return false;
     if (first.Length() != second.Length()) return false;
+    first.Seek(0);
     std::array<char, 65536> one;
     std::array<char, 65536> other;
     for (std::uint64_t left = first.Length(); left > 0;) {
@@ -128,6 +135,11 @@ public:
     bool Open() {
         if (!Create()) return false;
         return CopyFileTo(path_, copy_) && OpenFamilyFile(family_, copy_).has_value();
+    }
+    // The same, with the copy taken from the packed file as `original` holds it open.
+    std::optional<std::vector<std::wstring>> OpenCopyOf(BinaryFile& original) {
+        if (!Create() || !CopyOpenFileTo(original, copy_)) return std::nullopt;
+        return OpenFamilyFile(family_, copy_);
     }
     // For a rebuild: the copy of the packed file where it exists, else a new one there.
     bool OpenForRebuild() {
@@ -486,15 +498,23 @@ bool ReplaceMember(const Family& family, const std::wstring& path, const std::ws
 }
 
 std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring& path) {
-    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!OpenFamilyFile(family, path)) return std::nullopt;
+    // The verdict is about the file as it was opened here: it stays open, and is what the
+    // copy comes from and the rebuilt copy is compared with, whatever takes its place meanwhile.
+    BinaryFile original;
+    if (!original.OpenForReading(path, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(original.OpenError()), ShownName(path)}));
+        return std::nullopt;
+    }
+    Workspace work(family, path);
+    const std::optional<std::vector<std::wstring>> items = work.OpenCopyOf(original);
     if (!items) return std::nullopt;
     const ListedFacts before = FactsHeld(family, *items);
-    Workspace work(family, path);
-    if (!work.Open() || !RunExtractSteps(family) || !RunFamilySteps(family.rebuildSteps)) return std::nullopt;
+    if (!RunExtractSteps(family) || !RunFamilySteps(family.rebuildSteps)) return std::nullopt;
 
     VerifyReport report;
     const std::wstring name = FileNamePart(path);
-    report.identical = SameBytes(path, work.Copy());
+    report.identical = SameBytes(original, work.Copy());
     if (report.identical) {
         report.lines.push_back(Format(L"%s comes back byte for byte from its loose files.", {name}));
         return report;
