@@ -14,6 +14,7 @@
 #include "platform/folder.h"
 #include "platform/system_error.h"
 #include "platform/system_files.h"
+#include "platform/posix/temporary_names.h"
 
 namespace tarnwick {
 
@@ -74,6 +75,7 @@ Lock LockFile(const std::string& native, PackedFileHold::State& state) {
 }  // namespace
 
 PackedFileHold::PackedFileHold(const std::wstring& path) : state_(std::make_unique<State>()) {
+    RemovalWatch::StartWatching();
     const std::wstring resolved = ResolveName(path);
     state_->folder = FolderId(FolderPart(resolved));
     state_->name = FileNamePart(resolved);
