@@ -71,10 +71,14 @@ bool MembersApply(const Family& family) {
     return false;
 }
 
-// Copies the file `from`, or the whole of the open file `source`, to `to` through a
-// replacement file, so that a link in its place is replaced rather than followed and a failed
-// copy leaves what was there.
-bool CopyOpenFileTo(BinaryFile& source, const std::wstring& to) {
+// Copies the file `from` to `to` through a replacement file, so that a link in its place is
+// replaced rather than followed and a failed copy leaves what was there.
+bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
+    BinaryFile source;
+    if (!source.OpenForReading(from, ShareMode::DenyWrite)) {
+        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
+        return false;
+    }
     ReplacementFile target;
     if (!target.Create(to)) {
         ShowWhenInUseByAnotherProgram(to);
@@ -82,7 +86,6 @@ bool CopyOpenFileTo(BinaryFile& source, const std::wstring& to) {
         return false;
     }
     const std::uint64_t length = source.Length();
-    source.Seek(0);
     if (CopyBytes(source, target.File(), length) != length || !target.Commit()) {
         ShowWhenInUseByAnotherProgram(to);
         ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
@@ -91,21 +94,11 @@ bool CopyOpenFileTo(BinaryFile& source, const std::wstring& to) {
     return true;
 }
 
-bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
-    BinaryFile source;
-    if (!source.OpenForReading(from, ShareMode::DenyWrite)) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
-        return false;
-    }
-    return CopyOpenFileTo(source, to);
-}
-
-// Whether the file `b` holds the bytes of the open file `first`, read from its start.
-bool SameBytes(BinaryFile& first, const std::wstring& b) {
+bool SameBytes(const std::wstring& a, const std::wstring& b) {
+    BinaryFile first;
     BinaryFile second;
-    if (!second.OpenForReading(b, ShareMode::DenyWrite)) return false;
+    if (!first.OpenForReading(a, ShareMode::DenyWrite) || !second.OpenForReading(b, ShareMode::DenyWrite)) return false;
     if (first.Length() != second.Length()) return false;
-    first.Seek(0);
     std::array<char, 65536> one;
     std::array<char, 65536> other;
     for (std::uint64_t left = first.Length(); left > 0;) {
@@ -136,9 +129,9 @@ public:
         if (!Create()) return false;
         return CopyFileTo(path_, copy_) && OpenFamilyFile(family_, copy_).has_value();
     }
-    // The same, with the copy taken from the packed file as `original` holds it open.
-    std::optional<std::vector<std::wstring>> OpenCopyOf(BinaryFile& original) {
-        if (!Create() || !CopyOpenFileTo(original, copy_)) return std::nullopt;
+    // The same, with the copy taken from `original`, a copy of the packed file.
+    std::optional<std::vector<std::wstring>> OpenCopyOf(const std::wstring& original) {
+        if (!Create() || !CopyFileTo(original, copy_)) return std::nullopt;
         return OpenFamilyFile(family_, copy_);
     }
     // For a rebuild: the copy of the packed file where it exists, else a new one there.
@@ -499,13 +492,17 @@ bool ReplaceMember(const Family& family, const std::wstring& path, const std::ws
 
 std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring& path) {
     if (!OpenFamilyFile(family, path)) return std::nullopt;
-    // The verdict is about the file as it was opened here: it stays open, and is what the
-    // copy comes from and the rebuilt copy is compared with, whatever takes its place meanwhile.
-    BinaryFile original;
-    if (!original.OpenForReading(path, ShareMode::DenyWrite)) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(original.OpenError()), ShownName(path)}));
+    // The verdict is about the file as it was read here, once: a copy of it is what the work
+    // starts from and what the rebuilt copy is compared with, whatever takes the file's place
+    // meanwhile. It lies in a folder of its own, where no loose file is looked for; holding
+    // the file open instead would keep a rebuild on Windows from replacing it.
+    PrivateFolder kept;
+    if (!kept.Created()) {
+        ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
         return std::nullopt;
     }
+    const std::wstring original = JoinPath(kept.Path(), FileNamePart(path));
+    if (!CopyFileTo(path, original)) return std::nullopt;
     Workspace work(family, path);
     const std::optional<std::vector<std::wstring>> items = work.OpenCopyOf(original);
     if (!items) return std::nullopt;

@@ -157,7 +157,12 @@ bool InUseByAnotherProgram(const std::wstring& path) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-HeldTarget::~HeldTarget() = default;
+// A commit that did not go through takes the hold of the old file up again.
+HeldTarget::~HeldTarget() {
+    if (state_ == nullptr) return;
+    const std::lock_guard lock(holdsLock);
+    if (state_->locked == INVALID_HANDLE_VALUE) LockFile(state_->path, state_->locked);
+}
 
 bool HeldTarget::Allows(const std::wstring& target, std::intptr_t) {
     const std::lock_guard lock(holdsLock);
@@ -166,15 +171,19 @@ bool HeldTarget::Allows(const std::wstring& target, std::intptr_t) {
         std::find_if(holds.begin(), holds.end(), [&](const PackedFileHold::State* state) { return state->Names(target); });
     if (found == holds.end()) return true;
     PackedFileHold::State& state = **found;
-    const std::optional<Seen> there = SeenAt(target);
-    bool unchanged = there.has_value() == state.seen.has_value() && (!there || *there == *state.seen);
-    if (unchanged && state.locked != INVALID_HANDLE_VALUE) unchanged = SeenThrough(state.locked) == state.seen;
-    if (!unchanged) {
+    const auto refuse = [&state] {
         state.refused = true;
         SetLastSystemError(kErrorLockViolation);
         return false;
-    }
+    };
+    if (SeenAt(target) != state.seen) return refuse();
+    if (state.locked != INVALID_HANDLE_VALUE && SeenThrough(state.locked) != state.seen) return refuse();
+    // No file open in this program can be replaced by a rename, whatever it shares: the hold
+    // lets go of the old file for that moment. A file another program deleted goes only now,
+    // with the hold's handle.
     state_ = &state;
+    state.Unlock();
+    if (SeenAt(target) != state.seen) return refuse();
     return true;
 }
 

@@ -34,36 +34,50 @@ bool CommitOurs(const std::wstring& path) {
     return replacement.Commit();
 }
 
-// What another program does to the file between the hold and the commit.
+// What another program does to the file between the hold and the commit; false when the
+// system did not let it.
 struct Change {
     const char* name;
     bool startsPresent;
-    std::function<void(const fs::path&)> apply;
+    std::function<bool(const fs::path&)> apply;
     bool leavesFile;  // false: the change removed it
 };
 
+// Windows does not let another program put a file in the place of one the hold has open;
+// the holder's own commit then goes through.
 TEST(PackedFileHold, ACommitToAFileChangedSinceItWasHeldIsRefusedAndLeavesTheirFile) {
     const Change changes[] = {
         {"replaced by another file", true,
          [](const fs::path& file) {
              WriteFileBytes(file.parent_path() / "theirs.tmp", kTheirs);
-             fs::rename(file.parent_path() / "theirs.tmp", file);
+             std::error_code error;
+             fs::rename(file.parent_path() / "theirs.tmp", file, error);
+             if (error) fs::remove(file.parent_path() / "theirs.tmp");
+             return !error;
          },
          true},
-        {"removed", true, [](const fs::path& file) { fs::remove(file); }, false},
-        {"made where there was none", false, [](const fs::path& file) { WriteFileBytes(file, kTheirs); }, true},
+        {"removed", true, [](const fs::path& file) { return fs::remove(file); }, false},
+        {"made where there was none", false, [](const fs::path& file) { return WriteFileBytes(file, kTheirs), true; },
+         true},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         TempFolder folder;
         const fs::path file = folder.Path() / "music.sfx";
         if (change.startsPresent) WriteFileBytes(file, kOld);
+        bool made = false;
         {
             const PackedFileHold hold(folder.File("music.sfx"));
             ASSERT_TRUE(hold.Held());
-            change.apply(file);
-            EXPECT_FALSE(CommitOurs(folder.File("music.sfx")));
-            EXPECT_TRUE(hold.CommitRefused());
+            made = change.apply(file);
+            EXPECT_EQ(CommitOurs(folder.File("music.sfx")), !made);
+            EXPECT_EQ(hold.CommitRefused(), made);
+        }
+        if (!made) {
+            EXPECT_TRUE(OnWindows()) << "only Windows refuses the change";
+            EXPECT_EQ(ReadFileBytes(file), kOurs);
+            EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"music.sfx"});
+            continue;
         }
         if (change.leavesFile) {
             EXPECT_EQ(ReadFileBytes(file), kTheirs);
@@ -148,7 +162,7 @@ protected:
         return family;
     }
     static bool PutTheirsInPlace() {
-        fs::copy_file(theirsFile, packedFile.parent_path() / "theirs.tmp", fs::copy_options::overwrite_existing);
+        WriteFileBytes(packedFile.parent_path() / "theirs.tmp", ReadFileBytes(theirsFile));
         fs::rename(packedFile.parent_path() / "theirs.tmp", packedFile);
         return true;
     }
@@ -164,6 +178,7 @@ protected:
 };
 
 TEST_F(WriterCommands, ARebuildDoesNotPutItsFileInThePlaceOfOneItDidNotRead) {
+    if (OnWindows()) GTEST_SKIP() << "Windows lets no other program put a file in the place of a held one";
     packedFile = work / "music.sfx";
     theirsFile = theirs / "music.sfx";
     const Family family = ReplacedDuringRebuild();
