@@ -15,7 +15,8 @@ namespace tarnwick {
 // without a name, and for the moment between naming it and putting it in place, it has a
 // hidden name that Ctrl-C and termination remove, and a watching process removes it when the
 // program is killed (platform/posix/temporary_names.h). On Windows it is a hidden file that
-// the system deletes when the program ends without Commit, however it ends; one that a kill
+// the system deletes when the program ends without Commit, however it ends, and that is
+// hidden no more once it is in the target's place; one that a kill
 // in the moment between two steps of Create or Commit, or a power cut, leaves behind is
 // removed by the next Create of the same target. Errors while writing name the target, the
 // file the user knows. An existing link in the target's place is replaced, never followed.
@@ -41,7 +42,8 @@ public:
     const std::wstring& Target() const { return target_; }
     // Puts the new file in the target's place once it is on the disk (the one sync it
     // costs; none while an UnsyncedCommitScope lives). False, with the system error set, on
-    // failure; the target is then unchanged.
+    // failure; the target is then unchanged. A target the program holds (packed_file_hold.h)
+    // is replaced only while it is still the file held.
     bool Commit();
 
 private:

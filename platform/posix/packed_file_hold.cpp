@@ -21,6 +21,7 @@ namespace tarnwick {
 // What a hold knows of its file: where it is, which file it is, and the open file that
 // carries the lock (none where the file could not be opened).
 struct PackedFileHold::State {
+    std::string native;  // the file's path, whatever folder is current when it is committed
     std::optional<FileId> folder;
     std::wstring name;
     bool present = false;
@@ -76,10 +77,12 @@ Lock LockFile(const std::string& native, PackedFileHold::State& state) {
 
 PackedFileHold::PackedFileHold(const std::wstring& path) : state_(std::make_unique<State>()) {
     RemovalWatch::StartWatching();
-    const std::wstring resolved = ResolveName(path);
+    std::wstring resolved = ResolveName(path);
+    if (!IsAbsolutePath(resolved)) resolved = JoinPath(CurrentFolder(), resolved);
+    state_->native = NativePath(resolved);
     state_->folder = FolderId(FolderPart(resolved));
     state_->name = FileNamePart(resolved);
-    const std::string native = NativePath(resolved);
+    const std::string& native = state_->native;
     struct stat entry {};
     state_->present = ::lstat(native.c_str(), &entry) == 0;
     if (state_->present) {
@@ -149,7 +152,11 @@ void HeldTarget::Committed() {
     state_->locked = static_cast<int>(newLock_);
     newLock_ = -1;
     state_->present = true;
-    if (state_->locked >= 0) ::fstat(state_->locked, &state_->seen);
+    if (state_->locked >= 0) {
+        ::fstat(state_->locked, &state_->seen);
+    } else {
+        ::lstat(state_->native.c_str(), &state_->seen);
+    }
 }
 
 }  // namespace tarnwick
