@@ -113,10 +113,20 @@ protected:
         member = RunCli({"sfx", "list", "music.sfx"}, work).out;
         member = member.substr(0, member.find('\n'));
         ASSERT_FALSE(member.empty());
+        // A picture bank whose images lie beside it as PNG files, which a rebuild turns into
+        // TGA files in a private folder.
+        fs::create_directories(pictures);
+        std::vector<PictureFixture> banked;
+        for (int i = 0; i < 6; ++i) {
+            banked.push_back({"Picture" + std::to_string(i), 384, 384, RampBytes(384 * 384 * 4, static_cast<std::uint8_t>(i))});
+        }
+        WriteFileBytes(pictures / "KRImages.pix", PixBankBytes(banked));
+        ASSERT_EQ(RunCli({"pix", "extract", "--png", "KRImages.pix"}, pictures).exitCode, 0);
     }
 
     TempFolder root;
     fs::path work = root.Path() / "work";
+    fs::path pictures = root.Path() / "pictures";
     fs::path scratch = root.Path() / "tmp";
     std::string member;
 };
@@ -129,14 +139,18 @@ TEST_F(KilledCommand, LeavesNoPrivateFolder) {
         {"sfx", "extract", "music.sfx", member},
         {"sfx", "extract", "--png", "music.sfx"},
         {"sfx", "replace", "music.sfx", member, "new.wav"},
+        {"pix", "rebuild", "KRImages.pix"},
     };
     const int moments[] = {0, 1, 3};
     int killed = 0;
     for (const auto& command : commands) {
+        const bool rebuild = command[1] == "rebuild";
+        const fs::path folder = rebuild ? pictures : work;
+        const std::vector<std::string> loose = FolderListing(pictures);
         for (const int moment : moments) {
             SCOPED_TRACE(command[1] + " " + command.back() + ", killed at " + std::to_string(moment) + " entries");
-            const Bytes packed = ReadFileBytes(work / "music.sfx");
-            const Command running = Start(command, work, scratch);
+            const Bytes packed = ReadFileBytes(folder / command[2 + (command[2] == "--png")]);
+            const Command running = Start(command, folder, scratch);
             ASSERT_GT(running.process, 0);
             int status = 0;
             bool sent = false;
@@ -155,6 +169,10 @@ TEST_F(KilledCommand, LeavesNoPrivateFolder) {
             EXPECT_TRUE(fs::is_empty(scratch)) << "left: " << fs::directory_iterator(scratch)->path();
             fs::remove_all(scratch);
             fs::create_directories(scratch);
+            if (rebuild) {
+                EXPECT_EQ(FolderListing(pictures), loose);
+                continue;
+            }
             // What an interrupted extract wrote beside the packed file goes; the packed file stays.
             for (const auto& entry : fs::directory_iterator(work)) {
                 const std::string name = entry.path().filename().string();
