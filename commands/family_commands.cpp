@@ -1,5 +1,6 @@
 #include "commands/family_commands.h"
 
+#include "formats/file_in_use.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
 
@@ -40,6 +41,7 @@ std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, co
         return std::nullopt;
     }
     if (!EnterFolderOf(path) || !family.load(path)) {
+        ShowWhenInUseByAnotherProgram(path);
         ShowCommandMessage(family.loadFailure);
         return std::nullopt;
     }

@@ -9,7 +9,9 @@
 #include <unordered_set>
 
 #include "commands/family_commands.h"
+#include "commands/held_for_writing.h"
 #include "formats/bank_skeleton.h"
+#include "formats/file_in_use.h"
 #include "formats/loose_image.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
@@ -80,10 +82,12 @@ bool OpenCopySource(const std::wstring& from, BinaryFile& source) {
 }
 
 void ShowCreateError(const std::wstring& to) {
+    ShowWhenInUseByAnotherProgram(to);
     ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
 }
 
 bool ShowWriteError(const std::wstring& to) {
+    ShowWhenInUseByAnotherProgram(to);
     ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
     return false;
 }
@@ -177,6 +181,11 @@ public:
     bool Open() {
         if (!Create()) return false;
         return CopyFileTo(path_, copy_) && OpenFamilyFile(family_, copy_).has_value();
+    }
+    // The same, with the copy taken from `original`, a copy of the packed file.
+    std::optional<std::vector<std::wstring>> OpenCopyOf(const std::wstring& original) {
+        if (!Create() || !CopyFileTo(original, copy_)) return std::nullopt;
+        return OpenFamilyFile(family_, copy_);
     }
     // For a rebuild: the copy of the packed file where it exists, else a new one there.
     bool OpenForRebuild() {
@@ -488,6 +497,8 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
 }
 
 bool RebuildFile(const Family& family, const std::wstring& path) {
+    const HeldForWriting hold(path);
+    if (!hold.Held()) return false;
     const std::wstring folder = FolderPart(path);
     std::vector<std::wstring> pngs;
     const std::vector<std::wstring> plainMembers =
@@ -587,6 +598,8 @@ void BringUpToDate(const Family& family, const std::wstring& path, const MemberL
 
 bool ReplaceMember(const Family& family, const std::wstring& path, const std::wstring& name,
                    const std::wstring& source) {
+    const HeldForWriting hold(path);
+    if (!hold.Held()) return false;
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     std::vector<std::wstring> members;
     if (!items || !MembersApply(family) || !KnownMembers(*items, {name}, path, members)) return false;
@@ -614,15 +627,27 @@ bool ReplaceMember(const Family& family, const std::wstring& path, const std::ws
 }
 
 std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring& path) {
-    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!OpenFamilyFile(family, path)) return std::nullopt;
+    // The verdict is about the file as it was read here, once: a copy of it is what the work
+    // starts from and what the rebuilt copy is compared with, whatever takes the file's place
+    // meanwhile. It lies in a folder of its own, where no loose file is looked for; holding
+    // the file open instead would keep a rebuild on Windows from replacing it.
+    PrivateFolder kept;
+    if (!kept.Created()) {
+        ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
+        return std::nullopt;
+    }
+    const std::wstring original = JoinPath(kept.Path(), FileNamePart(path));
+    if (!CopyFileTo(path, original)) return std::nullopt;
+    Workspace work(family, path);
+    const std::optional<std::vector<std::wstring>> items = work.OpenCopyOf(original);
     if (!items) return std::nullopt;
     const ListedFacts before = FactsHeld(family, *items);
-    Workspace work(family, path);
-    if (!work.Open() || !RunExtractSteps(family) || !RunFamilySteps(family.rebuildSteps)) return std::nullopt;
+    if (!RunExtractSteps(family) || !RunFamilySteps(family.rebuildSteps)) return std::nullopt;
 
     VerifyReport report;
     const std::wstring name = FileNamePart(path);
-    report.identical = SameBytes(path, work.Copy());
+    report.identical = SameBytes(original, work.Copy());
     if (report.identical) {
         report.lines.push_back(Format(L"%s comes back byte for byte from its loose files.", {name}));
         return report;

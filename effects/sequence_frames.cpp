@@ -8,6 +8,7 @@
 
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
+#include "formats/file_in_use.h"
 #include "formats/loose_image.h"
 #include "formats/output_gate.h"
 #include "imaging/tga_image.h"
@@ -276,6 +277,7 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImag
     const std::wstring fileName = AnsiToWide(name);
     ReplacementFile output;
     if (!output.Create(fileName)) {
+        ShowWhenInUseByAnotherProgram(fileName);
         ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(fileName)}));
         return false;
     }
@@ -311,6 +313,7 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImag
     file.Write(&header, sizeof header);
     file.Write(offsets.data(), offsets.size() * sizeof(std::int32_t));
     if (!output.Commit()) {
+        ShowWhenInUseByAnotherProgram(fileName);
         ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(fileName)}));
         return false;
     }

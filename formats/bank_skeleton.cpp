@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/file_in_use.h"
 #include "platform/folder.h"
 
 namespace tarnwick {
@@ -110,12 +111,14 @@ bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath
 
 bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, ReplacementFile& output) {
     if (output.Create(path)) return true;
+    ShowWhenInUseByAnotherProgram(path);
     ShowModuleMessage(CannotCreatePackedFile(settings));
     return false;
 }
 
 bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output) {
     if (output.Commit()) return true;
+    ShowWhenInUseByAnotherProgram(output.Target());
     ShowModuleMessage(CannotCreatePackedFile(settings));
     return false;
 }

@@ -15,7 +15,8 @@ namespace tarnwick {
 // without a name, and for the moment between naming it and putting it in place, it has a
 // hidden name that Ctrl-C and termination remove, and a watching process removes it when the
 // program is killed (platform/posix/temporary_names.h). On Windows it is a hidden file that
-// the system deletes when the program ends without Commit, however it ends; one that a kill
+// the system deletes when the program ends without Commit, however it ends, and that is
+// hidden no more once it is in the target's place; one that a kill
 // in the moment between two steps of Create or Commit, or a power cut, leaves behind is
 // removed by the next Create of the same target. Errors while writing name the target, the
 // file the user knows. An existing link in the target's place is replaced, never followed.
@@ -33,12 +34,16 @@ public:
 
     // False, with the system error set, when the folder takes no new file or the file to
     // replace is read-only. On Windows a file to replace that another program holds open is
-    // refused too (sharing violation): it could not be replaced at Commit.
+    // refused too (sharing violation): it could not be replaced at Commit. Nothing is shown:
+    // the caller words the problem (formats/file_in_use.h for a file another program holds).
     bool Create(const std::wstring& target, Temporary temporary = Temporary::Unnamed);
     BinaryFile& File() { return file_; }
+    // The file the new one replaces, as Create resolved it.
+    const std::wstring& Target() const { return target_; }
     // Puts the new file in the target's place once it is on the disk (the one sync it
     // costs; none while an UnsyncedCommitScope lives). False, with the system error set, on
-    // failure; the target is then unchanged.
+    // failure; the target is then unchanged. A target the program holds (packed_file_hold.h)
+    // is replaced only while it is still the file held.
     bool Commit();
 
 private:

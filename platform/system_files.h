@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/packed_file_hold.h"
+
 // What the shared part of the platform layer asks of each system's own part (platform/posix/,
 // platform/win32/). For use inside platform/ only.
 namespace tarnwick {
@@ -40,5 +42,25 @@ std::optional<FileId> RegularFileId(const std::wstring& path);
 void CountReading(const FileId& file);
 void UncountReading(const FileId& file);
 bool IsBeingRead(const FileId& file);
+
+// The held file's part in a replacement file's commit (packed_file_hold.h): Allows, just
+// before the new file `newFile` (a descriptor or a handle) takes the place of `target`,
+// refuses when the program holds `target` and the file there is no longer the one held, and
+// notes the refusal with the hold; Committed, once the new file is in place, moves the hold
+// to it. A target nobody holds is always allowed.
+class HeldTarget {
+public:
+    HeldTarget() = default;
+    ~HeldTarget();
+    HeldTarget(const HeldTarget&) = delete;
+    HeldTarget& operator=(const HeldTarget&) = delete;
+
+    bool Allows(const std::wstring& target, std::intptr_t newFile);
+    void Committed();
+
+private:
+    PackedFileHold::State* state_ = nullptr;
+    std::intptr_t newLock_ = -1;  // what will hold the new file, taken before it is in place
+};
 
 }  // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/file_in_use.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
@@ -36,6 +37,7 @@ bool Reported(SpriteSaveResult result) {
             ShowModuleMessage(Format(L"%s would grow past the 4 GB a sprite file can address.", {name}));
             return false;
         case SpriteSaveResult::CannotCreate:
+            ShowWhenInUseByAnotherProgram(TheSpriteStore().spriteFileName);
             ShowModuleMessage(Format(L"Could not create new %s file %s. Is the original open or read-only?",
                                      {std::wstring(IsStmFileName(name) ? L"STM" : L"SPR"), name}));
             return false;

@@ -5,6 +5,7 @@
 #include "formats/byte_order.h"
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
+#include "formats/file_in_use.h"
 #include "formats/loose_image.h"
 #include "formats/output_gate.h"
 #include "formats/write_batch.h"
@@ -420,6 +421,7 @@ bool SaveTexFile() {
     for (int i = 0; i < kMaxTexImages; ++i) header.imageOffset[i] = static_cast<std::uint32_t>(offsets[i]);
     ReplacementFile output;
     const auto cannotCreate = [&tex] {
+        ShowWhenInUseByAnotherProgram(tex.currentTexName);
         ShowModuleMessage(Format(L"Could not create new TEX file %s. Is the original open or read-only?",
                                  {ShownName(tex.currentTexName)}));
         return false;

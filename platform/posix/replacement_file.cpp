@@ -13,6 +13,7 @@
 #include "platform/posix/posix_errors.h"
 #include "platform/posix/temporary_names.h"
 #include "platform/system_error.h"
+#include "platform/system_files.h"
 
 namespace tarnwick {
 
@@ -185,12 +186,19 @@ bool ReplacementFile::Commit() {
         Discard();
         return false;
     }
+    // The one check of every commit that the file it replaces is the one the command read.
+    HeldTarget heldTarget;
+    if (!heldTarget.Allows(target_, file_.handle_)) {
+        Discard();
+        return false;
+    }
     file_.Close();
     if (PutInPlace(NativePath(pending_->temporary), NativePath(target_), sync) != 0) {
         SetLastSystemError(SystemErrorFromErrno(errno));
         Discard();
         return false;
     }
+    heldTarget.Committed();
     NoteFileRemoved(pending_->temporary);
     NoteFileCreated(target_);
     pending_->Unnamed();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,8 @@ namespace tarnwick {
 namespace {
 
 constexpr int kCleanedSignals[] = {SIGINT, SIGHUP, SIGQUIT, SIGTERM};
+
+void RemoveTree(const char* path);
 
 // A fixed table, so that the signal handler needs no allocation and no lock: a slot's path
 // is written while the slot is Claimed and read by the handler only while it is Ready.
@@ -42,13 +45,8 @@ void RemoveAndEnd(int signalNumber) {
             continue;
         }
         // Walking a folder tree needs memory, which a signal handler may not take; fork and
-        // exec may be called here, so a child process removes the tree.
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::execl("/bin/rm", "rm", "-rf", "--", slot.path, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        if (child > 0) ::waitpid(child, nullptr, 0);
+        // exec may be called here.
+        RemoveTree(slot.path);
     }
     // The handler was installed to run once: the signal now does what it would have done.
     ::raise(signalNumber);
@@ -97,8 +95,22 @@ namespace {
 // Messages keep their bounds on a sequenced-packet socket, so each is read whole.
 struct WatchMessage {
     int slot;
+    int folder;
     char path[PATH_MAX];
 };
+
+// Removes a folder tree from a process that may not allocate: a program of its own does.
+void RemoveTree(const char* path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/bin/rm", "rm", "-rf", "--", path, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (child > 0) {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
 
 constexpr int kWatchSlots = 64;
 
@@ -130,6 +142,7 @@ Watcher& TheWatcher() {
     }
     ::close_range(4, ~0u, 0);
     static char watched[kWatchSlots][PATH_MAX];
+    static bool folder[kWatchSlots];
     static WatchMessage message;
     for (;;) {
         const ssize_t got = ::recv(socket, &message, sizeof message, 0);
@@ -138,15 +151,22 @@ Watcher& TheWatcher() {
             if (errno == EINTR) continue;
             break;
         }
-        if (got < static_cast<ssize_t>(sizeof message.slot + 1) || message.slot < 0 || message.slot >= kWatchSlots) {
+        if (got < static_cast<ssize_t>(offsetof(WatchMessage, path) + 1) || message.slot < 0 ||
+            message.slot >= kWatchSlots) {
             continue;
         }
         const std::size_t length = ::strnlen(message.path, sizeof message.path - 1);
         std::memcpy(watched[message.slot], message.path, length);
         watched[message.slot][length] = '\0';
+        folder[message.slot] = message.folder != 0;
     }
-    for (const char* path : watched) {
-        if (path[0] != '\0') ::unlink(path);
+    for (int slot = 0; slot < kWatchSlots; ++slot) {
+        if (watched[slot][0] == '\0') continue;
+        if (folder[slot]) {
+            RemoveTree(watched[slot]);
+        } else {
+            ::unlink(watched[slot]);
+        }
     }
     ::_exit(0);
 }
@@ -175,10 +195,10 @@ bool StartWatcher(Watcher& watcher) {
     return true;
 }
 
-bool Tell(const Watcher& watcher, int slot, const std::string& path) {
-    WatchMessage message{slot, {}};
+bool Tell(const Watcher& watcher, int slot, const std::string& path, bool folder) {
+    WatchMessage message{slot, folder ? 1 : 0, {}};
     std::memcpy(message.path, path.c_str(), path.size() + 1);
-    const std::size_t size = sizeof message.slot + path.size() + 1;
+    const std::size_t size = offsetof(WatchMessage, path) + path.size() + 1;
     ssize_t sent;
     do {
         sent = ::send(watcher.socket, &message, size, MSG_NOSIGNAL);
@@ -188,7 +208,7 @@ bool Tell(const Watcher& watcher, int slot, const std::string& path) {
 
 }  // namespace
 
-RemovalWatch::RemovalWatch(const std::string& nativePath) {
+RemovalWatch::RemovalWatch(const std::string& nativePath, TemporaryName::Kind kind) {
     // The watcher removes the file from wherever it is: the current folder may change.
     std::string path = nativePath;
     if (!path.empty() && path.front() != '/') {
@@ -203,9 +223,15 @@ RemovalWatch::RemovalWatch(const std::string& nativePath) {
     const auto free = std::find(std::begin(watcher.used), std::end(watcher.used), false);
     if (free == std::end(watcher.used)) return;
     const int slot = static_cast<int>(free - std::begin(watcher.used));
-    if (!Tell(watcher, slot, path)) return;
+    if (!Tell(watcher, slot, path, kind == TemporaryName::Kind::Folder)) return;
     watcher.used[slot] = true;
     slot_ = slot;
+}
+
+void RemovalWatch::StartWatching() {
+    Watcher& watcher = TheWatcher();
+    const std::lock_guard<std::mutex> lock(watcher.mutex);
+    StartWatcher(watcher);
 }
 
 RemovalWatch::~RemovalWatch() {
@@ -213,7 +239,7 @@ RemovalWatch::~RemovalWatch() {
     Watcher& watcher = TheWatcher();
     const std::lock_guard<std::mutex> lock(watcher.mutex);
     if (watcher.owner != ::getpid()) return;  // a forked child's copy of a watch of its parent
-    Tell(watcher, slot_, std::string());
+    Tell(watcher, slot_, std::string(), false);
     watcher.used[slot_] = false;
 }
 

@@ -30,15 +30,15 @@ private:
     int slot_ = -1;
 };
 
-// Removes the file at `nativePath` when this process ends, however it ends (a kill that can't
-// be caught included), unless the watch was dismissed first. One small process, started by
+// Removes the file at `nativePath` (a folder with everything in it) when this process ends,
+// however it ends (a kill that can't be caught included), unless the watch was dismissed first. One small process, started by
 // one fork at the first watch and living as long as this one, watches every file: it runs
 // nothing but reads of what to watch and, once this process is gone, the unlinks and its
-// exit. It keeps this process's standard input, output and error open while it lives (and
+// exit (a folder is removed by a program started for it). It keeps this process's standard input, output and error open while it lives (and
 // no other file), so whoever waits for their end waits for it too.
 class RemovalWatch {
 public:
-    explicit RemovalWatch(const std::string& nativePath);
+    explicit RemovalWatch(const std::string& nativePath, TemporaryName::Kind kind = TemporaryName::Kind::File);
     // Dismisses the watch: the file stays as it is.
     ~RemovalWatch();
     RemovalWatch(const RemovalWatch&) = delete;
@@ -47,6 +47,11 @@ public:
     // False when no watching process could be started or it watches too many files already;
     // the file then has only the signal handlers.
     bool IsWatching() const { return slot_ >= 0; }
+
+    // Starts the watching process now when there is none yet. A process that takes a lock on
+    // an open file calls it first: the watcher, forked later, would keep the lock's open file
+    // for the moment until it closes the files it inherited.
+    static void StartWatching();
 
 private:
     int slot_ = -1;  // of the watching process's table

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
-#include <filesystem>
+#include <cstdint>
+#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
-#include <system_error>
+#include <vector>
 
 #include "platform/system_error.h"
 
@@ -24,9 +26,84 @@ std::set<std::wstring>& LiveFolders() {
     return folders;
 }
 
+// Removes the folder with everything in it; a link or junction inside is removed itself,
+// never what it leads to.
 void RemoveFolder(const std::wstring& path) {
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(path), ignored);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        ::FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring entry = path + L"\\" + name;
+            const DWORD attributes = found.dwFileAttributes;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+                RemoveFolder(entry);
+                continue;
+            }
+            if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+                ::SetFileAttributesW(entry.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+            }
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                ::RemoveDirectoryW(entry.c_str());
+            } else {
+                ::DeleteFileW(entry.c_str());
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(path.c_str());
+}
+
+// A private folder's name says whose it is: "tarnwick-" PID "." START "-" eight hexadecimal
+// digits, START being when that process started. A process of that id that started then is
+// the owner while it lives; any other, or none, means the owner is gone (killed, as
+// TerminateProcess ends a program, with no handler run), and a later run removes what it left.
+constexpr wchar_t kPrefix[] = L"tarnwick-";
+
+std::optional<std::uint64_t> StartOf(HANDLE process) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+    return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// Whether the run that named a folder `name` is gone; false for a name no private folder has.
+bool IsGoneRunsFolder(const std::wstring& name) {
+    unsigned long pid = 0;
+    unsigned long long start = 0;
+    unsigned random = 0;
+    wchar_t rest = 0;
+    if (name.rfind(kPrefix, 0) != 0 ||
+        ::swscanf(name.c_str() + (sizeof kPrefix / sizeof kPrefix[0] - 1), L"%lu.%llu-%8x%lc", &pid, &start, &random,
+                  &rest) != 3) {
+        return false;
+    }
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    const std::optional<std::uint64_t> started = StartOf(process);
+    DWORD exitCode = 0;
+    const bool running = ::GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return started && (*started != start || !running);
+}
+
+void RemoveFoldersOfEndedRuns(const std::wstring& base) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW((base + kPrefix + L"*").c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    std::vector<std::wstring> left;
+    do {
+        const DWORD attributes = found.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+        if (IsGoneRunsFolder(found.cFileName)) left.push_back(base + found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    for (const std::wstring& folder : left) RemoveFolder(folder);
 }
 
 // Runs on a thread of its own when the console is closed or gets Ctrl-C or Ctrl-Break; FALSE
@@ -64,11 +141,17 @@ PrivateFolder::PrivateFolder() {
         SetLastSystemError(::GetLastError());
         return;
     }
+    const std::wstring folder(base, length);
+    const std::optional<std::uint64_t> start = StartOf(::GetCurrentProcess());
+    // Without this process's start no folder can be told to be a gone run's.
+    static std::once_flag swept;
+    if (start) std::call_once(swept, [&] { RemoveFoldersOfEndedRuns(folder); });
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        wchar_t name[32];
-        ::swprintf(name, 32, L"tarnwick-%08x", static_cast<unsigned>(random()));
-        const std::wstring candidate = std::wstring(base, length) + name;
+        wchar_t name[80];
+        ::swprintf(name, 80, L"tarnwick-%lu.%llu-%08x", static_cast<unsigned long>(::GetCurrentProcessId()),
+                   static_cast<unsigned long long>(start.value_or(0)), static_cast<unsigned>(random()));
+        const std::wstring candidate = folder + name;
         if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
             registration_ = std::make_unique<Registration>(candidate);
             path_ = candidate;

@@ -8,9 +8,10 @@
 
 #include "platform/folder.h"
 #include "platform/folder_index.h"
+#include "platform/packed_file_hold.h"
 #include "platform/system_error.h"
+#include "platform/system_files.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 #include "platform/win32/win32_files.h"
 
 namespace tarnwick {
@@ -76,25 +77,19 @@ void RemoveLeftTemporaries(const std::wstring& target) {
     ::FindClose(search);
 }
 
-// Whether another program has the file open in a way that keeps it from being replaced; the
-// program's own reading of it does not (it allows deletion).
-bool HeldByAnotherProgram(const std::wstring& target) {
-    const HANDLE probe = ::CreateFileW(SystemPath(target).c_str(), DELETE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(probe);
-        return false;
-    }
-    return ::GetLastError() == ERROR_SHARING_VIOLATION;
-}
-
-// Says which file another program holds: nothing else tells the user why the packed file
-// could not be written, and the file is left as it was.
-void ShowHeldByAnotherProgram(const std::wstring& target) {
-    ShowModuleMessage(Format(L"%s is in use by another program. Close the program holding it, then try again.",
-                             {ShownName(FileNamePart(target))}));
-    SetLastSystemError(kErrorSharingViolation);
+// The new file is hidden while it is one; in the target's place it is a file like the one it
+// replaces (the attribute would otherwise stay with it through the rename).
+void Unhide(HANDLE handle) {
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return;
+    basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    // Times of zero are left as they are.
+    basic.CreationTime.QuadPart = 0;
+    basic.LastAccessTime.QuadPart = 0;
+    basic.LastWriteTime.QuadPart = 0;
+    basic.ChangeTime.QuadPart = 0;
+    ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
 }
 
 }  // namespace
@@ -116,8 +111,8 @@ bool ReplacementFile::Create(const std::wstring& target, Temporary) {
         SetLastSystemError(kErrorAccessDenied);
         return false;
     }
-    if (attributes != INVALID_FILE_ATTRIBUTES && HeldByAnotherProgram(target_)) {
-        ShowHeldByAnotherProgram(target_);
+    if (attributes != INVALID_FILE_ATTRIBUTES && InUseByAnotherProgram(target_)) {
+        SetLastSystemError(kErrorSharingViolation);
         return false;
     }
     RemoveLeftTemporaries(target_);
@@ -162,6 +157,12 @@ bool ReplacementFile::Commit() {
         return false;
     }
     const HANDLE handle = Pending::HandleOf(*this);
+    // The one check of every commit that the file it replaces is the one the command read.
+    HeldTarget heldTarget;
+    if (!heldTarget.Allows(target_, file_.handle_)) {
+        Discard();
+        return false;
+    }
     if (!MarkForDeletion(handle, false)) {
         SetLastSystemError(LastWindowsError());
         Discard();
@@ -179,9 +180,9 @@ bool ReplacementFile::Commit() {
         const DWORD code = ::GetLastError();
         MarkForDeletion(handle, true);
         if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) {
-            if (HeldByAnotherProgram(target_)) {
+            if (InUseByAnotherProgram(target_)) {
                 Discard();
-                ShowHeldByAnotherProgram(target_);
+                SetLastSystemError(kErrorSharingViolation);
                 return false;
             }
         }
@@ -189,12 +190,14 @@ bool ReplacementFile::Commit() {
         SetLastSystemError(code);
         return false;
     }
+    Unhide(handle);
     // The new name on the disk too before the old file counts as replaced.
     if (sync) ::FlushFileBuffers(handle);
     NoteFileRemoved(pending_->temporary);
     NoteFileCreated(target_);
     pending_.reset();
     file_.Close();
+    heldTarget.Committed();
     return true;
 }
 

@@ -112,6 +112,43 @@ TEST_F(RebuildFolder, APackedFileAnotherProgramHoldsIsNamedAndLeftAsItWas) {
     EXPECT_NE(ReadFileBytes(work / "music.sfx"), old);
 }
 
+// A program that holds the file open sharing nothing: the open itself fails, and the message
+// says why, as for one that shares it for reading.
+TEST_F(RebuildFolder, APackedFileAnotherProgramHoldsWithoutSharingIsNamed) {
+    const HANDLE game = ::CreateFileW((work / "music.sfx").wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(game, INVALID_HANDLE_VALUE);
+    const ProcessResult held = RunCli({"sfx", "rebuild", "music.sfx"}, work);
+    const ProcessResult listed = RunCli({"sfx", "list", "music.sfx"}, work);
+    ::CloseHandle(game);
+    for (const ProcessResult& result : {held, listed}) {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("music.sfx is in use by another program. Close the program holding it, then try again."),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("Error loading SFX File"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(ReadFileBytes(work / "music.sfx"), old);
+    EXPECT_EQ(FolderListing(work), names);
+}
+
+// The packed files a rebuild and the sample maker write are shown like any other file: the
+// new file is hidden only while it is one.
+TEST_F(RebuildFolder, RebuiltAndSampleFilesAreNotHidden) {
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    EXPECT_EQ(::GetFileAttributesW((work / "music.sfx").wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    const ProcessResult attrib = RunProgram("C:\\windows\\system32\\cmd.exe", {"/c", "attrib", "music.sfx"}, work);
+    EXPECT_EQ(attrib.out.find(" H "), std::string::npos) << attrib.out;
+    ASSERT_EQ(RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path()).exitCode, 0);
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Path() / "samples")) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        EXPECT_EQ(::GetFileAttributesW(entry.path().wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << entry.path();
+    }
+    EXPECT_GT(files, 0);
+}
+
 TEST_F(RebuildFolder, AReadOnlyPackedFileIsLeftAsItWas) {
     ASSERT_TRUE(::SetFileAttributesW((work / "music.sfx").wstring().c_str(), FILE_ATTRIBUTE_READONLY));
     const ProcessResult r = RunCli({"sfx", "rebuild", "music.sfx"}, work);
@@ -271,6 +308,94 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndTheNextLeavesNo
     ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
     EXPECT_EQ(FolderListing(work), names);
     EXPECT_TRUE(ReadFileBytes(work / "music.sfx") == fresh);
+}
+
+// A verify ended as a kill ends it leaves its private folder, which no handler could remove;
+// the next run that needs one removes it, and keeps a live run's folder.
+TEST(WindowsVerify, TheNextRunRemovesTheFolderOfAKilledOne) {
+    TempFolder root;
+    const fs::path work = root.Path() / "work";
+    const fs::path scratch = root.Path() / "tmp";
+    fs::create_directories(work);
+    fs::create_directories(scratch);
+    WriteSoundBankFiles(work, 12, 1 << 20, 1);
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    for (const auto& entry : fs::directory_iterator(work)) {
+        if (entry.path().filename() != "music.sfx") fs::remove(entry.path());
+    }
+    // The temporary folder of this test and the programs it starts, for the test's length.
+    struct TemporaryFolder {
+        explicit TemporaryFolder(const fs::path& folder) {
+            ::SetEnvironmentVariableW(L"TMP", (folder.wstring() + L"\\").c_str());
+            ::SetEnvironmentVariableW(L"TEMP", (folder.wstring() + L"\\").c_str());
+        }
+        ~TemporaryFolder() {
+            ::SetEnvironmentVariableW(L"TMP", previousTmp.c_str());
+            ::SetEnvironmentVariableW(L"TEMP", previousTemp.c_str());
+        }
+        static std::wstring Variable(const wchar_t* name) {
+            wchar_t value[MAX_PATH + 1] = {};
+            ::GetEnvironmentVariableW(name, value, MAX_PATH + 1);
+            return value;
+        }
+        std::wstring previousTmp = Variable(L"TMP");
+        std::wstring previousTemp = Variable(L"TEMP");
+    } temporary(scratch);
+    const auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(scratch)) {
+            if (entry.is_directory()) names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // A folder of this test's own process, which lives.
+    FILETIME created{}, exited{}, kernel{}, user{};
+    ASSERT_TRUE(::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user));
+    const std::string live = "tarnwick-" + std::to_string(::GetCurrentProcessId()) + "." +
+                             std::to_string((static_cast<std::uint64_t>(created.dwHighDateTime) << 32) |
+                                            created.dwLowDateTime) +
+                             "-0badcafe";
+    fs::create_directories(scratch / live);
+
+    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
+    std::wstring commandLine = L"tarnwick-cli sfx verify music.sfx";
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         &inherit, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                          DETACHED_PROCESS, nullptr, work.wstring().c_str(), &startup, &process);
+    ::CloseHandle(nothing);
+    ASSERT_TRUE(started);
+    // Killed once its folder holds the copy, or let run to its end if it is quicker.
+    bool killed = false;
+    while (::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT) {
+        for (const std::string& name : folders()) {
+            if (name != live && !fs::is_empty(scratch / name)) {
+                killed = ::TerminateProcess(process.hProcess, 9) != 0;
+                break;
+            }
+        }
+        if (killed) break;
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    if (killed) {
+        EXPECT_EQ(folders().size(), 2u) << "the killed verify's folder is there";
+    }
+
+    const ProcessResult next = RunCli({"sfx", "verify", "music.sfx"}, work);
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(folders(), std::vector<std::string>{live});
+    EXPECT_EQ(FolderListing(work), std::vector<std::string>{"music.sfx"});
+    RecordProperty("killed", killed ? 1 : 0);
 }
 
 }  // namespace

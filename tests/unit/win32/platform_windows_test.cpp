@@ -128,6 +128,7 @@ TEST(WindowsFiles, TheReplacementFileIsHiddenUntilCommittedAndGoneWithoutIt) {
         const std::vector<std::string> during = FolderListing(folder.Path());
         ASSERT_EQ(during.size(), 2u);
         EXPECT_EQ(during[0].rfind(".Effects.azp.new", 0), 0u) << during[0];
+        EXPECT_NE(::GetFileAttributesW((folder.Path() / during[0]).wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
         EXPECT_EQ(ReadFileText("Effects.azp"), "old");
     }
     EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"Effects.azp"});
@@ -137,6 +138,10 @@ TEST(WindowsFiles, TheReplacementFileIsHiddenUntilCommittedAndGoneWithoutIt) {
     ASSERT_TRUE(output.Commit());
     EXPECT_EQ(ReadFileText("Effects.azp"), "new");
     EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"Effects.azp"});
+    // In its place it is a file like any other, shown by Explorer and dir, and no file the
+    // next replacement takes for a left new file.
+    const DWORD attributes = ::GetFileAttributesW((folder.Path() / "Effects.azp").wstring().c_str());
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM), 0u) << attributes;
 }
 
 // A hidden new file that a killed writer left (its delete-on-close mark not yet set, or
