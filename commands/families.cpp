@@ -60,11 +60,6 @@ PreviewRequest SelectFxMember(const ListSelection& selection) {
 
 bool StepFxPreview(Canvas&) { return StepFxPlayback(); }
 
-bool DeleteFxMembers() {
-    DeleteFxMemberFiles();
-    return true;
-}
-
 void ResetFxFamily() {
     ResetPackingList();
     ResetFxModule();
@@ -116,7 +111,7 @@ std::vector<MemberFacts> PackingListFacts() {
     std::vector<MemberFacts> facts;
     const PackingList& list = ThePackingList();
     MemberDigests digests(list.packedFilePath);
-    const FxSequenceIndex sequences(TheFxModule().block);
+    const FxSequenceIndex& sequences = TheFxSequenceIndex();
     for (const PackingListEntry& entry : list.entries) {
         MemberFacts member{.facts = {{"bytes", Fact(entry.size)}}, .digest = digests.Of(entry.offset, entry.size)};
         // An effect sequence member carries its frames and rate in the effect data block.
@@ -168,7 +163,7 @@ std::vector<MemberFacts> VehicleMemberFacts() {
 // A plain member is its own loose file; the effect data block and each sequence are kept as a
 // description and frame images.
 MemberLooseForm FxMemberLooseForm(const std::wstring& member) {
-    if (EqualsIgnoringAsciiCase(member, L"FXData.fx") || FindFxSequence(member) != nullptr) {
+    if (EqualsIgnoringAsciiCase(member, L"FXData.fx") || TheFxSequenceIndex().Find(member) != nullptr) {
         return {MemberSource::SeveralFiles};
     }
     return {MemberSource::AnyFile, member};
@@ -286,7 +281,7 @@ std::vector<Family> MakeFamilies() {
                               .planExtract = PlanFxExtract,
                               .rebuildSteps = {{RebuildFx, L"Error rebuilding FX files"},
                                                {RebuildFxArchive, L"Error rebuilding AZP File"},
-                                               {DeleteFxMembers, nullptr, true}},
+                                               {DeleteFxMemberFiles, nullptr, true}},
                               .listItems = PackingListItems,
                               .setPackedFilePath = SetArchivePath,
                               .select = SelectFxMember,

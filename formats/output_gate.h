@@ -167,6 +167,9 @@ private:
 // the file is created as it is named: a writer used on its own.
 bool CreateOutput(const std::wstring& fileName, BinaryFile& file, ShareMode share);
 bool CreateOutput(const std::wstring& fileName, TextFile& file, ShareMode share);
+// The same through a file that takes the place of what is there only once committed: a file a
+// rebuild makes anew, such as a member file it packs next.
+bool CreateOutput(const std::wstring& fileName, ReplacementFile& file);
 // Opens the list at `path` for writing at its end through the command's gate
 // (OutputGate::AppendToList); outside a command, as it is named.
 bool AppendToOutputList(const std::wstring& path, const wchar_t* role, TextFile& file);

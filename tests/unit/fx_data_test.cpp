@@ -135,7 +135,10 @@ TEST_F(FxDataTest, RebuildRefusesCountsOutsideTheBlockAndNamesTooLong) {
         SCOPED_TRACE(c.text);
         ui.Clear();
         WriteFileText(folder.Path() / "FXDATA.TXT", c.text);
-        EXPECT_FALSE(RebuildFx());
+        const StepResult result = RebuildFx();
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_TRUE(ui.Events().empty()) << "the rebuild reports, the family operation shows";
+        ShowProblems(result);
         const auto messages = ui.Messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, c.message);
@@ -309,7 +312,9 @@ TEST_F(FxDataTest, SequenceNamesThatAreNoPlainFileNamesNameNoFile) {
 
         ui.Clear();
         FxFamily().afterOpen();
-        DeleteFxMemberFiles();
+        const StepResult deleted = DeleteFxMemberFiles();
+        EXPECT_TRUE(ui.Events().empty()) << "the step reports, the family operation shows";
+        ShowProblems(deleted);
         EXPECT_EQ(ui.MessageTexts(), std::vector<std::wstring>{expected});
         EXPECT_EQ(ReadFileText(outside / "victim.seq"), "keep");
         EXPECT_TRUE(fs::exists(work / "Effects.azp"));
