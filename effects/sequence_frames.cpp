@@ -15,7 +15,6 @@
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 
 namespace tarnwick {
 
