@@ -106,8 +106,10 @@ OutputOwner SequenceOwner(const FxSequence& sequence, int index) {
     return {L"sequence", AnsiToWide(SequenceName(sequence)), static_cast<std::size_t>(index)};
 }
 
-// The owner of the effect data block's file in the output gate of a rebuild.
+// The owners of the files of a rebuild in its output gate: the effect data block's, and each
+// sequence's frame file, by its name alone, since a name listed twice writes its one file twice.
 OutputOwner DataFileOwner() { return {L"member", kDataFileName}; }
+OutputOwner FrameFileOwner(const FxSequence& sequence) { return {L"sequence", AnsiToWide(SequenceName(sequence))}; }
 
 // Writes the frame images of one sequence from its frame file; fails when any is missing.
 StepResult ExtractSequenceFrames(const AzpMemberNames& members, const FxSequence& sequence, FxSequenceFrames& frames) {
@@ -355,7 +357,7 @@ StepResult RebuildFx() {
     // file that is synced.
     const UnsyncedCommitScope unsynced;
     for (int i = 0; i < block.sequenceCount; ++i) {
-        const OutputOwnerScope owner(SequenceOwner(block.sequences[i], i));
+        const OutputOwnerScope owner(FrameFileOwner(block.sequences[i]));
         if (StepResult imported = ImportFrameImages(frames, block.sequences[i], images); !imported) return imported;
         Ui().Progress(L"Packing frames", i + 1, block.sequenceCount);
     }
