@@ -4,6 +4,7 @@
 #include "effects/sequence_frames.h"
 #include "vehicles/tex_file.h"
 #include "commands/view_mode.h"
+#include "formats/checked_reader.h"
 #include "formats/packed_file_scope.h"
 #include "gadgets/gadget_preview.h"
 #include "gadgets/gdg_file.h"
@@ -127,13 +128,10 @@ std::vector<MemberFacts> PackingListFacts() {
 // A texture member's images, and the size and depth of the first, from its header in the
 // archive; nothing when the member holds no whole header.
 void AddTextureFacts(BinaryFile& archive, const PackingListEntry& entry, MemberFacts& member) {
+    if (!archive.IsOpen()) return;
     TexHeader header{};
-    if (!archive.IsOpen() || entry.size < sizeof header ||
-        std::uint64_t{entry.offset} + sizeof header > archive.Length()) {
-        return;
-    }
-    archive.Seek(entry.offset);
-    if (archive.Read(&header, sizeof header) != sizeof header) return;
+    CheckedReader texture(archive, entry.offset, entry.size);
+    if (!texture.ReadRecordAt(0, header)) return;
     const int count = TexImageCount(header);
     const std::uint64_t width = header.imageSize[0].width;
     const std::uint64_t height = header.imageSize[0].height;
