@@ -24,9 +24,6 @@ namespace tarnwick {
 
 namespace {
 
-// What messages call the files an effects rebuild reads or writes itself, as reserved files.
-constexpr const wchar_t* kRebuiltFileRole = L"the archive being rebuilt";
-constexpr const wchar_t* kReadListRole = L"a list the rebuild reads";
 constexpr const wchar_t* kDataFileName = L"FXData.fx";
 constexpr const wchar_t* kTextFileName = L"FXDATA.TXT";
 constexpr const wchar_t* kArchiveManifestName = L"AZPDATA.TXT";
@@ -352,7 +349,7 @@ StepResult RebuildFx() {
     // off the archive and the lists it packs from.
     OutputGateScope gateScope;
     gateScope.Gate().Reserve(ArchivePath(), kRebuiltFileRole);
-    for (const wchar_t* list : {kArchiveManifestName, kTextFileName}) gateScope.Gate().Reserve(list, kReadListRole);
+    for (const wchar_t* list : {kArchiveManifestName, kTextFileName}) gateScope.Gate().Reserve(list, kRebuildListRole);
     // The frame files are made only to be packed; the archive packed from them next is the
     // file that is synced.
     const UnsyncedCommitScope unsynced;

@@ -35,6 +35,10 @@ class ReplacementFile;
 
 // What messages call a list an extract writes (a manifest), as a reserved file.
 inline constexpr const wchar_t* kExtractListRole = L"the list the extract writes";
+// What messages call the packed file a rebuild writes and the lists it reads, as reserved files
+// of the gate through which a rebuild creates the member files it packs next.
+inline constexpr const wchar_t* kRebuiltFileRole = L"the file being rebuilt";
+inline constexpr const wchar_t* kRebuildListRole = L"a list the rebuild reads";
 
 // Whose files they are: a member, a picture, a sequence... `index` tells apart owners of the
 // same name (an archive may hold two members of one name).

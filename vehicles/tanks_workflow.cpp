@@ -152,9 +152,9 @@ StepResult RebuildVehicleMembers() {
     // archive and the lists it packs from.
     OutputGateScope gateScope;
     const PackingList& list = ThePackingList();
-    gateScope.Gate().Reserve(list.packedFilePath, L"the archive being rebuilt");
+    gateScope.Gate().Reserve(list.packedFilePath, kRebuiltFileRole);
     for (const std::wstring& read : {list.manifestPath, std::wstring(kArchiveManifestName), std::wstring(kTexManifestName)}) {
-        gateScope.Gate().Reserve(read, L"a list the rebuild reads");
+        gateScope.Gate().Reserve(read, kRebuildListRole);
     }
     // The member files are made only to be packed; the archive packed from them next is the
     // file that is synced.

@@ -388,7 +388,7 @@ TEST_F(FxDataTest, TheRebuildsFilesAreNeverTheArchive) {
     const auto texts = ui.MessageTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find(L"'FXData.fx'"), std::wstring::npos) << WideToUtf8(texts[0]);
-    EXPECT_NE(texts[0].find(L"the archive being rebuilt"), std::wstring::npos) << WideToUtf8(texts[0]);
+    EXPECT_NE(texts[0].find(L"the file being rebuilt"), std::wstring::npos) << WideToUtf8(texts[0]);
     EXPECT_EQ(texts[1], L"Error rebuilding FX files");
     EXPECT_EQ(ReadFileBytes(folder.Path() / "fxdata.FX"), old);
 
