@@ -4,6 +4,7 @@
 #include "effects/sequence_frames.h"
 #include "vehicles/tex_file.h"
 #include "commands/view_mode.h"
+#include "formats/checked_reader.h"
 #include "formats/packed_file_scope.h"
 #include "gadgets/gadget_preview.h"
 #include "gadgets/gdg_file.h"
@@ -60,11 +61,6 @@ PreviewRequest SelectFxMember(const ListSelection& selection) {
 
 bool StepFxPreview(Canvas&) { return StepFxPlayback(); }
 
-bool DeleteFxMembers() {
-    DeleteFxMemberFiles();
-    return true;
-}
-
 void ResetFxFamily() {
     ResetPackingList();
     ResetFxModule();
@@ -116,7 +112,7 @@ std::vector<MemberFacts> PackingListFacts() {
     std::vector<MemberFacts> facts;
     const PackingList& list = ThePackingList();
     MemberDigests digests(list.packedFilePath);
-    const FxSequenceIndex sequences(TheFxModule().block);
+    const FxSequenceIndex& sequences = TheFxSequenceIndex();
     for (const PackingListEntry& entry : list.entries) {
         MemberFacts member{.facts = {{"bytes", Fact(entry.size)}}, .digest = digests.Of(entry.offset, entry.size)};
         // An effect sequence member carries its frames and rate in the effect data block.
@@ -132,13 +128,10 @@ std::vector<MemberFacts> PackingListFacts() {
 // A texture member's images, and the size and depth of the first, from its header in the
 // archive; nothing when the member holds no whole header.
 void AddTextureFacts(BinaryFile& archive, const PackingListEntry& entry, MemberFacts& member) {
+    if (!archive.IsOpen()) return;
     TexHeader header{};
-    if (!archive.IsOpen() || entry.size < sizeof header ||
-        std::uint64_t{entry.offset} + sizeof header > archive.Length()) {
-        return;
-    }
-    archive.Seek(entry.offset);
-    if (archive.Read(&header, sizeof header) != sizeof header) return;
+    CheckedReader texture(archive, entry.offset, entry.size);
+    if (!texture.ReadRecordAt(0, header)) return;
     const int count = TexImageCount(header);
     const std::uint64_t width = header.imageSize[0].width;
     const std::uint64_t height = header.imageSize[0].height;
@@ -168,7 +161,7 @@ std::vector<MemberFacts> VehicleMemberFacts() {
 // A plain member is its own loose file; the effect data block and each sequence are kept as a
 // description and frame images.
 MemberLooseForm FxMemberLooseForm(const std::wstring& member) {
-    if (EqualsIgnoringAsciiCase(member, L"FXData.fx") || FindFxSequence(member) != nullptr) {
+    if (EqualsIgnoringAsciiCase(member, L"FXData.fx") || TheFxSequenceIndex().Find(member) != nullptr) {
         return {MemberSource::SeveralFiles};
     }
     return {MemberSource::AnyFile, member};
@@ -286,7 +279,7 @@ std::vector<Family> MakeFamilies() {
                               .planExtract = PlanFxExtract,
                               .rebuildSteps = {{RebuildFx, L"Error rebuilding FX files"},
                                                {RebuildFxArchive, L"Error rebuilding AZP File"},
-                                               {DeleteFxMembers, nullptr, true}},
+                                               {DeleteFxMemberFiles, nullptr, true}},
                               .listItems = PackingListItems,
                               .setPackedFilePath = SetArchivePath,
                               .select = SelectFxMember,

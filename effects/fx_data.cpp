@@ -51,31 +51,33 @@ std::optional<PackedBytes> WholeMember(const AzpMemberNames& members, const std:
     return member;
 }
 
-// A block whose counts reach past its own arrays can't be used; what is wrong with it, if
-// anything.
-std::optional<std::wstring> BlockCountProblem(const FxDataBlock& block) {
+// A block whose counts reach past its own arrays can't be used: refused, saying what is wrong
+// with it.
+StepResult CheckBlockCounts(const FxDataBlock& block) {
     if (block.fxCount < 0 || block.fxCount > kMaxFx) {
-        return Format(L"FXData.fx counts %d FX; a count from 0 to 96 was expected.", {Number(block.fxCount)});
+        return StepResult::Refused(
+            Format(L"FXData.fx counts %d FX; a count from 0 to 96 was expected.", {Number(block.fxCount)}));
     }
     if (block.sequenceCount < 0 || block.sequenceCount > kMaxSequences) {
-        return Format(L"FXData.fx counts %d sequences; a count from 0 to 256 was expected.",
-                      {Number(block.sequenceCount)});
+        return StepResult::Refused(Format(L"FXData.fx counts %d sequences; a count from 0 to 256 was expected.",
+                                          {Number(block.sequenceCount)}));
     }
     for (int i = 0; i < block.fxCount; ++i) {
         const std::int32_t refs = block.fx[i].sequenceRefCount;
         if (refs < 0 || refs > kMaxSequenceRefs) {
-            return Format(L"FX %d in FXData.fx counts %d sequences; a count from 0 to 8 was expected.",
-                          {Number(i), Number(refs)});
+            return StepResult::Refused(Format(
+                L"FX %d in FXData.fx counts %d sequences; a count from 0 to 8 was expected.", {Number(i), Number(refs)}));
         }
     }
     for (int i = 0; i < block.sequenceCount; ++i) {
         const FxSequence& sequence = block.sequences[i];
         if (sequence.frameCount < 0 || sequence.frameCount > kMaxFrames) {
-            return Format(L"Sequence '%s' in FXData.fx counts %d frames; a count from 0 to 64 was expected.",
-                          {ShownName(SequenceName(sequence)), Number(sequence.frameCount)});
+            return StepResult::Refused(
+                Format(L"Sequence '%s' in FXData.fx counts %d frames; a count from 0 to 64 was expected.",
+                       {ShownName(SequenceName(sequence)), Number(sequence.frameCount)}));
         }
     }
-    return std::nullopt;
+    return StepResult::Success();
 }
 
 std::string FxLine(const FxEntry& fx) {
@@ -96,62 +98,37 @@ std::string SequenceLine(const FxSequence& s) {
                        Number(s.rate), Number(s.frameCount)});
 }
 
-void ShowFrameFileProblem(FrameFileStatus status, const std::string& name) {
-    switch (status) {
-        case FrameFileStatus::BadFrameCount:
-            ShowModuleMessage(Format(L"The frame file '%s' counts more frames than a sequence can hold, so its "
-                                     L"frames were not extracted.",
-                                     {ShownName(name)}));
-            break;
-        case FrameFileStatus::FramesOutside:
-            ShowModuleMessage(Format(L"The frames of '%s' reach past the pixels its frame file holds, so they were "
-                                     L"not extracted.",
-                                     {ShownName(name)}));
-            break;
-        case FrameFileStatus::OutOfMemory:
-            ShowModuleMessage(L"Out of memory.");
-            break;
-        // As with a missing frame file, the sequence just fails.
-        case FrameFileStatus::Loaded:
-        case FrameFileStatus::NoSequence:
-        case FrameFileStatus::NotAFrameFile:
-            break;
-    }
-}
-
 // The owner of a sequence's frame images in the output gate.
 OutputOwner SequenceOwner(const FxSequence& sequence, int index) {
     return {L"sequence", AnsiToWide(SequenceName(sequence)), static_cast<std::size_t>(index)};
 }
 
-// Writes the frame images of one sequence from its frame file; false when any is missing.
-bool ExtractSequenceFrames(const AzpMemberNames& members, const FxSequence& sequence, FxSequenceFrames& frames) {
+// The owners of the files of a rebuild in its output gate: the effect data block's, and each
+// sequence's frame file, by its name alone, since a name listed twice writes its one file twice.
+OutputOwner DataFileOwner() { return {L"member", kDataFileName}; }
+OutputOwner FrameFileOwner(const FxSequence& sequence) { return {L"sequence", AnsiToWide(SequenceName(sequence))}; }
+
+// Writes the frame images of one sequence from its frame file; fails when any is missing.
+StepResult ExtractSequenceFrames(const AzpMemberNames& members, const FxSequence& sequence, FxSequenceFrames& frames) {
     const std::string name = SequenceName(sequence);
-    if (const auto problem = SequenceFileNameProblem(name)) {
-        ShowModuleMessage(*problem);
-        return false;
-    }
+    if (StepResult named = CheckSequenceFileName(name); !named) return named;
     std::optional<PackedBytes> member = WholeMember(members, AnsiToWide(name));
     if (!member) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(kErrorFileNotFound), ShownName(name)}));
-        return false;
+        return StepResult::Refused(
+            Format(L"Error %d opening file '%s'.", {Number(kErrorFileNotFound), ShownName(name)}));
     }
-    const FrameFileStatus status = LoadSequenceFrames(&sequence, member->Reader(), frames);
-    if (status != FrameFileStatus::Loaded) {
-        ShowFrameFileProblem(status, name);
-        return false;
-    }
+    if (StepResult loaded = LoadSequenceFrames(&sequence, member->Reader(), frames); !loaded) return loaded;
     return ExportFrameImages(frames);
 }
 
-void ShowNegativeCount(const std::wstring& text) { ShowModuleMessage(text, kLimitTitle); }
+StepResult NegativeCount(std::wstring text) { return StepResult::Refused(std::move(text), kLimitTitle); }
 
 // The next field of a manifest line as a number.
 std::int32_t NextNumber(const std::wstring& line, int& position) {
     return ParseDecimal(NextToken(line, kFieldDelimiter, position));
 }
 
-bool ParseFxLine(const std::wstring& line, int index, FxEntry& fx) {
+StepResult ParseFxLine(const std::wstring& line, int index, FxEntry& fx) {
     int position = 0;
     fx.fxParam1 = NextNumber(line, position);
     fx.fxParam2 = NextNumber(line, position);
@@ -159,25 +136,22 @@ bool ParseFxLine(const std::wstring& line, int index, FxEntry& fx) {
     fx.fxParam4 = NextNumber(line, position);
     fx.sequenceRefCount = NextNumber(line, position);
     if (fx.sequenceRefCount > kMaxSequenceRefs) {
-        ShowModuleMessage(L"Too many sequences for an FX. Max = 8.", kLimitTitle);
-        return false;
+        return StepResult::Refused(L"Too many sequences for an FX. Max = 8.", kLimitTitle);
     }
     if (fx.sequenceRefCount < 0) {
-        ShowNegativeCount(Format(L"FXDATA.TXT gives FX %d a count of %d sequences; a count can't be negative.",
-                                 {Number(index), Number(fx.sequenceRefCount)}));
-        return false;
+        return NegativeCount(Format(L"FXDATA.TXT gives FX %d a count of %d sequences; a count can't be negative.",
+                                    {Number(index), Number(fx.sequenceRefCount)}));
     }
     for (int r = 0; r < fx.sequenceRefCount; ++r) fx.sequenceRefs[r] = NextNumber(line, position);
-    return true;
+    return StepResult::Success();
 }
 
-bool ParseSequenceLine(const std::wstring& line, FxSequence& sequence) {
+StepResult ParseSequenceLine(const std::wstring& line, FxSequence& sequence) {
     int position = 0;
     const std::string name = WideToAnsi(Trim(NextToken(line, kFieldDelimiter, position)));
     if (name.size() > kMaxSequenceNameLength) {
-        ShowModuleMessage(
+        return StepResult::Refused(
             Format(L"The sequence name '%s' in FXDATA.TXT is longer than 12 characters.", {ShownName(name)}));
-        return false;
     }
     SetNameField(sequence.name, name);
     SetNameField(sequence.nameCopy, name);
@@ -191,48 +165,45 @@ bool ParseSequenceLine(const std::wstring& line, FxSequence& sequence) {
     sequence.seqParam6 = NextNumber(line, position);
     sequence.rate = NextNumber(line, position);
     sequence.frameCount = NextNumber(line, position);
-    return true;
+    return StepResult::Success();
 }
 
-// Reads the text of every FX and sequence into the block, which was cleared before.
-bool ParseFxText(TextFile& text, const std::string& firstLine, FxDataBlock& block) {
+// Reads the text of every FX and sequence into the block, which was cleared before. A line
+// the counts promise that is missing fails it without a word.
+StepResult ParseFxText(TextFile& text, const std::string& firstLine, FxDataBlock& block) {
     block.fxCount = ParseDecimal(firstLine);
-    if (block.fxCount > kMaxFx) {
-        ShowModuleMessage(L"Too many FX in file, max = 96.", kLimitTitle);
-        return false;
-    }
+    if (block.fxCount > kMaxFx) return StepResult::Refused(L"Too many FX in file, max = 96.", kLimitTitle);
     if (block.fxCount < 0) {
-        ShowNegativeCount(Format(L"FXDATA.TXT gives a count of %d FX; a count can't be negative.",
-                                 {Number(block.fxCount)}));
-        return false;
+        return NegativeCount(
+            Format(L"FXDATA.TXT gives a count of %d FX; a count can't be negative.", {Number(block.fxCount)}));
     }
     std::string line;
     for (int i = 0; i < block.fxCount; ++i) {
-        if (!text.ReadLine(line) || !ParseFxLine(AnsiToWide(line), i, block.fx[i])) return false;
+        if (!text.ReadLine(line)) return StepResult::Failure();
+        if (StepResult parsed = ParseFxLine(AnsiToWide(line), i, block.fx[i]); !parsed) return parsed;
     }
-    if (!text.ReadLine(line)) return false;
+    if (!text.ReadLine(line)) return StepResult::Failure();
     block.sequenceCount = ParseDecimal(line);
     if (block.sequenceCount > kMaxSequences) {
-        ShowModuleMessage(L"Too many sequences in file. Max = 256.", kLimitTitle);
-        return false;
+        return StepResult::Refused(L"Too many sequences in file. Max = 256.", kLimitTitle);
     }
     if (block.sequenceCount < 0) {
-        ShowNegativeCount(Format(L"FXDATA.TXT gives a count of %d sequences; a count can't be negative.",
-                                 {Number(block.sequenceCount)}));
-        return false;
+        return NegativeCount(Format(L"FXDATA.TXT gives a count of %d sequences; a count can't be negative.",
+                                    {Number(block.sequenceCount)}));
     }
     for (int i = 0; i < block.sequenceCount; ++i) {
-        if (!text.ReadLine(line) || !ParseSequenceLine(AnsiToWide(line), block.sequences[i])) return false;
+        if (!text.ReadLine(line)) return StepResult::Failure();
+        if (StepResult parsed = ParseSequenceLine(AnsiToWide(line), block.sequences[i]); !parsed) return parsed;
     }
-    return true;
+    return StepResult::Success();
 }
 
 // A member of the archive named like a frame image of a sequence would be found by the rebuild
-// as that frame's image, its picture packed as the frame. False, after naming both, when the
+// as that frame's image, its picture packed as the frame. Refused, naming both, when the
 // manifest lists one.
-bool NoMemberIsAFrameImage(const FxDataBlock& block) {
+StepResult CheckNoMemberIsAFrameImage(const FxDataBlock& block) {
     const std::optional<std::vector<std::wstring>> members = ReadAzpManifestNames();
-    if (!members) return true;  // the archive's rebuild says why it can't read them
+    if (!members) return StepResult::Success();  // the archive's rebuild says why it can't read them
     std::unordered_map<std::wstring, std::pair<int, int>> frames;  // frame key: sequence and frame
     for (int i = 0; i < InUseSequenceCount(block); ++i) {
         const FxSequence& sequence = block.sequences[i];
@@ -244,13 +215,19 @@ bool NoMemberIsAFrameImage(const FxDataBlock& block) {
             const auto found = frames.find(key);
             if (found == frames.end()) continue;
             const auto [sequence, frame] = found->second;
-            ShowModuleMessage(Format(L"The member '%s' in AZPDATA.TXT is named like an image of frame %d of the sequence "
-                                     L"'%s', so nothing was rebuilt: it would be packed as that frame.",
-                                     {ShownName(member), Number(frame), ShownName(SequenceName(block.sequences[sequence]))}));
-            return false;
+            return StepResult::Refused(
+                Format(L"The member '%s' in AZPDATA.TXT is named like an image of frame %d of the sequence '%s', so "
+                       L"nothing was rebuilt: it would be packed as that frame.",
+                       {ShownName(member), Number(frame), ShownName(SequenceName(block.sequences[sequence]))}));
         }
     }
-    return true;
+    return StepResult::Success();
+}
+
+// The archive the FX commands read and write: the one loaded or last rebuilt.
+std::wstring ArchivePath() {
+    const std::wstring& path = ThePackingList().packedFilePath;
+    return path.empty() ? std::wstring(kDefaultArchiveName) : path;
 }
 
 }  // namespace
@@ -267,71 +244,64 @@ std::uint16_t FrameHeight(const FxSequence& sequence, int frame) {
     return static_cast<std::uint16_t>(sequence.frameSizes[frame].height);
 }
 
-std::optional<std::wstring> SequenceFileNameProblem(const std::string& name) {
+StepResult CheckSequenceFileName(const std::string& name) {
     const std::wstring fileName = AnsiToWide(name);
     if (!IsPlainFileName(fileName)) {
-        return Format(L"The sequence name '%s' is not a plain file name, so no file is named after it.", {ShownName(name)});
+        return StepResult::Refused(Format(
+            L"The sequence name '%s' is not a plain file name, so no file is named after it.", {ShownName(name)}));
     }
     // The current folder is the archive's, so these names would reach the very files the FX
     // commands read, write and delete.
-    const PackingList& list = ThePackingList();
-    const std::wstring archiveName = list.packedFilePath.empty() ? kDefaultArchiveName : FileNamePart(list.packedFilePath);
-    for (const std::wstring& taken : {archiveName, std::wstring(kArchiveManifestName), std::wstring(kDataFileName),
-                                      std::wstring(kTextFileName)}) {
+    for (const std::wstring& taken : {FileNamePart(ArchivePath()), std::wstring(kArchiveManifestName),
+                                      std::wstring(kDataFileName), std::wstring(kTextFileName)}) {
         if (EqualsIgnoringCase(fileName, taken)) {
-            return Format(L"The sequence name '%s' is the name of the archive or of one of its lists, so no file "
-                          L"is named after it.",
-                          {ShownName(name)});
+            return StepResult::Refused(
+                Format(L"The sequence name '%s' is the name of the archive or of one of its lists, so no file is "
+                       L"named after it.",
+                       {ShownName(name)}));
         }
     }
-    return std::nullopt;
-}
-
-std::optional<std::wstring> ArchiveOutputProblem(const std::wstring& fileName) {
-    const std::wstring& archivePath = ThePackingList().packedFilePath;
-    if (!IsSameFile(fileName, archivePath.empty() ? kDefaultArchiveName : archivePath)) return std::nullopt;
-    return Format(L"The file '%s' would be the archive itself, so it was not written.", {ShownName(fileName)});
+    return StepResult::Success();
 }
 
 void ReadFxDataMember() {
     std::optional<PackedBytes> member = OpenAzpMember(kDataFileName);
-    if (member) ReadBlock(member->Reader(), TheFxModule().block);
+    if (!member) return;
+    ForgetFxSequenceIndex();
+    ReadBlock(member->Reader(), TheFxModule().block);
 }
 
-bool ExtractFx() {
+StepResult ExtractFx() {
     FxDataBlock& block = TheFxModule().block;
+    ForgetFxSequenceIndex();
     const AzpMemberNames members;
     {
         std::optional<PackedBytes> data = WholeMember(members, kDataFileName);
-        if (!data || ReadBlock(data->Reader(), block) == 0) return false;
+        if (!data || ReadBlock(data->Reader(), block) == 0) return StepResult::Failure();
     }
-    if (const auto problem = BlockCountProblem(block)) {
-        ShowModuleMessage(*problem);
-        return false;
-    }
+    if (StepResult counted = CheckBlockCounts(block); !counted) return counted;
     OutputGateScope gateScope;
-    const PackingList& list = ThePackingList();
-    gateScope.Gate().Reserve(list.packedFilePath.empty() ? kDefaultArchiveName : list.packedFilePath,
-                             L"the file being extracted");
+    gateScope.Gate().Reserve(ArchivePath(), L"the file being extracted");
     TextFile text;
     if (!gateScope.Gate().CreateList(kTextFileName, kExtractListRole, text)) {
-        ShowModuleMessage(Format(L"Could not create %s.", {std::wstring(kTextFileName)}));
-        return false;
+        return StepResult::Refused(Format(L"Could not create %s.", {std::wstring(kTextFileName)}));
     }
     text.Write(FormatAnsi(L"%d\n", {Number(block.fxCount)}));
     for (int i = 0; i < block.fxCount; ++i) text.Write(FxLine(block.fx[i]));
     text.Write(FormatAnsi(L"%d\n", {Number(block.sequenceCount)}));
-    bool extracted = true;
+    // A sequence whose frames can't be extracted fails the step once the others are.
+    StepResult extracted;
     FxSequenceFrames frames;
     for (int i = 0; i < block.sequenceCount; ++i) {
         const FxSequence& sequence = block.sequences[i];
         text.Write(SequenceLine(sequence));
         const OutputOwnerScope owner(SequenceOwner(sequence, i));
-        if (!IsOutputOwnerRefused() && !ExtractSequenceFrames(members, sequence, frames)) extracted = false;
+        if (!IsOutputOwnerRefused()) extracted.Take(ExtractSequenceFrames(members, sequence, frames));
         Ui().Progress(L"Extracting frames", i + 1, block.sequenceCount);
     }
     text.Close();
-    return extracted && !(gateScope.IsOutermost() && gateScope.Gate().AnyRefused());
+    if (gateScope.IsOutermost() && gateScope.Gate().AnyRefused()) extracted.succeeded = false;
+    return extracted;
 }
 
 void PlanFxExtract(OutputGate& gate) {
@@ -344,7 +314,7 @@ void PlanFxExtract(OutputGate& gate) {
     for (int i = 0; i < InUseSequenceCount(block); ++i) {
         const FxSequence& sequence = block.sequences[i];
         const std::string name = SequenceName(sequence);
-        if (SequenceFileNameProblem(name)) continue;  // the extract says why
+        if (!CheckSequenceFileName(name)) continue;  // the extract says why
         std::optional<PackedBytes> member = members.Open(AnsiToWide(name));
         const int frames = member ? FrameFileFrameCount(member->Reader()) : 0;
         for (int f = 0; f < frames; ++f) {
@@ -353,33 +323,39 @@ void PlanFxExtract(OutputGate& gate) {
     }
 }
 
-bool RebuildFx() {
+StepResult RebuildFx() {
     TextFile text;
     if (!text.OpenForReading(kTextFileName, ShareMode::DenyWrite)) {
-        ShowModuleMessage(Format(L"Could not open %s.", {std::wstring(kTextFileName)}));
-        return false;
+        return StepResult::Refused(Format(L"Could not open %s.", {std::wstring(kTextFileName)}));
     }
     std::string firstLine;
-    if (!text.ReadLine(firstLine)) return false;
+    if (!text.ReadLine(firstLine)) return StepResult::Failure();
     FxDataBlock& block = TheFxModule().block;
+    ForgetFxSequenceIndex();
     std::memset(&block, 0, sizeof block);
-    if (!ParseFxText(text, firstLine, block)) return false;
+    if (StepResult parsed = ParseFxText(text, firstLine, block); !parsed) return parsed;
     // Each sequence's frame file is written under its name: two names of one file would pack
     // one sequence's frames as both.
     RebuildNames names({}, kTextFileName);
     for (int i = 0; i < block.sequenceCount; ++i) {
         const std::wstring name = AnsiToWide(SequenceName(block.sequences[i]));
-        if (!names.Add(name, name)) return false;
+        if (!names.Add(name, name)) return StepResult::Failure();
     }
-    if (!NoMemberIsAFrameImage(block)) return false;
+    if (StepResult framesApart = CheckNoMemberIsAFrameImage(block); !framesApart) return framesApart;
     FrameImages images;
     images.Build();
     FxSequenceFrames frames;
+    // The frame files and the block are created through the rebuild's gate, which keeps them
+    // off the archive and the lists it packs from.
+    OutputGateScope gateScope;
+    gateScope.Gate().Reserve(ArchivePath(), kRebuiltFileRole);
+    for (const wchar_t* list : {kArchiveManifestName, kTextFileName}) gateScope.Gate().Reserve(list, kRebuildListRole);
     // The frame files are made only to be packed; the archive packed from them next is the
     // file that is synced.
     const UnsyncedCommitScope unsynced;
     for (int i = 0; i < block.sequenceCount; ++i) {
-        if (!ImportFrameImages(frames, block.sequences[i], images)) return false;
+        const OutputOwnerScope owner(FrameFileOwner(block.sequences[i]));
+        if (StepResult imported = ImportFrameImages(frames, block.sequences[i], images); !imported) return imported;
         Ui().Progress(L"Packing frames", i + 1, block.sequenceCount);
     }
     return WriteFxDataFile();
@@ -387,37 +363,36 @@ bool RebuildFx() {
 
 bool RebuildFxArchive() { return RebuildAzpArchive({kTextFileName}); }
 
-bool WriteFxDataFile() {
+StepResult WriteFxDataFile() {
     FxDataBlock& block = TheFxModule().block;
     block.version = kFxVersion;
-    if (const auto problem = ArchiveOutputProblem(kDataFileName)) {
-        ShowModuleMessage(*problem);
-        return false;
-    }
     // The block is only on its way into the archive, which the rebuild replaces whole; it is
     // written in place.
+    const OutputOwnerScope owner(DataFileOwner());
     BinaryFile file;
-    if (!file.Create(kDataFileName, ShareMode::DenyWrite)) {
-        ShowModuleMessage(Format(L"Error %d creating file '%s'.",
-                                 {static_cast<long long>(file.OpenError()), std::wstring(kDataFileName)}));
-        return false;
+    if (!CreateOutput(kDataFileName, file, ShareMode::DenyWrite)) {
+        if (IsOutputOwnerRefused()) return StepResult::Failure();
+        return StepResult::Refused(Format(L"Error %d creating file '%s'.",
+                                          {static_cast<long long>(file.OpenError()), std::wstring(kDataFileName)}));
     }
     file.Write(&block, sizeof block);
     file.Close();
-    return true;
+    return StepResult::Success();
 }
 
-void DeleteFxMemberFiles() {
+StepResult DeleteFxMemberFiles() {
     const FxDataBlock& block = TheFxModule().block;
+    StepResult deleted;
     for (int i = 0; i < InUseSequenceCount(block); ++i) {
         const std::string name = SequenceName(block.sequences[i]);
-        if (const auto problem = SequenceFileNameProblem(name)) {
-            ShowModuleMessage(*problem);
+        if (StepResult named = CheckSequenceFileName(name); !named) {
+            for (Problem& problem : named.problems) deleted.Notice(std::move(problem.text));
             continue;
         }
         DeleteFileByName(AnsiToWide(name));
     }
     DeleteFileByName(kDataFileName);
+    return deleted;
 }
 
 FxSequence* FindFxSequence(const std::wstring& name) {

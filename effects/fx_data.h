@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/step_result.h"
 #include "platform/folded_names.h"
 
 // The effect data block "FXData.fx", a member of the effects archive that describes every
@@ -91,14 +92,10 @@ std::string SequenceName(const FxSequence& sequence);
 std::uint16_t FrameWidth(const FxSequence& sequence, int frame);
 std::uint16_t FrameHeight(const FxSequence& sequence, int frame);
 
-// Why a sequence name may not become a file name in the current folder, or nothing when it
-// may: it must be a plain file name and must not name the archive, its manifest or the
-// block's own files.
-std::optional<std::wstring> SequenceFileNameProblem(const std::string& name);
-
-// The message for a file the FX commands would write that is the archive itself, its name
-// in another letter case: writing it would destroy the archive. Nothing for any other file.
-std::optional<std::wstring> ArchiveOutputProblem(const std::wstring& fileName);
+// Whether a sequence name may become a file name in the current folder, refused saying why
+// when it may not: it must be a plain file name and must not name the archive, its manifest or
+// the block's own files.
+StepResult CheckSequenceFileName(const std::string& name);
 
 // FX Extract, before anything is written: puts the archive's members, "FXDATA.TXT" and every
 // sequence's frame images (as many as its frame file in the archive holds) before the
@@ -110,19 +107,21 @@ void PlanFxExtract(OutputGate& gate);
 void ReadFxDataMember();
 // Writes "FXDATA.TXT" and every sequence's frame images from the members "FXData.fx" and the
 // frame files of the archive just unpacked, read where they lie in it; a member the archive
-// does not hold whole is read as missing, as its loose file would be.
-bool ExtractFx();
+// does not hold whole is read as missing, as its loose file would be. A sequence whose frames
+// can't be written is reported and the others still extracted; the step then fails.
+StepResult ExtractFx();
 // Reads "FXDATA.TXT" and the frame images, writes every sequence's frame file and a new
-// "FXData.fx". Refuses first, naming both, a member of "AZPDATA.TXT" named like an image of
+// "FXData.fx" through the rebuild's output gate, which holds the archive and its lists
+// against them. Refuses first, naming both, a member of "AZPDATA.TXT" named like an image of
 // a sequence's frame: the rebuild would pack its picture as that frame.
-bool RebuildFx();
+StepResult RebuildFx();
 // Packs the effects archive from its loose files, none of which may be "FXDATA.TXT".
 bool RebuildFxArchive();
-// Writes the block as "FXData.fx"; no message when it can't, except when the archive itself
-// bears that name.
-bool WriteFxDataFile();
-// Deletes the frame files and "FXData.fx" that RebuildFx wrote, once the archive holds them.
-void DeleteFxMemberFiles();
+// Writes the block as "FXData.fx", through the command's output gate when there is one.
+StepResult WriteFxDataFile();
+// Deletes the frame files and "FXData.fx" that RebuildFx wrote, once the archive holds them;
+// a sequence whose name leads to no file of its own is named, and its file left alone.
+StepResult DeleteFxMemberFiles();
 // The in-use sequence whose name equals `name` ignoring letter case, the first one in record
 // order; null for an empty name or when there is none.
 FxSequence* FindFxSequence(const std::wstring& name);
@@ -140,5 +139,10 @@ private:
     FxDataBlock& block_;
     FoldedNames names_;  // each in-use sequence's, numbered as its record
 };
+
+// The index of the module's block (fx_module.h), made the first time it is asked for after
+// the block last changed; the module's readers of the block forget it when they change it.
+const FxSequenceIndex& TheFxSequenceIndex();
+void ForgetFxSequenceIndex();
 
 }  // namespace tarnwick

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "effects/fx_data.h"
 #include "effects/sequence_frames.h"
 
@@ -9,6 +11,8 @@ namespace tarnwick {
 struct FxModule {
     FxDataBlock block{};
     FxSequenceFrames player;
+    // The block's sequences by name, while its names stay as they were (TheFxSequenceIndex).
+    std::optional<FxSequenceIndex> sequenceIndex;
 };
 
 FxModule& TheFxModule();

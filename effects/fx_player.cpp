@@ -48,7 +48,8 @@ std::optional<int> SelectFxListItem(Canvas& canvas, const std::wstring& itemText
     std::optional<PackedBytes> member = OpenAzpMember(itemText);
     if (!member) return std::nullopt;
     FxSequenceFrames& player = TheFxPlayer();
-    if (LoadSequenceFrames(sequence, member->Reader(), player) != FrameFileStatus::Loaded) return std::nullopt;
+    // The preview shows nothing of a frame file it can't load; the extract says why.
+    if (!LoadSequenceFrames(sequence, member->Reader(), player)) return std::nullopt;
     StartFxPlayback(&canvas);
     if (sequence->rate <= 0) return std::nullopt;
     // Above 1000 frames a second the division gives 0, a period no timer has.

@@ -16,7 +16,6 @@
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 
 namespace tarnwick {
 
@@ -74,10 +73,7 @@ std::int32_t MoveBy(std::int32_t value, int crop) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(value) - crop);
 }
 
-bool ShowOutOfMemory() {
-    ShowModuleMessage(L"Out of memory.");
-    return false;
-}
+StepResult OutOfMemory() { return StepResult::Refused(L"Out of memory."); }
 
 }  // namespace
 
@@ -102,51 +98,60 @@ const std::uint8_t* FxSequenceFrames::FramePixels(int frame) const {
     return frameData.empty() ? &nothing : frameData.data() + frameOffsets[static_cast<std::size_t>(frame)];
 }
 
-FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, CheckedReader& reader, FxSequenceFrames& frames) {
+StepResult LoadSequenceFrames(const FxSequence* sequence, CheckedReader& reader, FxSequenceFrames& frames) {
     frames.playing = false;
-    if (sequence == nullptr) return FrameFileStatus::NoSequence;
+    // As with a missing frame file, the sequence just fails.
+    const StepResult notAFrameFile = StepResult::Failure();
+    if (sequence == nullptr) return notAFrameFile;
     frames.sequence = *sequence;
     frames.FreeFrameData();
+    const std::string name = SequenceName(*sequence);
+    const StepResult badFrameCount = StepResult::Refused(
+        Format(L"The frame file '%s' counts more frames than a sequence can hold, so its frames were not extracted.",
+               {ShownName(name)}));
+    const auto framesOutside = [&name] {
+        return StepResult::Refused(Format(
+            L"The frames of '%s' reach past the pixels its frame file holds, so they were not extracted.",
+            {ShownName(name)}));
+    };
 
     FrameFileHeader header;
-    if (!reader.ReadRecordAt(0, header)) return FrameFileStatus::NotAFrameFile;
-    if (header.version != kFiveBitFrameVersion && header.version != kFxVersion) return FrameFileStatus::NotAFrameFile;
-    if (header.dataSize < 0) return FrameFileStatus::NotAFrameFile;
-    if (header.frameCount < 0 || header.frameCount > kMaxFrames) return FrameFileStatus::BadFrameCount;
+    if (!reader.ReadRecordAt(0, header)) return notAFrameFile;
+    if (header.version != kFiveBitFrameVersion && header.version != kFxVersion) return notAFrameFile;
+    if (header.dataSize < 0) return notAFrameFile;
+    if (header.frameCount < 0 || header.frameCount > kMaxFrames) return badFrameCount;
 
     const std::uint64_t offsetsAt = sizeof header;
     const std::uint64_t offsetBytes = sizeof(std::int32_t) * static_cast<std::uint64_t>(header.frameCount);
     std::vector<std::int32_t> offsets(static_cast<std::size_t>(header.frameCount));
-    if (!reader.Contains(offsetsAt, offsetBytes)) return FrameFileStatus::FramesOutside;
-    if (offsetBytes > 0 && !reader.ReadAt(offsetsAt, offsetBytes, offsets.data())) {
-        return FrameFileStatus::FramesOutside;
-    }
+    if (!reader.Contains(offsetsAt, offsetBytes)) return framesOutside();
+    if (offsetBytes > 0 && !reader.ReadAt(offsetsAt, offsetBytes, offsets.data())) return framesOutside();
 
     // A file that ends before its pixel data does still loads the pixels it holds; only frames
     // that reach past them are refused.
     const std::uint64_t dataAt = offsetsAt + offsetBytes;
     const std::uint64_t held =
         std::min<std::uint64_t>(static_cast<std::uint64_t>(header.dataSize), reader.Length() - dataAt);
-    if (header.dataSize > 0 && held == 0) return FrameFileStatus::NotAFrameFile;
+    if (header.dataSize > 0 && held == 0) return notAFrameFile;
     for (int i = 0; i < header.frameCount; ++i) {
         const std::int32_t offset = offsets[static_cast<std::size_t>(i)];
         if (offset < 0 || !(static_cast<std::uint64_t>(offset) <= held &&
                             FrameBytes(frames.sequence, i) <= held - static_cast<std::uint64_t>(offset))) {
-            return FrameFileStatus::FramesOutside;
+            return framesOutside();
         }
     }
     std::vector<std::uint8_t> data;
-    if (!reader.ReadBytesAt(dataAt, held, data)) return FrameFileStatus::OutOfMemory;
+    if (!reader.ReadBytesAt(dataAt, held, data)) return OutOfMemory();
 
     frames.version = header.version;
     frames.dataSize = header.dataSize;
     frames.frameCount = header.frameCount;
     frames.frameOffsets = std::move(offsets);
     frames.frameData = std::move(data);
-    return FrameFileStatus::Loaded;
+    return StepResult::Success();
 }
 
-bool ExportFrameImages(const FxSequenceFrames& frames) {
+StepResult ExportFrameImages(const FxSequenceFrames& frames) {
     const FxSequence& sequence = frames.sequence;
     for (int i = 0; i < frames.frameCount; ++i) {
         // Frames of the current version are written straight from the frame data; older ones
@@ -154,15 +159,15 @@ bool ExportFrameImages(const FxSequenceFrames& frames) {
         std::optional<TgaImage> converted;
         if (frames.version != kFxVersion) {
             converted.emplace(FrameWidth(sequence, i), FrameHeight(sequence, i), frames.FramePixels(i));
-            if (!converted->pixels) return ShowOutOfMemory();
+            if (!converted->pixels) return OutOfMemory();
             converted->DecodeFiveBitPixels();
         }
         const std::wstring fileName = FrameImageFileName(sequence, i);
         BinaryFile file;
         if (!CreateOutput(fileName, file, ShareMode::DenyWrite)) {
-            if (IsOutputOwnerRefused()) return false;
-            ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(file.OpenError()), ShownName(fileName)}));
-            return false;
+            if (IsOutputOwnerRefused()) return StepResult::Failure();
+            return StepResult::Refused(
+                Format(L"Error %d creating file '%s'.", {Number(file.OpenError()), ShownName(fileName)}));
         }
         if (converted) {
             converted->Write(file);
@@ -171,7 +176,7 @@ bool ExportFrameImages(const FxSequenceFrames& frames) {
                            frames.FramePixels(i));
         }
     }
-    return true;
+    return StepResult::Success();
 }
 
 std::wstring FrameImageFileName(const FxSequence& sequence, int frame) {
@@ -251,35 +256,31 @@ std::wstring FrameImagePattern(const std::string& sequenceName, int frame) {
     return Format(L"%hs_%d_*_*.tga", {sequenceName, Number(frame)});
 }
 
-bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImages& images) {
+StepResult ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImages& images) {
     images.ClearPending();  // of a frame file left unfinished before
     frames.playing = false;
     frames.FreeFrameData();
     frames.sequence = sequence;
     const std::string name = SequenceName(sequence);
     if (sequence.frameCount > kMaxFrames) {
-        ShowModuleMessage(L"Too many frames in one sequence. Max = 64.", kLimitTitle);
-        return false;
+        return StepResult::Refused(L"Too many frames in one sequence. Max = 64.", kLimitTitle);
     }
     if (sequence.frameCount < 0) {
-        ShowModuleMessage(Format(L"FXDATA.TXT gives sequence '%s' a count of %d frames; a count can't be negative.",
-                                 {ShownName(name), Number(sequence.frameCount)}),
-                          kLimitTitle);
-        return false;
+        return StepResult::Refused(
+            Format(L"FXDATA.TXT gives sequence '%s' a count of %d frames; a count can't be negative.",
+                   {ShownName(name), Number(sequence.frameCount)}),
+            kLimitTitle);
     }
-    if (const auto problem = SequenceFileNameProblem(name)) {
-        ShowModuleMessage(*problem);
-        return false;
-    }
+    if (StepResult named = CheckSequenceFileName(name); !named) return named;
     // The frames go to the file as they are read, after room for the header and the offsets,
     // which are written last, so that no more than one frame is held; the old file stays
     // until every frame is in.
     const std::wstring fileName = AnsiToWide(name);
     ReplacementFile output;
-    if (!output.Create(fileName)) {
-        ShowWhenInUseByAnotherProgram(fileName);
-        ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(fileName)}));
-        return false;
+    if (!CreateOutput(fileName, output)) {
+        if (IsOutputOwnerRefused()) return StepResult::Failure();
+        return InUseNotice(fileName).Take(StepResult::Refused(
+            Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(fileName)})));
     }
     BinaryFile& file = output.File();
     const auto count = static_cast<std::size_t>(sequence.frameCount);
@@ -290,34 +291,31 @@ bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImag
         for (int i = 0; i < sequence.frameCount; ++i) {
             const std::optional<std::wstring> imageName = images.Find(name, i);
             if (!imageName) {
-                ShowModuleMessage(Format(L"Error %d finding expected file '%s'.",
-                                         {Number(kErrorFileNotFound), ShownName(FrameImagePattern(name, i))}));
-                return false;
+                return StepResult::Refused(Format(L"Error %d finding expected file '%s'.",
+                                                  {Number(kErrorFileNotFound), ShownName(FrameImagePattern(name, i))}));
             }
-            if (!images.Read(*imageName, i, frames.sequence, sequence, file)) return false;
+            if (!images.Read(*imageName, i, frames.sequence, sequence, file)) return StepResult::Failure();
             const std::uint64_t bytes = FrameBytes(frames.sequence, i);
             if (dataSize + bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-                ShowModuleMessage(Format(L"The frames of sequence '%s' hold more pixels than one frame file can.",
-                                         {ShownName(name)}));
-                return false;
+                return StepResult::Refused(
+                    Format(L"The frames of sequence '%s' hold more pixels than one frame file can.", {ShownName(name)}));
             }
             offsets[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(dataSize);
             dataSize += bytes;
         }
         images.Flush(file);
     } catch (const std::bad_alloc&) {
-        return ShowOutOfMemory();
+        return OutOfMemory();
     }
     const FrameFileHeader header{kFxVersion, static_cast<std::int32_t>(dataSize), sequence.frameCount};
     file.Seek(0);
     file.Write(&header, sizeof header);
     file.Write(offsets.data(), offsets.size() * sizeof(std::int32_t));
     if (!output.Commit()) {
-        ShowWhenInUseByAnotherProgram(fileName);
-        ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(fileName)}));
-        return false;
+        return InUseNotice(fileName).Take(StepResult::Refused(
+            Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(fileName)})));
     }
-    return true;
+    return StepResult::Success();
 }
 
 }  // namespace tarnwick

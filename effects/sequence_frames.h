@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/fx_data.h"
+#include "formats/step_result.h"
 #include "formats/write_batch.h"
 #include "imaging/tga_image.h"
 #include "platform/binary_file.h"
@@ -53,21 +54,16 @@ struct FxSequenceFrames {
     const std::uint8_t* FramePixels(int frame) const;
 };
 
-enum class FrameFileStatus {
-    Loaded,
-    NoSequence,  // the selected member is not a sequence of the block
-    NotAFrameFile,  // too short for its header, or a version other than 969 and 970
-    BadFrameCount,  // negative, or more frames than a sequence record describes
-    FramesOutside,  // a frame, or the offset table, reaches past the pixel data the file holds
-    OutOfMemory,
-};
-
 // Reads the frame file whose bytes `file` reads (a member where it lies in the archive, or a
-// whole file) for `sequence`, which may be null: nothing to load.
-FrameFileStatus LoadSequenceFrames(const FxSequence* sequence, CheckedReader& file, FxSequenceFrames& frames);
-// Writes one TGA per frame; stops and returns false at the first that can't be written or
-// that the command's output gate refuses.
-bool ExportFrameImages(const FxSequenceFrames& frames);
+// whole file) for `sequence`. Fails without a word for no sequence (the member is none of the
+// block's) and for a file that is no frame file (too short for its header, or a version other
+// than 969 and 970), as for a missing one; with the problem, naming the sequence, for a frame
+// count that is negative or more than a sequence holds, frames or offsets reaching past the
+// pixels the file holds, and a lack of memory.
+StepResult LoadSequenceFrames(const FxSequence* sequence, CheckedReader& file, FxSequenceFrames& frames);
+// Writes one TGA per frame; stops and fails at the first that can't be written or that the
+// command's output gate refuses (which has said why).
+StepResult ExportFrameImages(const FxSequenceFrames& frames);
 // The image of frame `frame`: "NAME_i_x_y.tga", the anchor in the name.
 std::wstring FrameImageFileName(const FxSequence& sequence, int frame);
 // The number of frames the frame file that `file` reads holds, as its header says: what
@@ -92,7 +88,7 @@ public:
     std::optional<std::wstring> Find(const std::string& sequenceName, int frame) const;
     // Loads, converts and crops the image `fileName` of frame `frame`, adds its pixels to those
     // on their way to `file` and records its size and anchor in both records; false after
-    // saying why. Running out of memory throws std::bad_alloc.
+    // the image's loader said why. Running out of memory throws std::bad_alloc.
     bool Read(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
               BinaryFile& file);
     // Writes the pixels still on their way to `file`.
@@ -112,7 +108,8 @@ std::wstring FrameImagePattern(const std::string& sequenceName, int frame);
 
 // Builds the sequence's frame file, version 970, from its frame images and stores each frame's
 // cropped size and anchor both in `frames.sequence` and in `sequence`, the record in the block.
-// A frame file that can't be built whole leaves the one there as it was.
-bool ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImages& images);
+// The frame file is created through the command's output gate, for the current owner. A frame
+// file that can't be built whole leaves the one there as it was.
+StepResult ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, FrameImages& images);
 
 }  // namespace tarnwick

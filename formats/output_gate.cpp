@@ -263,6 +263,12 @@ bool CreateOutput(const std::wstring& fileName, TextFile& file, ShareMode share)
     return CreateForOwner(fileName, file, share);
 }
 
+bool CreateOutput(const std::wstring& fileName, ReplacementFile& file) {
+    GateState& state = State();
+    if (state.gate == nullptr || state.owners.empty()) return file.Create(fileName);
+    return state.gate->Create(state.owners.back(), fileName, file);
+}
+
 bool AppendToOutputList(const std::wstring& path, const wchar_t* role, TextFile& file) {
     GateState& state = State();
     if (state.gate == nullptr) return file.OpenForAppend(path, ShareMode::Exclusive);

@@ -35,6 +35,10 @@ class ReplacementFile;
 
 // What messages call a list an extract writes (a manifest), as a reserved file.
 inline constexpr const wchar_t* kExtractListRole = L"the list the extract writes";
+// What messages call the packed file a rebuild writes and the lists it reads, as reserved files
+// of the gate through which a rebuild creates the member files it packs next.
+inline constexpr const wchar_t* kRebuiltFileRole = L"the file being rebuilt";
+inline constexpr const wchar_t* kRebuildListRole = L"a list the rebuild reads";
 
 // Whose files they are: a member, a picture, a sequence... `index` tells apart owners of the
 // same name (an archive may hold two members of one name).
@@ -167,6 +171,9 @@ private:
 // the file is created as it is named: a writer used on its own.
 bool CreateOutput(const std::wstring& fileName, BinaryFile& file, ShareMode share);
 bool CreateOutput(const std::wstring& fileName, TextFile& file, ShareMode share);
+// The same through a file that takes the place of what is there only once committed: a file a
+// rebuild makes anew, such as a member file it packs next.
+bool CreateOutput(const std::wstring& fileName, ReplacementFile& file);
 // Opens the list at `path` for writing at its end through the command's gate
 // (OutputGate::AppendToList); outside a command, as it is named.
 bool AppendToOutputList(const std::wstring& path, const wchar_t* role, TextFile& file);

@@ -7,7 +7,6 @@
 #include "platform/folder.h"
 #include "platform/replacement_file.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 #include "sprites/sprite_commands.h"
 #include "sprites/sprite_store.h"
 #include "vehicles/tex_file.h"
@@ -21,10 +20,21 @@ constexpr const wchar_t* kArchiveManifestName = L"AZPDATA.TXT";
 std::wstring DescriptionFileName(const std::wstring& spriteName) { return spriteName + L".txt"; }
 
 // Converts TEX member `index` from the archive, where it lies.
-bool ExtractTexMember(std::size_t index, const std::wstring& name) {
+StepResult ExtractTexMember(std::size_t index, const std::wstring& name) {
     std::optional<PackedBytes> member = OpenAzpMemberAt(index);
-    return member && ExtractTexFile(name, member->Reader());
+    if (!member) return StepResult::Failure();
+    return ExtractTexFile(name, member->Reader());
 }
+
+// What a member's step reports when it fails, with the command's message naming what failed.
+StepResult FailedWith(StepResult result, std::wstring message) {
+    result.failureMessage = std::move(message);
+    return result;
+}
+
+// The owner of a member's file in the output gate of a rebuild: the name alone, since a name
+// listed twice packs its one file twice.
+OutputOwner RebuiltMemberOwner(const std::wstring& name) { return {L"member", name}; }
 
 // Converts sprite member `index` from the archive, where it lies.
 bool ExtractSpriteMemberAt(std::size_t index, const std::wstring& name) {
@@ -87,7 +97,9 @@ StepResult ConvertVehicleMembers() {
         if (IsOutputOwnerRefused()) return StepResult::Success();
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!ExtractTexMember(index, name)) return StepResult::Failure(L"Error extracting TEX files");
+                if (StepResult converted = ExtractTexMember(index, name); !converted) {
+                    return FailedWith(std::move(converted), L"Error extracting TEX files");
+                }
                 DeleteFileByName(TheTexFile().currentTexName);
                 break;
             case VehicleMemberKind::Sprite:
@@ -105,8 +117,8 @@ StepResult ConvertVehicleMembers() {
     return converted;
 }
 
-bool ReloadVehicleMemberNames() {
-    if (!ReloadPackingList()) return false;
+StepResult ReloadVehicleMemberNames() {
+    if (!ReloadPackingList()) return StepResult::Failure();
     const PackingList& list = ThePackingList();
     RebuildNames names({list.packedFilePath, list.manifestPath, kArchiveManifestName, kTexManifestName},
                        kArchiveManifestName);
@@ -115,26 +127,35 @@ bool ReloadVehicleMemberNames() {
         const std::wstring wide = AnsiToWide(name);
         // Each name becomes the name of a TEX or sprite file written in the folder.
         if (!IsPlainFileName(wide)) {
-            ShowModuleMessage(Format(L"The member name '%s' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.",
-                                     {ShownName(name)}));
-            return false;
+            return StepResult::Refused(Format(
+                L"The member name '%s' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.",
+                {ShownName(name)}));
         }
-        if (!names.Add(wide, wide)) return false;
+        // The names say themselves why they meet.
+        if (!names.Add(wide, wide)) return StepResult::Failure();
         switch (KindOfVehicleMember(wide)) {
             case VehicleMemberKind::Tex:
-                if (!names.Add(wide, TexImageFileName(wide, 0))) return false;
+                if (!names.Add(wide, TexImageFileName(wide, 0))) return StepResult::Failure();
                 break;
             case VehicleMemberKind::Sprite:
-                if (!names.Add(wide, DescriptionFileName(wide))) return false;
+                if (!names.Add(wide, DescriptionFileName(wide))) return StepResult::Failure();
                 break;
             case VehicleMemberKind::Other:
                 break;
         }
     }
-    return true;
+    return StepResult::Success();
 }
 
 StepResult RebuildVehicleMembers() {
+    // The member files are created through the rebuild's gate, which keeps them off the
+    // archive and the lists it packs from.
+    OutputGateScope gateScope;
+    const PackingList& list = ThePackingList();
+    gateScope.Gate().Reserve(list.packedFilePath, kRebuiltFileRole);
+    for (const std::wstring& read : {list.manifestPath, std::wstring(kArchiveManifestName), std::wstring(kTexManifestName)}) {
+        gateScope.Gate().Reserve(read, kRebuildListRole);
+    }
     // The member files are made only to be packed; the archive packed from them next is the
     // file that is synced.
     const UnsyncedCommitScope unsynced;
@@ -145,9 +166,12 @@ StepResult RebuildVehicleMembers() {
     }
     TexManifest manifest(textures);
     return ForEachPackedMember(L"Converting", [&manifest](std::size_t, const std::wstring& name) {
+        const OutputOwnerScope owner(RebuiltMemberOwner(name));
         switch (KindOfVehicleMember(name)) {
             case VehicleMemberKind::Tex:
-                if (!RebuildTexFile(name, manifest)) return StepResult::Failure(L"Error rebuilding TEX file " + ShownName(name));
+                if (StepResult rebuilt = RebuildTexFile(name, manifest); !rebuilt) {
+                    return FailedWith(std::move(rebuilt), L"Error rebuilding TEX file " + ShownName(name));
+                }
                 break;
             case VehicleMemberKind::Sprite: {
                 const std::wstring path = JoinPath(CurrentFolder(), name);

@@ -42,9 +42,10 @@ StepResult ConvertVehicleMembers();
 // refuses a name that is not a plain file name, names whose files (the member file, a
 // texture's images, a sprite's description) meet, and a name whose file is the archive or one
 // of its lists: a texture rebuilt under the archive's name would take the archive's place.
-bool ReloadVehicleMemberNames();
-// Rebuild: makes each TEX and sprite member file again from its loose files. Stops at the first
-// that fails, with "Error rebuilding TEX file NAME" or "Error rebuilding SPR file PATH".
+StepResult ReloadVehicleMemberNames();
+// Rebuild: makes each TEX and sprite member file again from its loose files, each created for
+// its member through the rebuild's output gate. Stops at the first that fails, with "Error
+// rebuilding TEX file NAME" or "Error rebuilding SPR file PATH".
 StepResult RebuildVehicleMembers();
 
 // Empties the packing list, the TEX module and the sprite store, as at program start.

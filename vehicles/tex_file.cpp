@@ -14,7 +14,6 @@
 #include "platform/replacement_file.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "platform/user_interface.h"
 
 namespace tarnwick {
 
@@ -23,12 +22,6 @@ namespace {
 constexpr std::uint64_t kHeaderSize = sizeof(TexHeader);
 constexpr std::uint8_t kTopDownRows = 0x20;
 constexpr std::uint32_t kLargestTgaSide = 0xFFFF;
-
-struct TexLoadResult {
-    TexLoadStatus status = TexLoadStatus::Loaded;
-    int image = 0;  // the image the status is about, and its size
-    TexImageSize size{};
-};
 
 std::uint64_t ImageBytes(const TgaImage& image) {
     return std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8u);
@@ -64,84 +57,70 @@ std::unique_ptr<TgaImage> NewTexImage(std::uint16_t width, std::uint16_t height,
     return image;
 }
 
+StepResult OutOfMemory() { return StepResult::Refused(L"Out of memory."); }
+
 // The images lie one after the other from the end of the header. Every size is checked
 // against the file before anything is allocated, so no image needs more memory than the file
-// has bytes.
-TexLoadResult ReadTex(CheckedReader& reader, TexHeader& header,
-                      std::array<std::unique_ptr<TgaImage>, kMaxTexImages>& images,
-                      std::array<std::vector<std::uint8_t>, kMaxTexImages>& extraBytes) {
-    if (!reader.ReadRecordAt(0, header)) return {TexLoadStatus::NoHeader};
+// has bytes. Refused, saying why the file `texName` is no TEX file, when it is none.
+StepResult ReadTex(const std::wstring& texName, CheckedReader& reader, TexHeader& header,
+                   std::array<std::unique_ptr<TgaImage>, kMaxTexImages>& images,
+                   std::array<std::vector<std::uint8_t>, kMaxTexImages>& extraBytes) {
+    const std::wstring name = ShownName(texName);
+    if (!reader.ReadRecordAt(0, header)) {
+        return StepResult::Refused(Format(L"%s is not a TEX file: it is shorter than a TEX header.", {name}));
+    }
     const int count = TexImageCount(header);
     std::int64_t sizes[kMaxTexImages] = {};
-    if (!StoredImageSizes(header, count, sizes)) return {TexLoadStatus::BadLayout};
+    if (!StoredImageSizes(header, count, sizes)) {
+        return StepResult::Refused(Format(
+            L"%s is not a TEX file: the image offsets and the file size in its header do not add up.", {name}));
+    }
     std::uint64_t at = kHeaderSize;
     for (int i = 0; i < count; ++i) {
         const TexImageSize& size = header.imageSize[i];
+        const long long image = i;
+        const long long width = size.width;
+        const long long height = size.height;
+        const auto endsEarly = [&] {
+            return StepResult::Refused(
+                Format(L"%s is not a whole TEX file: it ends before the pixels of image %d.", {name, image}));
+        };
         if (size.width > kLargestTgaSide || size.height > kLargestTgaSide) {
-            return {TexLoadStatus::ImageTooLarge, i, size};
+            return StepResult::Refused(Format(
+                L"%s is not a TEX file: image %d of %u by %u pixels is larger than a TGA file can hold.",
+                {name, image, width, height}));
         }
         const std::uint64_t pixelCount = std::uint64_t{size.width} * size.height;
         const auto stored = static_cast<std::uint64_t>(sizes[i]);
-        if (stored < pixelCount * 2) return {TexLoadStatus::ImageTooSmall, i, size};
-        if (!reader.Contains(at, stored)) return {TexLoadStatus::EndsEarly, i, size};
-        const std::uint8_t bitsPerPixel = stored == pixelCount * 4 ? 32 : 16;
-        std::unique_ptr<TgaImage> image =
-            NewTexImage(static_cast<std::uint16_t>(size.width), static_cast<std::uint16_t>(size.height), bitsPerPixel);
-        if (!image) return {TexLoadStatus::OutOfMemory, i, size};
-        if (!reader.ReadAt(at, ImageBytes(*image), image->pixels.get())) return {TexLoadStatus::EndsEarly, i, size};
-        const std::uint64_t extra = stored - ImageBytes(*image);
-        if (extra > 0 && !reader.ReadBytesAt(at + ImageBytes(*image), extra, extraBytes[static_cast<std::size_t>(i)])) {
-            return {TexLoadStatus::OutOfMemory, i, size};
+        if (stored < pixelCount * 2) {
+            return StepResult::Refused(Format(L"%s is not a TEX file: image %d holds fewer bytes than its %u by %u "
+                                              L"pixels need.",
+                                              {name, image, width, height}));
         }
-        images[static_cast<std::size_t>(i)] = std::move(image);
+        if (!reader.Contains(at, stored)) return endsEarly();
+        const std::uint8_t bitsPerPixel = stored == pixelCount * 4 ? 32 : 16;
+        std::unique_ptr<TgaImage> loaded =
+            NewTexImage(static_cast<std::uint16_t>(size.width), static_cast<std::uint16_t>(size.height), bitsPerPixel);
+        if (!loaded) return OutOfMemory();
+        if (!reader.ReadAt(at, ImageBytes(*loaded), loaded->pixels.get())) return endsEarly();
+        const std::uint64_t extra = stored - ImageBytes(*loaded);
+        if (extra > 0 && !reader.ReadBytesAt(at + ImageBytes(*loaded), extra, extraBytes[static_cast<std::size_t>(i)])) {
+            return OutOfMemory();
+        }
+        images[static_cast<std::size_t>(i)] = std::move(loaded);
         at += stored;
     }
-    return {};
+    return StepResult::Success();
 }
 
-void ShowLoadFailure(const std::wstring& texName, const TexLoadResult& result) {
-    const std::wstring name = ShownName(texName);
-    const long long image = result.image;
-    const long long width = result.size.width;
-    const long long height = result.size.height;
-    switch (result.status) {
-        case TexLoadStatus::Loaded:
-        case TexLoadStatus::CannotOpen:
-            return;
-        case TexLoadStatus::NoHeader:
-            ShowModuleMessage(Format(L"%s is not a TEX file: it is shorter than a TEX header.", {name}));
-            return;
-        case TexLoadStatus::BadLayout:
-            ShowModuleMessage(Format(
-                L"%s is not a TEX file: the image offsets and the file size in its header do not add up.", {name}));
-            return;
-        case TexLoadStatus::ImageTooLarge:
-            ShowModuleMessage(Format(L"%s is not a TEX file: image %d of %u by %u pixels is larger than a TGA "
-                                     L"file can hold.",
-                                     {name, image, width, height}));
-            return;
-        case TexLoadStatus::ImageTooSmall:
-            ShowModuleMessage(Format(L"%s is not a TEX file: image %d holds fewer bytes than its %u by %u pixels need.",
-                                     {name, image, width, height}));
-            return;
-        case TexLoadStatus::EndsEarly:
-            ShowModuleMessage(
-                Format(L"%s is not a whole TEX file: it ends before the pixels of image %d.", {name, image}));
-            return;
-        case TexLoadStatus::OutOfMemory:
-            ShowModuleMessage(L"Out of memory.");
-            return;
-    }
-}
-
-TexLoadResult LoadTex(const std::wstring& name, CheckedReader& reader) {
+StepResult LoadTex(const std::wstring& name, CheckedReader& reader) {
     TexFile& tex = TheTexFile();
     tex.images = {};
     TexHeader header{};
     std::array<std::unique_ptr<TgaImage>, kMaxTexImages> images;
     std::array<std::vector<std::uint8_t>, kMaxTexImages> extraBytes;
-    const TexLoadResult result = ReadTex(reader, header, images, extraBytes);
-    if (result.status != TexLoadStatus::Loaded) return result;
+    StepResult result = ReadTex(name, reader, header, images, extraBytes);
+    if (!result) return result;
     tex.header = header;
     tex.images = std::move(images);
     tex.extraBytes = std::move(extraBytes);
@@ -149,11 +128,11 @@ TexLoadResult LoadTex(const std::wstring& name, CheckedReader& reader) {
     return result;
 }
 
-TexLoadResult LoadTex(const std::wstring& name) {
+StepResult LoadTex(const std::wstring& name) {
     BinaryFile file;
     if (!file.OpenForReading(name, ShareMode::DenyNone)) {
         TheTexFile().images = {};
-        return {TexLoadStatus::CannotOpen};
+        return StepResult::Failure();
     }
     CheckedReader reader(file);
     return LoadTex(name, reader);
@@ -217,12 +196,9 @@ void MovePoint(TexPoint& point, int left, int top) {
 }
 
 // Once a TEX file is loaded, writes its images as TGA files and appends its block to
-// "TEXDATA.TXT"; says why a file that did not load is no TEX file.
-bool WriteTexFiles(const std::wstring& name, const TexLoadResult& loaded) {
-    if (loaded.status != TexLoadStatus::Loaded) {
-        ShowLoadFailure(name, loaded);
-        return false;
-    }
+// "TEXDATA.TXT"; a file that did not load fails it with what its load said.
+StepResult WriteTexFiles(const std::wstring& name, StepResult loaded) {
+    if (!loaded) return loaded;
     TexFile& tex = TheTexFile();
     // The block goes into the manifest only once every image it lists is written.
     const int count = TexImageCount(tex.header);
@@ -231,17 +207,15 @@ bool WriteTexFiles(const std::wstring& name, const TexLoadResult& loaded) {
         const TgaImage& image = *tex.images[static_cast<std::size_t>(i)];
         BinaryFile file;
         if (!image.pixels || !CreateOutput(fileName, file, ShareMode::DenyWrite)) {
-            if (IsOutputOwnerRefused()) return false;
-            ShowModuleMessage(Format(L"Error %d creating file '%s'.",
-                                     {static_cast<long long>(file.OpenError()), ShownName(fileName)}));
-            return false;
+            if (IsOutputOwnerRefused()) return StepResult::Failure();
+            return StepResult::Refused(Format(L"Error %d creating file '%s'.",
+                                              {static_cast<long long>(file.OpenError()), ShownName(fileName)}));
         }
         image.Write(file);
     }
     TextFile manifest;
     if (!AppendToOutputList(kTexManifestName, kExtractListRole, manifest)) {
-        ShowModuleMessage(Format(L"Could not create %s.", {std::wstring(kTexManifestName)}));
-        return false;
+        return StepResult::Refused(Format(L"Could not create %s.", {std::wstring(kTexManifestName)}));
     }
     manifest.Write(FormatAnsi(L"%s\n%d\n%d\n",
                               {name, static_cast<long long>(tex.header.leadValue), static_cast<long long>(count)}));
@@ -255,7 +229,7 @@ bool WriteTexFiles(const std::wstring& name, const TexLoadResult& loaded) {
         manifest.Write(line + "\n");
     }
     manifest.Close();
-    return true;
+    return StepResult::Success();
 }
 
 }  // namespace
@@ -294,14 +268,14 @@ std::wstring TexImageFileName(const std::wstring& texName, int index) {
     return Format(L"%s_%03d.tga", {base, static_cast<long long>(index)});
 }
 
-TexLoadStatus LoadTexFile(const std::wstring& name) { return LoadTex(name).status; }
+StepResult LoadTexFile(const std::wstring& name) { return LoadTex(name); }
 
-bool ExtractTexFile(const std::wstring& name) {
+StepResult ExtractTexFile(const std::wstring& name) {
     TheTexFile().currentTexName = name;
     return WriteTexFiles(name, LoadTex(name));
 }
 
-bool ExtractTexFile(const std::wstring& name, CheckedReader& bytes) {
+StepResult ExtractTexFile(const std::wstring& name, CheckedReader& bytes) {
     TheTexFile().currentTexName = name;
     return WriteTexFiles(name, LoadTex(name, bytes));
 }
@@ -313,11 +287,10 @@ TexManifest::TexManifest(const std::vector<std::wstring>& names) {
     }
 }
 
-bool TexManifest::Open() {
-    if (file_.IsOpen()) return true;
+StepResult TexManifest::Open() {
+    if (file_.IsOpen()) return StepResult::Success();
     if (!file_.OpenForReading(kTexManifestName, ShareMode::DenyWrite)) {
-        ShowModuleMessage(Format(L"Could not open %s.", {std::wstring(kTexManifestName)}));
-        return false;
+        return StepResult::Refused(Format(L"Could not open %s.", {std::wstring(kTexManifestName)}));
     }
     std::size_t left = blocks_.size();
     std::string line;
@@ -330,7 +303,7 @@ bool TexManifest::Open() {
         block->second = at;
         --left;
     }
-    return true;
+    return StepResult::Success();
 }
 
 bool TexManifest::SeekToBlock(const std::wstring& name, std::string& nameLine) {
@@ -340,46 +313,46 @@ bool TexManifest::SeekToBlock(const std::wstring& name, std::string& nameLine) {
     return file_.ReadLine(nameLine);
 }
 
-bool RebuildTexFile(const std::wstring& name) {
+StepResult RebuildTexFile(const std::wstring& name) {
     TexManifest manifest({name});
     return RebuildTexFile(name, manifest);
 }
 
-bool RebuildTexFile(const std::wstring& name, TexManifest& blocks) {
+StepResult RebuildTexFile(const std::wstring& name, TexManifest& blocks) {
     TexFile& tex = TheTexFile();
     tex.currentTexName = name;
-    if (!blocks.Open()) return false;
+    if (StepResult opened = blocks.Open(); !opened) return opened;
     std::string line;
     if (!blocks.SeekToBlock(name, line)) {
-        ShowModuleMessage(Format(L"%s has no block for %s.", {std::wstring(kTexManifestName), ShownName(name)}));
-        return false;
+        return StepResult::Refused(
+            Format(L"%s has no block for %s.", {std::wstring(kTexManifestName), ShownName(name)}));
     }
     TextFile& manifest = blocks.File();
     tex.currentTexName = AnsiToWide(line);
     TexHeader& header = tex.header;
     header = TexHeader{};
-    if (!ReadBlockLine(manifest, line)) return false;
+    // A block that ends early fails without a word.
+    if (!ReadBlockLine(manifest, line)) return StepResult::Failure();
     header.leadValue = ParseDecimal(line);
-    if (!ReadBlockLine(manifest, line)) return false;
+    if (!ReadBlockLine(manifest, line)) return StepResult::Failure();
     const std::int32_t count = ParseDecimal(line);
     if (count != 1 && count != kMaxTexImages) {
-        ShowModuleMessage(Format(L"TEXDATA.TXT gives %s %d images, but a TEX file holds 1 or 17.",
-                                 {ShownName(tex.currentTexName), static_cast<long long>(count)}));
-        return false;
+        return StepResult::Refused(Format(L"TEXDATA.TXT gives %s %d images, but a TEX file holds 1 or 17.",
+                                          {ShownName(tex.currentTexName), static_cast<long long>(count)}));
     }
     tex.images = {};
     tex.extraBytes = {};
     TgaFrameReader reader;
     for (int i = 0; i < count; ++i) {
-        if (!manifest.ReadLine(line)) return false;
+        if (!manifest.ReadLine(line)) return StepResult::Failure();
         std::vector<std::uint8_t> extra;
         if (!ParsePoints(line, header.pointA[i], header.pointB[i], extra)) {
-            ShowModuleMessage(Format(L"TEXDATA.TXT gives image %d of %s bytes past its pixels that are not pairs of "
-                                     L"hexadecimal digits.",
-                                     {static_cast<long long>(i), ShownName(tex.currentTexName)}));
-            return false;
+            return StepResult::Refused(Format(L"TEXDATA.TXT gives image %d of %s bytes past its pixels that are not "
+                                              L"pairs of hexadecimal digits.",
+                                              {static_cast<long long>(i), ShownName(tex.currentTexName)}));
         }
-        if (!LoadLooseImage(reader, TexImageFileName(tex.currentTexName, i))) return false;
+        // The image's loader says why it can't read it.
+        if (!LoadLooseImage(reader, TexImageFileName(tex.currentTexName, i))) return StepResult::Failure();
         const TgaImage& loaded = reader.Image();
         // The bytes belonged to the 16-bit image extracted; an image made 32-bit since has
         // pixels of its own size, and a 32-bit slot can't hold more bytes than its pixels.
@@ -402,7 +375,7 @@ bool RebuildTexFile(const std::wstring& name, TexManifest& blocks) {
     return SaveTexFile();
 }
 
-bool SaveTexFile() {
+StepResult SaveTexFile() {
     TexFile& tex = TheTexFile();
     TexHeader& header = tex.header;
     std::uint64_t fileSize = kHeaderSize;
@@ -414,19 +387,20 @@ bool SaveTexFile() {
         if (i + 1 < kMaxTexImages && tex.images[static_cast<std::size_t>(i) + 1]) offsets[i + 1] = offsets[i] + size;
     }
     if (fileSize > UINT32_MAX) {
-        ShowModuleMessage(Format(L"The TEX file %s would grow past 4 GB.", {ShownName(tex.currentTexName)}));
-        return false;
+        return StepResult::Refused(Format(L"The TEX file %s would grow past 4 GB.", {ShownName(tex.currentTexName)}));
     }
     header.fileSize = static_cast<std::uint32_t>(fileSize);
     for (int i = 0; i < kMaxTexImages; ++i) header.imageOffset[i] = static_cast<std::uint32_t>(offsets[i]);
     ReplacementFile output;
     const auto cannotCreate = [&tex] {
-        ShowWhenInUseByAnotherProgram(tex.currentTexName);
-        ShowModuleMessage(Format(L"Could not create new TEX file %s. Is the original open or read-only?",
-                                 {ShownName(tex.currentTexName)}));
-        return false;
+        return InUseNotice(tex.currentTexName)
+            .Take(StepResult::Refused(Format(L"Could not create new TEX file %s. Is the original open or read-only?",
+                                             {ShownName(tex.currentTexName)})));
     };
-    if (!output.Create(tex.currentTexName)) return cannotCreate();
+    if (!CreateOutput(tex.currentTexName, output)) {
+        if (IsOutputOwnerRefused()) return StepResult::Failure();
+        return cannotCreate();
+    }
     BinaryFile& file = output.File();
     WriteBatch batch;
     batch.Add(file, &header, sizeof header);
@@ -439,7 +413,8 @@ bool SaveTexFile() {
         batch.Add(file, extra.data(), extra.size());
     }
     batch.Flush(file);
-    return output.Commit() || cannotCreate();
+    if (!output.Commit()) return cannotCreate();
+    return StepResult::Success();
 }
 
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formats/step_result.h"
 #include "imaging/tga_image.h"
 #include "platform/text_file.h"
 
@@ -77,29 +78,18 @@ int TexImageCountOf(CheckedReader& file);
 // the first ".tex", letter case ignored), then "_%03d.tga".
 std::wstring TexImageFileName(const std::wstring& texName, int index);
 
-// What became of reading a TEX file.
-enum class TexLoadStatus {
-    Loaded,
-    CannotOpen,
-    NoHeader,       // shorter than the header
-    BadLayout,      // image sizes worked out from the offsets and the file size below 0
-    ImageTooLarge,  // wider or taller than a TGA file can hold
-    ImageTooSmall,  // fewer bytes than width × height × 2
-    EndsEarly,      // the pixels reach beyond the end of the file
-    OutOfMemory,
-};
-
 // Reads the TEX file `name` into the module's state. On failure the slots are empty and the
-// rest of the state is as it was. Shows nothing.
-TexLoadStatus LoadTexFile(const std::wstring& name);
+// rest of the state is as it was; a file that can't be opened fails without a word, one that is
+// no TEX file with why, naming it.
+StepResult LoadTexFile(const std::wstring& name);
 
 // Reads the TEX file `name` in the current folder, writes its images as TGA files and appends
-// its block to "TEXDATA.TXT". Shows a message naming the file when it is no TEX file. An
-// image file the command's output gate refuses fails it.
-bool ExtractTexFile(const std::wstring& name);
+// its block to "TEXDATA.TXT". Refused, naming the file, when it is no TEX file. An image file
+// the command's output gate refuses (which says why) fails it.
+StepResult ExtractTexFile(const std::wstring& name);
 // The same for a TEX file named `name` whose bytes are those of `bytes`: a member read from
 // its archive, where it lies.
-bool ExtractTexFile(const std::wstring& name, CheckedReader& bytes);
+StepResult ExtractTexFile(const std::wstring& name, CheckedReader& bytes);
 
 // "TEXDATA.TXT" as a rebuild of TEX files reads it: opened once, and the block of each of them
 // found in one pass over it. Read from the top for each TEX file, it cost a rebuild of 16,000
@@ -109,9 +99,9 @@ public:
     // The TEX files whose blocks will be asked for.
     explicit TexManifest(const std::vector<std::wstring>& names);
 
-    // Opens the manifest and finds each block, the first time; false, after "Could not open
-    // TEXDATA.TXT.", when it can't be opened.
-    bool Open();
+    // Opens the manifest and finds each block, the first time; refused with "Could not open
+    // TEXDATA.TXT." when it can't be opened.
+    StepResult Open();
     // Reads on from the first line that is `name` ignoring letter case, handing that line out;
     // false when there is none.
     bool SeekToBlock(const std::wstring& name, std::string& nameLine);
@@ -127,12 +117,12 @@ private:
 // Builds the TEX file `name` from its block in "TEXDATA.TXT" and its TGA files, under the
 // name as the manifest writes it. The file there is replaced only when the new one was written
 // whole.
-bool RebuildTexFile(const std::wstring& name);
+StepResult RebuildTexFile(const std::wstring& name);
 // The same, with the block found in `manifest`.
-bool RebuildTexFile(const std::wstring& name, TexManifest& manifest);
+StepResult RebuildTexFile(const std::wstring& name, TexManifest& manifest);
 
 // Writes the module's images under the current TEX name, with offsets and file size worked
-// out from them.
-bool SaveTexFile();
+// out from them, created through the command's output gate for the current owner.
+StepResult SaveTexFile();
 
 }  // namespace tarnwick

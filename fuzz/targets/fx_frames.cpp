@@ -27,7 +27,7 @@ void Run(tarnwick::fuzz::Input input) {
     tarnwick::FxSequenceFrames& frames = tarnwick::TheFxPlayer();
     frames.Reset();
     tarnwick::CheckedReader reader(file);
-    if (tarnwick::LoadSequenceFrames(&sequence, reader, frames) != tarnwick::FrameFileStatus::Loaded) return;
+    if (!tarnwick::LoadSequenceFrames(&sequence, reader, frames)) return;
     std::uint32_t now = 0;
     tarnwick::SetTickSource([&now] { return now; });
     tarnwick::Canvas canvas;

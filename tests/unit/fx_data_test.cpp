@@ -135,7 +135,10 @@ TEST_F(FxDataTest, RebuildRefusesCountsOutsideTheBlockAndNamesTooLong) {
         SCOPED_TRACE(c.text);
         ui.Clear();
         WriteFileText(folder.Path() / "FXDATA.TXT", c.text);
-        EXPECT_FALSE(RebuildFx());
+        const StepResult result = RebuildFx();
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_TRUE(ui.Events().empty()) << "the rebuild reports, the family operation shows";
+        ShowProblems(result);
         const auto messages = ui.Messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, c.message);
@@ -309,7 +312,9 @@ TEST_F(FxDataTest, SequenceNamesThatAreNoPlainFileNamesNameNoFile) {
 
         ui.Clear();
         FxFamily().afterOpen();
-        DeleteFxMemberFiles();
+        const StepResult deleted = DeleteFxMemberFiles();
+        EXPECT_TRUE(ui.Events().empty()) << "the step reports, the family operation shows";
+        ShowProblems(deleted);
         EXPECT_EQ(ui.MessageTexts(), std::vector<std::wstring>{expected});
         EXPECT_EQ(ReadFileText(outside / "victim.seq"), "keep");
         EXPECT_TRUE(fs::exists(work / "Effects.azp"));
@@ -349,6 +354,72 @@ TEST_F(FxDataTest, TheSequenceIndexFindsWhatFindFxSequenceFinds) {
     }
     block.sequenceCount = 4;
     EXPECT_EQ(FxSequenceIndex(block).Find(L"BOOM.seq"), &block.sequences[0]);
+}
+
+// A sequence whose frames can't be extracted is reported and the others still extracted; the
+// command then fails once, after every problem in the order the sequences come.
+TEST_F(FxDataTest, ExtractSaysWhyEachSequenceFailedInOrderThenFailsOnce) {
+    EffectsFixture effects = TwoSequences();
+    effects.sequences.push_back({.name = "LAST.SEQ", .frames = {OpaqueFrame(1, 1, 0, 0, 50)}});
+    std::vector<Member> members = EffectsMembers(effects);
+    const std::int32_t tooMany = 65;
+    std::memcpy(members[2].second.data() + 8, &tooMany, sizeof tooMany);  // A.B's frame count
+    members.erase(members.begin() + 1);  // BOOM.SEQ
+    ASSERT_TRUE(OpenArchive(members));
+    EXPECT_FALSE(Extract());
+
+    EXPECT_EQ(ui.MessageTexts(),
+              (std::vector<std::wstring>{L"Error 2 opening file 'BOOM.SEQ'.",
+                                         L"The frame file 'A.B' counts more frames than a sequence can hold, so its "
+                                         L"frames were not extracted.",
+                                         L"Error extracting FX files"}));
+    EXPECT_TRUE(fs::exists(folder.Path() / "LAST.SEQ_0_0_0.tga"));
+}
+
+// The rebuild writes the frame files and the block through its gate: none of them may be the
+// archive, while a sequence listed twice writes its one frame file twice, as the list asks.
+TEST_F(FxDataTest, TheRebuildsFilesAreNeverTheArchive) {
+    ASSERT_TRUE(OpenArchive(EffectsMembers(TwoSequences())));
+    ASSERT_TRUE(Extract());
+    const Bytes old = ByteWriter().Ascii("an archive named like the block").Data();
+    WriteFileBytes(folder.Path() / "fxdata.FX", old);
+    FxFamily().setPackedFilePath(folder.File("fxdata.FX"));
+    EXPECT_FALSE(Rebuild());
+    const auto texts = ui.MessageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find(L"'FXData.fx'"), std::wstring::npos) << WideToUtf8(texts[0]);
+    EXPECT_NE(texts[0].find(L"the file being rebuilt"), std::wstring::npos) << WideToUtf8(texts[0]);
+    EXPECT_EQ(texts[1], L"Error rebuilding FX files");
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "fxdata.FX"), old);
+
+    ui.Clear();
+    FxFamily().setPackedFilePath(folder.File("Effects.azp"));
+    const std::string boom = "BOOM.SEQ\t1\t0\t1\t2\t3\t4\t5\t6\t20\t2";
+    WriteFileText(folder.Path() / "FXDATA.TXT", SequencesText({boom, boom}));
+    EXPECT_TRUE(Rebuild());
+    EXPECT_TRUE(ui.Events().empty());
+    EXPECT_EQ(Block().sequenceCount, 2);
+    EXPECT_EQ(SequenceName(Block().sequences[1]), "BOOM.SEQ");
+}
+
+// Whether a member is a sequence, for its loose form, follows the block the module holds now:
+// the one of the archive opened last, or none after a reset.
+TEST_F(FxDataTest, AMembersLooseFormFollowsTheBlockHeldNow) {
+    const MemberLooseForm plain{MemberSource::AnyFile, L"BOOM.SEQ"};
+    const auto form = [](const std::wstring& member) { return FxFamily().memberLooseForm(member); };
+    ASSERT_TRUE(OpenArchive(EffectsMembers(TwoSequences())));
+    EXPECT_EQ(form(L"boom.seq").source, MemberSource::SeveralFiles);
+    EXPECT_EQ(form(L"FXDATA.FX").source, MemberSource::SeveralFiles);
+
+    // Another archive whose block has other sequences, and holds BOOM.SEQ as a plain member.
+    const EffectsFixture other{.sequences = {{.name = "OTHER.SEQ", .frames = {OpaqueFrame(1, 1, 0, 0, 5)}}}};
+    ASSERT_TRUE(OpenArchive(EffectsMembers(other, {{"BOOM.SEQ", {'x'}}}), "Other.azp"));
+    EXPECT_EQ(form(L"BOOM.SEQ").source, plain.source);
+    EXPECT_EQ(form(L"BOOM.SEQ").sourceFile, plain.sourceFile);
+    EXPECT_EQ(form(L"other.seq").source, MemberSource::SeveralFiles);
+
+    FxFamily().resetState();
+    EXPECT_EQ(form(L"other.seq").source, MemberSource::AnyFile);
 }
 
 }  // namespace

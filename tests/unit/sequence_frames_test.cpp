@@ -45,12 +45,15 @@ Bytes Padded(std::uint16_t width, std::uint16_t height, int left, int top, std::
 
 class SequenceFramesTest : public FxFamilyTest {
 protected:
-    // Builds the frame file of `record` from the images in the folder.
+    // Builds the frame file of `record` from the images in the folder; what it reports is shown
+    // as the family operation that runs it shows it.
     bool Import(FxSequence& record) {
         FrameImages images;
         images.Build();
         FxSequenceFrames frames;
-        return ImportFrameImages(frames, record, images);
+        const StepResult result = ImportFrameImages(frames, record, images);
+        ShowProblems(result);
+        return result.succeeded;
     }
     void WriteImage(const std::string& name, const Bytes& tga) { WriteFileBytes(folder.Path() / name, tga); }
 };
@@ -159,25 +162,37 @@ TEST_F(SequenceFramesTest, LoadRefusesFrameFilesWhoseFramesReachPastTheirPixels)
         std::memcpy(bytes.data() + offset, &value, sizeof value);
         return bytes;
     };
+    // What the load says: nothing for a file that loads, or one that is no frame file at all
+    // (it fails as a missing one does).
+    const std::wstring loaded;
+    const std::wstring notAFrameFile;
+    const std::wstring badFrameCount =
+        L"The frame file 'BOOM.SEQ' counts more frames than a sequence can hold, so its frames were not extracted.";
+    const std::wstring framesOutside =
+        L"The frames of 'BOOM.SEQ' reach past the pixels its frame file holds, so they were not extracted.";
     struct Case {
         const char* what;
         Bytes file;
-        FrameFileStatus status;
+        bool loads;
+        const std::wstring& problem;
     };
     const std::vector<Case> cases = {
-        {"whole", good, FrameFileStatus::Loaded},
-        {"no frames", ByteWriter().I32(970).I32(0).I32(0).Data(), FrameFileStatus::Loaded},
-        {"five-bit pixels", patched(0, 969), FrameFileStatus::Loaded},
-        {"a data size beyond the file, frames inside it", patched(4, 0x7FFFFFFF), FrameFileStatus::Loaded},
-        {"another version", patched(0, 971), FrameFileStatus::NotAFrameFile},
-        {"a negative data size", patched(4, -1), FrameFileStatus::NotAFrameFile},
-        {"a short header", Bytes(good.begin(), good.begin() + 8), FrameFileStatus::NotAFrameFile},
-        {"65 frames", patched(8, 65), FrameFileStatus::BadFrameCount},
-        {"-1 frames", patched(8, -1), FrameFileStatus::BadFrameCount},
-        {"a cut offset table", Bytes(good.begin(), good.begin() + 18), FrameFileStatus::FramesOutside},
-        {"a frame past the data", patched(16, 20), FrameFileStatus::FramesOutside},
-        {"a negative offset", patched(16, -4), FrameFileStatus::FramesOutside},
-        {"a frame past the end of a short file", Bytes(good.begin(), good.end() - 1), FrameFileStatus::FramesOutside},
+        {"whole", good, true, loaded},
+        {"no frames", ByteWriter().I32(970).I32(0).I32(0).Data(), true, loaded},
+        {"five-bit pixels", patched(0, 969), true, loaded},
+        {"a data size beyond the file, frames inside it", patched(4, 0x7FFFFFFF), true, loaded},
+        {"another version", patched(0, 971), false, notAFrameFile},
+        {"a negative data size", patched(4, -1), false, notAFrameFile},
+        {"a short header", Bytes(good.begin(), good.begin() + 8), false, notAFrameFile},
+        {"65 frames", patched(8, 65), false, badFrameCount},
+        {"-1 frames", patched(8, -1), false, badFrameCount},
+        {"a cut offset table", Bytes(good.begin(), good.begin() + 18), false, framesOutside},
+        {"a frame past the data", patched(16, 20), false, framesOutside},
+        {"a negative offset", patched(16, -4), false, framesOutside},
+        {"a frame past the end of a short file", Bytes(good.begin(), good.end() - 1), false, framesOutside},
+    };
+    const auto problemOf = [](const StepResult& result) {
+        return result.problems.empty() ? std::wstring() : result.problems.front().text;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,9 +201,11 @@ TEST_F(SequenceFramesTest, LoadRefusesFrameFilesWhoseFramesReachPastTheirPixels)
         ASSERT_TRUE(file.OpenForReading(L"frames"));
         FxSequenceFrames frames;
         CheckedReader reader(file);
-        EXPECT_EQ(LoadSequenceFrames(&record, reader, frames), c.status);
-        EXPECT_EQ(frames.frameData.empty() && frames.frameOffsets.empty(), c.status != FrameFileStatus::Loaded ||
-                                                                             c.file.size() == 12);
+        const StepResult result = LoadSequenceFrames(&record, reader, frames);
+        EXPECT_EQ(result.succeeded, c.loads);
+        EXPECT_EQ(problemOf(result), c.problem);
+        EXPECT_LE(result.problems.size(), 1u);
+        EXPECT_EQ(frames.frameData.empty() && frames.frameOffsets.empty(), !c.loads || c.file.size() == 12);
     }
 
     // Within an archive only the member's own bytes count, at offsets from its first byte.
@@ -200,10 +217,12 @@ TEST_F(SequenceFramesTest, LoadRefusesFrameFilesWhoseFramesReachPastTheirPixels)
     ASSERT_TRUE(file.OpenForReading(L"archive"));
     FxSequenceFrames frames;
     CheckedReader cut(file, 1, good.size() - 1);
-    EXPECT_EQ(LoadSequenceFrames(&record, cut, frames), FrameFileStatus::FramesOutside);
+    EXPECT_EQ(problemOf(LoadSequenceFrames(&record, cut, frames)), framesOutside);
     CheckedReader whole(file, 1, good.size());
-    EXPECT_EQ(LoadSequenceFrames(&record, whole, frames), FrameFileStatus::Loaded);
-    EXPECT_EQ(LoadSequenceFrames(nullptr, whole, frames), FrameFileStatus::NoSequence);
+    EXPECT_TRUE(LoadSequenceFrames(&record, whole, frames).succeeded);
+    const StepResult noSequence = LoadSequenceFrames(nullptr, whole, frames);
+    EXPECT_FALSE(noSequence.succeeded);
+    EXPECT_TRUE(noSequence.problems.empty());
 }
 
 // Every cut of a whole frame file loads what it still holds or is refused; nothing is read
@@ -219,10 +238,10 @@ TEST_F(SequenceFramesTest, EveryTruncationOfAFrameFileIsLoadedOrRefused) {
         ASSERT_TRUE(file.OpenForReading(L"frames"));
         FxSequenceFrames frames;
         CheckedReader reader(file);
-        const FrameFileStatus status = LoadSequenceFrames(&record, reader, frames);
-        EXPECT_EQ(status == FrameFileStatus::Loaded, size == whole.size());
-        if (status == FrameFileStatus::Loaded) {
-            EXPECT_TRUE(ExportFrameImages(frames));
+        const bool loaded = LoadSequenceFrames(&record, reader, frames).succeeded;
+        EXPECT_EQ(loaded, size == whole.size());
+        if (loaded) {
+            EXPECT_TRUE(ExportFrameImages(frames).succeeded);
         }
     }
 }

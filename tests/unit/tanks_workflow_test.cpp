@@ -205,6 +205,39 @@ TEST_F(TanksWorkflowTest, AMemberThatFailsToRebuildLeavesTheArchiveUntouched) {
     EXPECT_EQ(ReadFileBytes("Vehicles.azp"), archive_);
 }
 
+// What is wrong with a TEX member's loose files is said in the TEX module's words, once, then
+// the command's message names the member; the archive stays as it was.
+TEST_F(TanksWorkflowTest, ATexMembersOwnProblemComesBeforeTheMessageNamingIt) {
+    struct Case {
+        const char* what;
+        std::string manifest;  // TEXDATA.TXT as spoiled; empty: none
+        Texts messages;
+    };
+    const Case cases[] = {
+        {"no TEXDATA.TXT", "", {L"Could not open TEXDATA.TXT.", L"Error rebuilding TEX file tank.tex"}},
+        {"no block for the member", "other.tex\r\n1\r\n1\r\n0, 0, 0, 0\r\n",
+         {L"TEXDATA.TXT has no block for tank.tex.", L"Error rebuilding TEX file tank.tex"}},
+        {"a count no TEX file has", "tank.tex\r\n1\r\n3\r\n",
+         {L"TEXDATA.TXT gives tank.tex 3 images, but a TEX file holds 1 or 17.", L"Error rebuilding TEX file tank.tex"}},
+        {"bytes past the pixels that are not hexadecimal", "tank.tex\r\n1\r\n17\r\n0, 0, 0, 0, XY\r\n",
+         {L"TEXDATA.TXT gives image 0 of tank.tex bytes past its pixels that are not pairs of hexadecimal digits.",
+          L"Error rebuilding TEX file tank.tex"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tanks().resetState();
+        ASSERT_TRUE(Open(test::VehicleMembers()));
+        ASSERT_TRUE(Extract());
+        fs::remove("TEXDATA.TXT");
+        if (!c.manifest.empty()) test::WriteFileText("TEXDATA.TXT", c.manifest);
+        ui_.Clear();
+        EXPECT_FALSE(Rebuild());
+        EXPECT_EQ(ui_.MessageTexts(), c.messages);
+        EXPECT_EQ(ReadFileBytes("Vehicles.azp"), archive_);
+        EXPECT_FALSE(fs::exists("tank.tex")) << "no TEX file made of a block it could not read";
+    }
+}
+
 TEST_F(TanksWorkflowTest, RebuildReadsTheMemberNamesAgainFirst) {
     ASSERT_TRUE(Open(test::VehicleMembers()));
     EXPECT_FALSE(Rebuild()) << "right after Open, without Extract";

@@ -49,6 +49,12 @@ class TexFileTest : public testing::Test {
 protected:
     void SetUp() override { ResetTexFile(); }
     void TearDown() override { ResetTexFile(); }
+    // Whether a step of the module succeeded, once what it reports is shown as the family
+    // operation that runs it shows it.
+    static bool Shown(const StepResult& result) {
+        ShowProblems(result);
+        return result.succeeded;
+    }
 
     test::TempFolder folder_;
     ScopedRecordingUi ui_;
@@ -229,7 +235,7 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
         if (c.withTga) WriteFileBytes("tank_000.tga", test::TgaBytes(5, 3, 32, 0x20, tex.images[0].pixels));
         WriteFileText("TEXDATA.TXT", c.manifest);
         WriteFileBytes("tank.tex", old);
-        EXPECT_FALSE(RebuildTexFile(L"tank.tex"));
+        EXPECT_FALSE(Shown(RebuildTexFile(L"tank.tex")));
         EXPECT_EQ(ui_.MessageTexts(), c.messages);
         EXPECT_EQ(ReadFileBytes("tank.tex"), old);
         const std::vector<std::string> expected =
@@ -240,7 +246,7 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
 
     ui_.Clear();
     fs::remove("TEXDATA.TXT");
-    EXPECT_FALSE(RebuildTexFile(L"tank.tex")) << "no manifest";
+    EXPECT_FALSE(Shown(RebuildTexFile(L"tank.tex"))) << "no manifest";
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not open TEXDATA.TXT."});
     ui_.Clear();
 
@@ -248,7 +254,7 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
     WriteFileText("TEXDATA.TXT", block);
     WriteFileBytes("tank_000.tga", test::TgaBytes(5, 3, 32, 0x20, tex.images[0].pixels));
     fs::permissions("tank.tex", fs::perms::owner_read);
-    EXPECT_FALSE(RebuildTexFile(L"tank.tex"));
+    EXPECT_FALSE(Shown(RebuildTexFile(L"tank.tex")));
     fs::permissions("tank.tex", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadFileBytes("tank.tex"), old);
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not create new TEX file tank.tex. Is the original open or read-only?"});
@@ -334,8 +340,12 @@ TEST_F(TexFileTest, ALoadRefusesWhatTheHeaderCannotDescribe) {
         SCOPED_TRACE(c.what);
         ui_.Clear();
         WriteFileBytes("shadow", c.file);
-        EXPECT_NE(LoadTexFile(L"shadow"), TexLoadStatus::Loaded);
-        EXPECT_FALSE(ExtractTexFile(L"shadow"));
+        const StepResult loaded = LoadTexFile(L"shadow");
+        EXPECT_FALSE(loaded.succeeded);
+        ASSERT_EQ(loaded.problems.size(), 1u);
+        EXPECT_EQ(loaded.problems[0].text, c.message);
+        EXPECT_TRUE(ui_.Events().empty()) << "the load reports, the family operation shows";
+        EXPECT_FALSE(Shown(ExtractTexFile(L"shadow")));
         EXPECT_EQ(ui_.MessageTexts(), Texts{c.message});
         EXPECT_EQ(FolderListing("."), std::vector<std::string>{"shadow"}) << "neither a block nor an image written";
     }
@@ -348,21 +358,25 @@ TEST_F(TexFileTest, EveryTruncationIsRefused) {
     const Bytes valid = test::TexBytes(small);
     for (std::size_t length = 0; length < valid.size(); ++length) {
         WriteFileBytes("cut.tex", Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length)));
-        ASSERT_NE(LoadTexFile(L"cut.tex"), TexLoadStatus::Loaded) << length;
+        const StepResult loaded = LoadTexFile(L"cut.tex");
+        ASSERT_FALSE(loaded.succeeded) << length;
+        EXPECT_EQ(loaded.problems.size(), 1u) << length << ": a cut file is no TEX file, and says so once";
     }
     WriteFileBytes("cut.tex", valid);
-    EXPECT_EQ(LoadTexFile(L"cut.tex"), TexLoadStatus::Loaded);
-    EXPECT_EQ(LoadTexFile(L"missing.tex"), TexLoadStatus::CannotOpen);
+    EXPECT_TRUE(LoadTexFile(L"cut.tex").succeeded);
+    const StepResult missing = LoadTexFile(L"missing.tex");
+    EXPECT_FALSE(missing.succeeded);
+    EXPECT_TRUE(missing.problems.empty()) << "a file that isn't there is no damaged TEX file";
 }
 
 TEST_F(TexFileTest, AnImageThatCannotBeWrittenFailsTheExtractBeforeItsBlock) {
     WriteFileBytes("tank.tex", test::TexBytes(test::SeventeenImageTexture()));
     fs::create_directory("tank_005.tga");
-    EXPECT_FALSE(ExtractTexFile(L"tank.tex"));
+    EXPECT_FALSE(Shown(ExtractTexFile(L"tank.tex")));
     EXPECT_FALSE(fs::exists("TEXDATA.TXT"));
     fs::remove("tank_005.tga");
     fs::create_directory("TEXDATA.TXT");
-    EXPECT_FALSE(ExtractTexFile(L"tank.tex")) << "no manifest to append to";
+    EXPECT_FALSE(Shown(ExtractTexFile(L"tank.tex"))) << "no manifest to append to";
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Error 5 creating file 'tank_005.tga'.", L"Could not create TEXDATA.TXT."}));
 }
 
