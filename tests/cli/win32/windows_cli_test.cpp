@@ -132,13 +132,18 @@ TEST_F(RebuildFolder, APackedFileAnotherProgramHoldsWithoutSharingIsNamed) {
     EXPECT_EQ(FolderListing(work), names);
 }
 
-// The packed files a rebuild and the sample maker write are shown like any other file: the
-// new file is hidden only while it is one.
-TEST_F(RebuildFolder, RebuiltAndSampleFilesAreNotHidden) {
-    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
-    EXPECT_EQ(::GetFileAttributesW((work / "music.sfx").wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-    const ProcessResult attrib = RunProgram("C:\\windows\\system32\\cmd.exe", {"/c", "attrib", "music.sfx"}, work);
-    EXPECT_EQ(attrib.out.find(" H "), std::string::npos) << attrib.out;
+// The packed files a rebuild, a replace and the sample maker write are shown like any other
+// file: the new file is hidden only while it is one.
+TEST_F(RebuildFolder, RebuiltReplacedAndSampleFilesAreNotHidden) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"sfx", "rebuild", "music.sfx"}, {"sfx", "replace", "music.sfx", "sound_000.wav", "sound_001.wav"}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[1]);
+        ASSERT_EQ(RunCli(command, work).exitCode, 0);
+        EXPECT_EQ(::GetFileAttributesW((work / "music.sfx").wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+        const ProcessResult attrib = RunProgram("C:\\windows\\system32\\cmd.exe", {"/c", "attrib", "music.sfx"}, work);
+        EXPECT_EQ(attrib.out.find(" H "), std::string::npos) << attrib.out;
+    }
     ASSERT_EQ(RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path()).exitCode, 0);
     int files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(folder.Path() / "samples")) {
