@@ -114,6 +114,23 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
     return CopyAndCommit(source, target, to);
 }
 
+// Copies the packed file `from` to `to` as CopyFileTo does, reading it through the command's
+// one open of it.
+bool CopyPackedFileTo(const std::wstring& from, const std::wstring& to) {
+    const std::shared_ptr<BinaryFile> source = OpenPackedFileForCommand(from);
+    if (!source->IsOpen()) {
+        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source->OpenError()), ShownName(from)}));
+        return false;
+    }
+    source->Seek(0);
+    ReplacementFile target;
+    if (!target.Create(to)) {
+        ShowCreateError(to);
+        return false;
+    }
+    return CopyAndCommit(*source, target, to);
+}
+
 // Brings the files `names` of the folder `from` into the folder `to` together: through an
 // output gate of that folder, which sees them all, letter case folded, beside the packed file
 // and the manifests that stay, and refuses a file that meets another, naming both, before any
@@ -180,7 +197,7 @@ public:
 
     bool Open() {
         if (!Create()) return false;
-        return CopyFileTo(path_, copy_) && OpenFamilyFile(family_, copy_).has_value();
+        return CopyPackedFileTo(path_, copy_) && OpenFamilyFile(family_, copy_).has_value();
     }
     // The same, with the copy taken from `original`, a copy of the packed file.
     std::optional<std::vector<std::wstring>> OpenCopyOf(const std::wstring& original) {
@@ -627,6 +644,8 @@ bool ReplaceMember(const Family& family, const std::wstring& path, const std::ws
 }
 
 std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring& path) {
+    // The load and the copy read the file through one open.
+    const PackedFileScope reads;
     if (!OpenFamilyFile(family, path)) return std::nullopt;
     // The verdict is about the file as it was read here, once: a copy of it is what the work
     // starts from and what the rebuilt copy is compared with, whatever takes the file's place
@@ -638,7 +657,7 @@ std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring&
         return std::nullopt;
     }
     const std::wstring original = JoinPath(kept.Path(), FileNamePart(path));
-    if (!CopyFileTo(path, original)) return std::nullopt;
+    if (!CopyPackedFileTo(path, original)) return std::nullopt;
     Workspace work(family, path);
     const std::optional<std::vector<std::wstring>> items = work.OpenCopyOf(original);
     if (!items) return std::nullopt;

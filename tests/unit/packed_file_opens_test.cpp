@@ -20,6 +20,10 @@ struct PackedFile {
     std::string family;
     std::string fileName;
     Bytes bytes;
+    // A member that `replace` takes alone, and the loose file the extract writes for it;
+    // empty where no member is replaced alone.
+    std::string member = {};
+    std::string looseFile = {};
 };
 
 std::vector<PackedFile> EveryFamilysFile() {
@@ -28,11 +32,18 @@ std::vector<PackedFile> EveryFamilysFile() {
         .sequences = {{.name = "BOOM.SEQ", .frames = {OpaqueFrame(3, 2, 1, 1, 10), OpaqueFrame(2, 2, 0, -1, 20)}},
                       {.name = "RING.SEQ", .frames = {OpaqueFrame(4, 1, 2, 0, 30)}, .rate = 25}}};
     std::vector<PackedFile> files = {
-        {"fx", "Effects.azp", BuildAzp(EffectsMembers(effects, {{"a.bin", {1, 2, 3}}}))},
-        {"tanks", "Vehicles.azp", BuildAzp(VehicleMembers())},
+        {"fx", "Effects.azp", BuildAzp(EffectsMembers(effects, {{"a.bin", {1, 2, 3}}})), "a.bin", "a.bin"},
+        {"tanks", "Vehicles.azp", BuildAzp(VehicleMembers()), "notes.txt", "notes.txt"},
         {"sprite", "gun.spr", SprBytes(GunSprite())},
     };
-    for (const BankFamily& family : BankMenuFamilies()) files.push_back({family.familyKey, family.fileName, family.bank});
+    for (const BankFamily& family : BankMenuFamilies()) {
+        PackedFile file{family.familyKey, family.fileName, family.bank};
+        if (file.family == "pix" || file.family == "sfx") {
+            file.member = family.items.front();
+            file.looseFile = family.firstLooseFile;
+        }
+        files.push_back(std::move(file));
+    }
     return files;
 }
 
@@ -54,15 +65,18 @@ TEST(PackedFileOpens, EachCommandOpensThePackedFileOnce) {
         const TempFolder folder;
         const std::filesystem::path path = folder.Path() / file.fileName;
         WriteFileBytes(path, file.bytes);
-        for (const char* command : {"list", "extract", "rebuild"}) {
-            SCOPED_TRACE(command);
-            std::vector<std::string> args = {file.family, command, path.string()};
-            if (std::string(command) == "list") args.insert(args.begin() + 2, "--long");
+        std::vector<std::vector<std::string>> commands = {{"list", "--long"}, {"extract"}, {"rebuild"}, {"verify"}};
+        if (!file.member.empty()) commands.push_back({"replace", file.member, (folder.Path() / file.looseFile).string()});
+        for (std::vector<std::string> args : commands) {
+            SCOPED_TRACE(args.front());
+            const bool replace = args.front() == "replace";
+            args.insert(args.begin() + (replace ? 1 : static_cast<long>(args.size())), path.string());
+            args.insert(args.begin(), file.family);
             const ReadOpenCounter opens(path.wstring());
             EXPECT_EQ(RunCommand(args), 0);
             EXPECT_EQ(opens.Count(), 1);
+            if (args[1] == "rebuild") EXPECT_EQ(ReadFileBytes(path), file.bytes) << "the rebuild gave the file back";
         }
-        EXPECT_EQ(ReadFileBytes(path), file.bytes) << "the rebuild gave the file back";
     }
 }
 
