@@ -108,9 +108,16 @@ bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath
     return false;
 }
 
-bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, ReplacementFile& output) {
-    if (output.Create(path)) return true;
-    ShowModuleMessage(CannotCreatePackedFile(settings));
+bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, const std::vector<std::wstring>& lists,
+                      ReplacementFile& output) {
+    // The new packed file is an output like any other, created through the gate of its
+    // folder, where the lists it is made from are no file of its own.
+    OutputGateScope gateScope(FolderPart(path));
+    OutputGate& gate = gateScope.Gate();
+    for (const std::wstring& list : lists) gate.Reserve(FileNamePart(list), L"a list the rebuild reads");
+    const OutputOwner owner{settings.packedFileNoun, FileNamePart(path)};
+    if (gate.Create(owner, owner.name, output)) return true;
+    if (!gate.IsRefused(owner)) ShowModuleMessage(CannotCreatePackedFile(settings));
     return false;
 }
 

@@ -47,8 +47,8 @@
 // (output_gate.h) before the first is written and creates each, and the manifest beside the
 // packed file, through it, so that no entry's file meets another's, the packed file or the
 // manifest (letter case ignored) or leaves the folder, refuses on
-// rebuild a manifest whose names lead to one file or to the packed file, writes the new packed file through a
-// ReplacementFile, keeps the packed file within 4 GB, turns running out of memory into
+// rebuild a manifest whose names lead to one file or to the packed file, creates the new packed file
+// through the gate too, as a ReplacementFile, keeps the packed file within 4 GB, turns running out of memory into
 // "Out of memory." on rebuild (a failed entry on extract, a failed load), and replaces the
 // module's directory only with a whole one: a load or rebuild that fails leaves no directory
 // held, and the old packed file stays as it was.
@@ -188,7 +188,10 @@ std::shared_ptr<BinaryFile> OpenPackedFile(const BankSettings& settings, const s
 bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
                     TextFile& manifest);
 bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
-bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, ReplacementFile& output);
+// Creates the new packed file at `path` through the output gate of its folder, in which
+// `lists`, the files it is made from, are reserved.
+bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, const std::vector<std::wstring>& lists,
+                      ReplacementFile& output);
 bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output);
 void WriteCountLine(TextFile& manifest, std::size_t count);
 void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found);
@@ -313,8 +316,11 @@ bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector
     return bank_skeleton::FailOnOutOfMemory([&] {
         TextFile manifest;
         if (!bank_skeleton::OpenManifest(settings, held.manifestPath, manifest)) return false;
+        std::vector<std::wstring> reserved = otherLists;
+        reserved.push_back(held.manifestPath);
         ReplacementFile output;
-        if (!bank_skeleton::CreatePackedFile(settings, held.packedFilePath, output)) return false;
+        if (!bank_skeleton::CreatePackedFile(settings, held.packedFilePath, reserved, output)) return false;
+        reserved.push_back(held.packedFilePath);
         State rebuilt;
         rebuilt.packedFilePath = held.packedFilePath;
         rebuilt.manifestPath = held.manifestPath;
@@ -328,9 +334,6 @@ bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector
         // The directory grows with the lines actually read, so a count that the manifest
         // doesn't back takes no memory. It is written whole once every entry is packed, so
         // the data goes to the new file in one forward pass.
-        std::vector<std::wstring> reserved = otherLists;
-        reserved.push_back(held.packedFilePath);
-        reserved.push_back(held.manifestPath);
         RebuildNames names(reserved, settings.manifestName);
         std::string line;
         for (std::int32_t i = 0; i < count; ++i) {

@@ -71,7 +71,7 @@ BakeResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
         }
 
         ReplacementFile output;
-        if (!bank_skeleton::CreatePackedFile(settings, held.packedFilePath, output)) {
+        if (!bank_skeleton::CreatePackedFile(settings, held.packedFilePath, {held.manifestPath}, output)) {
             notWritten = true;
             return false;
         }

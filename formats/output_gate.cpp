@@ -217,9 +217,9 @@ void OutputGate::Refuse(const OutputOwner& owner, const std::wstring& fileName, 
                               ShownName(owners_[holder].name)}));
 }
 
-OutputGateScope::OutputGateScope() : outermost_(State().depth == 0) {
+OutputGateScope::OutputGateScope(std::wstring folder) : outermost_(State().depth == 0) {
     GateState& state = State();
-    if (outermost_) state.gate = std::make_unique<OutputGate>();
+    if (outermost_) state.gate = std::make_unique<OutputGate>(std::move(folder));
     ++state.depth;
 }
 

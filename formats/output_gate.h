@@ -132,7 +132,8 @@ private:
 // plans into the command's gate.
 class OutputGateScope {
 public:
-    OutputGateScope();
+    // `folder`: where the gate this scope makes creates its files (empty: the current folder).
+    explicit OutputGateScope(std::wstring folder = {});
     ~OutputGateScope();
     OutputGateScope(const OutputGateScope&) = delete;
     OutputGateScope& operator=(const OutputGateScope&) = delete;
