@@ -276,5 +276,19 @@ TEST_F(PixFileTest, RebuildMessagesAboutTheManifestAndTheBank) {
                                          L"Could not create new PIX file. Is the original open or read-only?"}));
 }
 
+TEST_F(PixFileTest, ARebuildNeverWritesTheBankOverTheListItIsMadeFrom) {
+    test::WriteFileText("PIXDATA.TXT", "1\r\nx\r\n");
+    test::WriteFileBytes("x.tga", Tga(kPictures[2]));
+    for (const char* bank : {"PIXDATA.TXT", "pixdata.txt"}) {
+        ui_.Clear();
+        SetPixFilePath(folder_.File(bank));
+        EXPECT_FALSE(RebuildPixFile()) << bank;
+        EXPECT_EQ(test::ReadFileText("PIXDATA.TXT"), "1\r\nx\r\n") << bank;
+        const Texts texts = ui_.MessageTexts();
+        ASSERT_EQ(texts.size(), 1u) << bank;
+        EXPECT_NE(texts[0].find(L"'PIXDATA.TXT', a list the rebuild reads"), std::wstring::npos) << bank;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
