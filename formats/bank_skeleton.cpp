@@ -21,10 +21,15 @@ bool BankExtractor::Create(const std::wstring& fileName, BinaryFile& file, Share
 }
 
 StepResult BankExtractor::Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what) {
-    if (packed_.Contains(offset, size)) return StepResult::Success();
+    return PackedFileHolds(packed_, packedFilePath_, offset, size, what);
+}
+
+StepResult PackedFileHolds(const CheckedReader& packed, const std::wstring& packedFilePath, std::uint64_t offset,
+                           std::uint64_t size, const std::wstring& what) {
+    if (packed.Contains(offset, size)) return StepResult::Success();
     return StepResult::Failure(
         Format(L"%s is cut short at byte %llu: %s reaches to byte %llu, so it was not extracted.",
-               {ShownName(FileNamePart(packedFilePath_)), static_cast<unsigned long long>(packed_.Length()), what,
+               {ShownName(FileNamePart(packedFilePath)), static_cast<unsigned long long>(packed.Length()), what,
                 static_cast<unsigned long long>(offset + size)}));
 }
 

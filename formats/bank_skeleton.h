@@ -200,6 +200,11 @@ bool ExtractEntryGuarded(const std::function<StepResult()>& extractEntry);
 void ShowExtractFailed();
 }  // namespace bank_skeleton
 
+// Whether `packed`, the packed file at `packedFilePath`, holds `size` bytes at `offset`, which
+// `what` ("the member 'a.bin'") needs; when not, fails saying where the file is cut short.
+StepResult PackedFileHolds(const CheckedReader& packed, const std::wstring& packedFilePath, std::uint64_t offset,
+                           std::uint64_t size, const std::wstring& what);
+
 // "Error %d opening file '...'.": a loose file named in the manifest can't be opened.
 void ShowOpenError(std::uint32_t systemError, const std::wstring& name);
 
