@@ -328,7 +328,7 @@ bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     }
     if (form.source == MemberSource::Sound) {
         WavLayout layout;
-        if (ReadWavLayout(opened, layout) == WavReadResult::Ok) return true;
+        if (ReadWavLayout(opened, name, layout)) return true;
         ShowCommandMessage(Format(L"'%s' is not a WAV sound, which a sound is replaced from.", {ShownName(name)}));
         return false;
     }

@@ -51,21 +51,9 @@ StepResult ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::si
 
 // Finds the format and samples of a WAV file; false after saying what is wrong with it.
 bool ReadSoundLayout(BinaryFile& wav, const std::wstring& name, WavLayout& layout) {
-    switch (ReadWavLayout(wav, layout)) {
-        case WavReadResult::Ok:
-            break;
-        case WavReadResult::Empty:
-            ShowModuleMessage(Format(L"Error %d reading file '%s'.", {static_cast<long long>(kErrorHandleEof), ShownName(name)}));
-            return false;
-        case WavReadResult::NotWave:
-            ShowModuleMessage(Format(L"The file '%s' is not a WAV file.", {ShownName(name)}));
-            return false;
-        case WavReadResult::NoFormat:
-            ShowModuleMessage(Format(L"The WAV file '%s' has no format chunk.", {ShownName(name)}));
-            return false;
-        case WavReadResult::NoData:
-            ShowModuleMessage(Format(L"The WAV file '%s' has no data chunk.", {ShownName(name)}));
-            return false;
+    if (const StepResult read = ReadWavLayout(wav, name, layout); !read) {
+        ShowProblems(read);
+        return false;
     }
     if (layout.dataSize == 0) {
         ShowModuleMessage(Format(L"The WAV file '%s' holds no samples.", {ShownName(name)}));
