@@ -98,16 +98,33 @@ bool CopyAndCommit(BinaryFile& source, ReplacementFile& target, const std::wstri
 }
 
 // Copies the file `from` to `to` through a replacement file, so that a link in its place is
-// replaced rather than followed and a failed copy leaves what was there.
+// replaced rather than followed and a failed copy leaves what was there. The copy is created
+// through the output gate of its folder, as every file the program writes is.
 bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
     BinaryFile source;
     if (!OpenCopySource(from, source)) return false;
+    OutputGate gate(FolderPart(to));
+    const OutputOwner owner{L"file", FileNamePart(to)};
     ReplacementFile target;
-    if (!target.Create(to)) {
-        ShowCreateError(to);
+    if (!gate.Create(owner, owner.name, target)) {
+        if (!gate.IsRefused(owner)) ShowCreateError(to);
         return false;
     }
     return CopyAndCommit(source, target, to);
+}
+
+// Writes the TGA file `tgaPath` of the PNG file `pngPath` through the output gate of its
+// folder. False after saying why.
+bool WriteTgaFileOfPng(const std::wstring& pngPath, const std::wstring& tgaPath) {
+    OutputGate gate(FolderPart(tgaPath));
+    const OutputOwner owner{L"image", FileNamePart(tgaPath)};
+    const StepResult written = WriteTgaOfPng(pngPath, [&](BinaryFile& tga) {
+        if (gate.Create(owner, owner.name, tga, ShareMode::DenyWrite)) return true;
+        if (!gate.IsRefused(owner)) throw FileError::FromSystemError(tga.OpenError(), tgaPath);
+        return false;
+    });
+    ShowProblems(written);
+    return written.succeeded;
 }
 
 // Brings the files `names` of the folder `from` into the folder `to` together: through an
@@ -505,7 +522,7 @@ bool RebuildFile(const Family& family, const std::wstring& path) {
         if (FoldedName(file) == FoldedName(FileNamePart(path)) || !IsRegularFile(JoinPath(folder, file))) continue;
         if (std::find(pngs.begin(), pngs.end(), file) != pngs.end()) {
             const std::wstring tga = WithExtension(file, L".tga");
-            if (!WriteTgaOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
+            if (!WriteTgaFileOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
             renames.emplace_back(WideToAnsi(file), WideToAnsi(tga));
             continue;
         }

@@ -8,11 +8,9 @@
 
 #include "imaging/image_limit.h"
 #include "platform/binary_file.h"
-#include "platform/file_error.h"
 #include "platform/folder.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 
 namespace tarnwick {
 
@@ -36,15 +34,6 @@ std::optional<Bytes> ReadWholeFile(const std::wstring& path) {
     Bytes bytes(static_cast<std::size_t>(file.Length()));
     if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
     return bytes;
-}
-
-void WriteWholeFile(const std::wstring& path, const Bytes& bytes) {
-    BinaryFile file;
-    if (!file.Create(path, ShareMode::DenyWrite)) {
-        throw FileError::FromSystemError(file.OpenError(), path);
-    }
-    file.Write(bytes.data(), bytes.size());
-    file.Close();
 }
 
 void AppendToBytes(void* context, void* data, int size) {
@@ -137,22 +126,24 @@ PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::function<bool(Bina
     return PngCopy::Written;
 }
 
-bool WriteTgaOfPng(const std::wstring& pngPath, const std::wstring& tgaPath) {
+StepResult WriteTgaOfPng(const std::wstring& pngPath, const std::function<bool(BinaryFile& tga)>& createTga) {
     BinaryFile probe;
     if (!probe.OpenForReading(pngPath, ShareMode::DenyWrite)) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(probe.OpenError()),
-                                                                  ShownName(FileNamePart(pngPath))}));
-        return false;
+        return StepResult::Refused(Format(L"Error %d opening file '%s'.", {static_cast<long long>(probe.OpenError()),
+                                                                           ShownName(FileNamePart(pngPath))}));
     }
     probe.Close();
     const std::optional<Bytes> png = ReadWholeFile(pngPath);
     const std::optional<Bytes> tga = png ? TgaBytesOfPng(*png) : std::nullopt;
     if (!tga) {
-        ShowModuleMessage(Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(FileNamePart(pngPath))}));
-        return false;
+        return StepResult::Refused(
+            Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(FileNamePart(pngPath))}));
     }
-    WriteWholeFile(tgaPath, *tga);
-    return true;
+    BinaryFile file;
+    if (!createTga(file)) return StepResult::Failure();
+    file.Write(tga->data(), tga->size());
+    file.Close();
+    return StepResult::Success();
 }
 
 }  // namespace tarnwick

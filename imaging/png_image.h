@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/step_result.h"
+
 // PNG files in the place of the TGA files of an extract, and back. A PNG is written only when
 // its pixels give back the TGA file byte for byte, so a rebuild from it packs what a rebuild
 // from the TGA file would. Each PNG a rebuild reads becomes a TGA file of 32 bits, rows top to
@@ -28,8 +30,9 @@ PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::function<bool(Bina
 // holds no image the program can read.
 std::optional<std::vector<std::uint8_t>> TgaBytesOfPng(const std::vector<std::uint8_t>& png);
 
-// Writes the TGA file `tgaPath` from the PNG file `pngPath`. False, after saying why, when the
-// PNG can't be read or the TGA file written.
-bool WriteTgaOfPng(const std::wstring& pngPath, const std::wstring& tgaPath);
+// Writes the TGA file that the PNG file `pngPath` stands for into the file that `createTga`
+// opens. Fails saying why when the PNG can't be opened or holds no image the program can read;
+// fails with nothing to add when `createTga` could not open the file (it says why itself).
+StepResult WriteTgaOfPng(const std::wstring& pngPath, const std::function<bool(BinaryFile& tga)>& createTga);
 
 }  // namespace tarnwick

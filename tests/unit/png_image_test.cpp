@@ -38,7 +38,8 @@ TEST(PngImage, OnlyImagesAPngKeepsWholeBecomePngAndComeBackExactly) {
             EXPECT_FALSE(std::filesystem::exists(folder.Path() / "a.png"));
             continue;
         }
-        ASSERT_TRUE(WriteTgaOfPng(folder.File("a.png"), folder.File("b.tga")));
+        const auto createTga = [&](BinaryFile& tga) { return tga.Create(folder.File("b.tga"), ShareMode::DenyWrite); };
+        ASSERT_TRUE(WriteTgaOfPng(folder.File("a.png"), createTga));
         Bytes expected = c.tga;
         expected[17] = c.descriptorBack;
         EXPECT_EQ(ReadFileBytes(folder.Path() / "b.tga"), expected);
@@ -48,6 +49,26 @@ TEST(PngImage, OnlyImagesAPngKeepsWholeBecomePngAndComeBackExactly) {
 TEST(PngImage, WhatIsNoPngGivesNoImage) {
     for (const Bytes& bytes : {Bytes{}, Bytes{0x89, 'P', 'N', 'G'}, Bytes(64, 0x89)}) {
         EXPECT_FALSE(TgaBytesOfPng(bytes).has_value());
+    }
+}
+
+TEST(PngImage, APngThatCantBeReadSaysWhyAndCreatesNoTga) {
+    TempFolder folder;
+    WriteFileBytes(folder.Path() / "bad.png", Bytes(64, 0x89));
+    const struct {
+        const char* png;
+        std::wstring problem;
+    } cases[] = {
+        {"missing.png", L"Error 2 opening file 'missing.png'."},
+        {"bad.png", L"The file 'bad.png' is not a PNG image the program can read."},
+    };
+    for (const auto& c : cases) {
+        bool created = false;
+        const StepResult read = WriteTgaOfPng(folder.File(c.png), [&](BinaryFile&) { return created = true; });
+        EXPECT_FALSE(read) << c.png;
+        ASSERT_EQ(read.problems.size(), 1u) << c.png;
+        EXPECT_EQ(read.problems[0].text, c.problem) << c.png;
+        EXPECT_FALSE(created) << c.png;
     }
 }
 
