@@ -280,15 +280,15 @@ std::vector<std::wstring> DifferenceLines(const ListedFacts& before, const Liste
     return lines;
 }
 
-// Why `source` is no file a member can be read from, by what it is: said before anything
-// opens it, since a fifo would keep the open waiting for a writer and a device would give
-// bytes without end.
-std::optional<std::wstring> NotAFileToRead(const std::wstring& source, FileKind kind) {
+// Refuses `source` when it is no file a member can be read from, by what it is: said before
+// anything opens it, since a fifo would keep the open waiting for a writer and a device would
+// give bytes without end.
+StepResult FileToRead(const std::wstring& source, FileKind kind) {
     const wchar_t* what = nullptr;
     switch (kind) {
         case FileKind::Missing:
         case FileKind::Regular:
-            return std::nullopt;
+            return StepResult::Success();
         case FileKind::Folder:
             what = L"a folder";
             break;
@@ -299,9 +299,11 @@ std::optional<std::wstring> NotAFileToRead(const std::wstring& source, FileKind 
             what = L"a device";
             break;
         case FileKind::Other:
-            return Format(L"'%s' is not a regular file, which a member is replaced from.", {ShownName(source)});
+            return StepResult::Failure(
+                Format(L"'%s' is not a regular file, which a member is replaced from.", {ShownName(source)}));
     }
-    return Format(L"'%s' is %s, not a file a member can be replaced from.", {ShownName(source), std::wstring(what)});
+    return StepResult::Failure(
+        Format(L"'%s' is %s, not a file a member can be replaced from.", {ShownName(source), std::wstring(what)}));
 }
 
 // The most bytes a source of the member's kind may hold; a picture or sound is read from its
@@ -315,41 +317,32 @@ std::optional<std::uint64_t> LargestSource(const MemberLooseForm& form, const st
 // Refuses a source that is not of the member's kind, of a size the member can't have or that
 // can't be read, naming it. Only its headers are read here; the member's pack step reads the
 // rest, with its own checks.
-bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
+StepResult SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     const FileKindAndSize file = FileKindOf(source);
-    if (const std::optional<std::wstring> refusal = NotAFileToRead(source, file.kind)) {
-        ShowCommandMessage(*refusal);
-        return false;
-    }
+    if (StepResult readable = FileToRead(source, file.kind); !readable) return readable;
     if (file.kind == FileKind::Regular && file.size == 0) {
-        ShowCommandMessage(
+        return StepResult::Failure(
             Format(L"'%s' is empty, and a member can't be replaced from an empty file.", {ShownName(source)}));
-        return false;
     }
     if (const std::optional<std::uint64_t> largest = LargestSource(form, source); largest && file.size > *largest) {
-        ShowCommandMessage(Format(L"'%s' holds %llu bytes, more than a member of its kind can be made from (%llu).",
-                                  {ShownName(source), static_cast<unsigned long long>(file.size),
-                                   static_cast<unsigned long long>(*largest)}));
-        return false;
+        return StepResult::Failure(
+            Format(L"'%s' holds %llu bytes, more than a member of its kind can be made from (%llu).",
+                   {ShownName(source), static_cast<unsigned long long>(file.size),
+                    static_cast<unsigned long long>(*largest)}));
     }
     const std::wstring name = FileNamePart(source);
     if (form.source == MemberSource::Picture && !HasExtension(name, L".png") && !HasExtension(name, L".tga")) {
-        ShowCommandMessage(
+        return StepResult::Failure(
             Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
-        return false;
     }
     BinaryFile opened;
-    if (!opened.OpenForReading(source, ShareMode::DenyWrite)) {
-        ShowOpenError(opened.OpenError(), source);
-        return false;
-    }
+    if (!opened.OpenForReading(source, ShareMode::DenyWrite)) return StepResult::Refused(OpenErrorText(opened.OpenError(), source));
     if (form.source == MemberSource::Sound) {
         WavLayout layout;
-        if (ReadWavLayout(opened, name, layout)) return true;
-        ShowCommandMessage(Format(L"'%s' is not a WAV sound, which a sound is replaced from.", {ShownName(name)}));
-        return false;
+        if (ReadWavLayout(opened, name, layout)) return StepResult::Success();
+        return StepResult::Failure(Format(L"'%s' is not a WAV sound, which a sound is replaced from.", {ShownName(name)}));
     }
-    return form.source != MemberSource::SeveralFiles;
+    return {form.source != MemberSource::SeveralFiles, {}};
 }
 
 using Renames = std::vector<std::pair<std::string, std::string>>;
@@ -614,7 +607,7 @@ bool ReplaceMember(const Family& family, const std::wstring& path, const std::ws
                                   {ShownName(members.front())}));
         return false;
     }
-    if (!SourceFits(form, source)) return false;
+    if (!ShowResult(SourceFits(form, source))) return false;
     const auto index = static_cast<std::size_t>(std::find(items->begin(), items->end(), members.front()) - items->begin());
     const std::vector<std::wstring> beside = LooseFilesBeside(family, path, form, source);
     switch (family.replaceMember(index, source)) {

@@ -78,8 +78,12 @@ void BankPacker::WriteZerosAt(std::uint64_t offset, std::uint64_t size) {
     }
 }
 
+std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name) {
+    return Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), ShownName(name)});
+}
+
 void ShowOpenError(std::uint32_t systemError, const std::wstring& name) {
-    ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), ShownName(name)}));
+    ShowModuleMessage(OpenErrorText(systemError, name));
 }
 
 namespace bank_skeleton {

@@ -206,6 +206,7 @@ StepResult PackedFileHolds(const CheckedReader& packed, const std::wstring& pack
                            std::uint64_t size, const std::wstring& what);
 
 // "Error %d opening file '...'.": a loose file named in the manifest can't be opened.
+std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name);
 void ShowOpenError(std::uint32_t systemError, const std::wstring& name);
 
 // Points the state at the packed file `path` and the manifest beside it, as a load of it
