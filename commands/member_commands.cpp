@@ -610,15 +610,7 @@ bool ReplaceMember(const Family& family, const std::wstring& path, const std::ws
     if (!ShowResult(SourceFits(form, source))) return false;
     const auto index = static_cast<std::size_t>(std::find(items->begin(), items->end(), members.front()) - items->begin());
     const std::vector<std::wstring> beside = LooseFilesBeside(family, path, form, source);
-    switch (family.replaceMember(index, source)) {
-        case BakeResult::Done:
-            break;
-        case BakeResult::Refused:
-            return false;
-        case BakeResult::NotWritten:
-            ShowCommandMessage(Format(L"'%s' was not changed.", {FileNamePart(path)}));
-            return false;
-    }
+    if (!ShowResult(family.replaceMember(index, source))) return false;
     for (const std::wstring& loose : beside) BringUpToDate(family, path, form, index, loose);
     return true;
 }

@@ -88,76 +88,83 @@ void ShowOpenError(std::uint32_t systemError, const std::wstring& name) {
 
 namespace bank_skeleton {
 
-bool FailOnOutOfMemory(const std::function<bool()>& operation) {
+StepResult FailOnOutOfMemory(const std::function<StepResult()>& operation) {
     try {
         return operation();
     } catch (const std::bad_alloc&) {
-        ShowModuleMessage(L"Out of memory.");
-        return false;
+        return StepResult::Refused(L"Out of memory.");
     }
 }
 
-std::shared_ptr<BinaryFile> OpenPackedFile(const BankSettings& settings, const std::wstring& path) {
+std::shared_ptr<BinaryFile> OpenPackedFile(const std::wstring& path) {
     std::shared_ptr<BinaryFile> packed = OpenPackedFileForCommand(path);
-    if (packed->IsOpen()) return packed;
-    ShowModuleMessage(Format(L"Could not open %s file.", {Text(settings.kind)}));
-    return nullptr;
+    return packed->IsOpen() ? packed : nullptr;
 }
 
-bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
-                    TextFile& manifest) {
-    if (gate.CreateList(manifestPath, kExtractListRole, manifest)) return true;
-    ShowModuleMessage(Format(L"Could not create %s.", {Text(settings.manifestName)}));
-    return false;
+StepResult CannotOpenPackedFile(const BankSettings& settings) {
+    return StepResult::Refused(Format(L"Could not open %s file.", {Text(settings.kind)}));
+}
+
+StepResult CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
+                          TextFile& manifest) {
+    if (gate.CreateList(manifestPath, kExtractListRole, manifest)) return StepResult::Success();
+    return StepResult::Refused(Format(L"Could not create %s.", {Text(settings.manifestName)}));
+}
+
+StepResult ReadManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest) {
+    if (manifest.OpenForReading(manifestPath, ShareMode::DenyNone)) return StepResult::Success();
+    return StepResult::Refused(Format(L"Could not open %s.", {Text(settings.manifestName)}));
 }
 
 bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest) {
-    if (manifest.OpenForReading(manifestPath, ShareMode::DenyNone)) return true;
-    ShowModuleMessage(Format(L"Could not open %s.", {Text(settings.manifestName)}));
-    return false;
+    const StepResult opened = ReadManifest(settings, manifestPath, manifest);
+    ShowProblems(opened);
+    return opened.succeeded;
 }
 
-bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, const std::vector<std::wstring>& lists,
-                      ReplacementFile& output) {
+StepResult CreatePackedFile(const BankSettings& settings, const std::wstring& path,
+                            const std::vector<std::wstring>& lists, ReplacementFile& output) {
     // The new packed file is an output like any other, created through the gate of its
     // folder, where the lists it is made from are no file of its own.
     OutputGateScope gateScope(FolderPart(path));
     OutputGate& gate = gateScope.Gate();
     for (const std::wstring& list : lists) gate.Reserve(FileNamePart(list), L"a list the rebuild reads");
     const OutputOwner owner{settings.packedFileNoun, FileNamePart(path)};
-    if (gate.Create(owner, owner.name, output)) return true;
-    if (!gate.IsRefused(owner)) ShowModuleMessage(CannotCreatePackedFile(settings));
-    return false;
+    if (gate.Create(owner, owner.name, output)) return StepResult::Success();
+    // The gate said why it refused the file.
+    if (gate.IsRefused(owner)) return StepResult::Failure();
+    return StepResult::Refused(CannotCreatePackedFile(settings));
 }
 
-bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output) {
-    if (output.Commit()) return true;
-    ShowModuleMessage(CannotCreatePackedFile(settings));
-    return false;
+StepResult CommitPackedFile(const BankSettings& settings, ReplacementFile& output) {
+    if (output.Commit()) return StepResult::Success();
+    return StepResult::Refused(CannotCreatePackedFile(settings));
 }
 
 void WriteCountLine(TextFile& manifest, std::size_t count) {
     manifest.Write(FormatAnsi(L"%d\n", {static_cast<long long>(count)}));
 }
 
-void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found) {
-    ShowModuleMessage(Format(L"%s lists %d %s but names only %d.",
-                             {Text(settings.manifestName), static_cast<long long>(count),
-                              Text(settings.entryNounPlural), static_cast<long long>(found)}));
+StepResult MissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found) {
+    return StepResult::Refused(Format(L"%s lists %d %s but names only %d.",
+                                      {Text(settings.manifestName), static_cast<long long>(count),
+                                       Text(settings.entryNounPlural), static_cast<long long>(found)}));
 }
 
-bool ExtractEntryGuarded(const std::function<StepResult()>& extractEntry) {
+StepResult ExtractEntryGuarded(const std::function<StepResult()>& extractEntry) {
     StepResult extracted;
     try {
         extracted = extractEntry();
     } catch (const std::bad_alloc&) {
-        return false;
+        return StepResult::Failure();
     }
-    if (!extracted.failureMessage.empty()) ShowModuleMessage(extracted.failureMessage);
-    return extracted.succeeded;
+    // What the entry's step words is the module's message, not the command's.
+    StepResult entry{extracted.succeeded, {}, std::move(extracted.problems)};
+    if (!extracted.failureMessage.empty()) entry.Notice(std::move(extracted.failureMessage));
+    return entry;
 }
 
-void ShowExtractFailed() { ShowModuleMessage(L"Error creating output files."); }
+StepResult ExtractFailed() { return StepResult::Refused(L"Error creating output files."); }
 
 }  // namespace bank_skeleton
 

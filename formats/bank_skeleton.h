@@ -179,25 +179,31 @@ struct BankFormat {
     bool (*packSource)(BankPacker& packer, const std::wstring& source, Entry& entry) = nullptr;
 };
 
-// The parts of the skeleton that don't depend on the format's types.
+// The parts of the skeleton that don't depend on the format's types. Each returns what it
+// has to tell the user; the operation that ran the skeleton shows it.
 namespace bank_skeleton {
-// Runs `operation`; running out of memory shows "Out of memory." and fails it.
-bool FailOnOutOfMemory(const std::function<bool()>& operation);
-// The packed file open for the command's reads; null after saying it can't be opened.
-std::shared_ptr<BinaryFile> OpenPackedFile(const BankSettings& settings, const std::wstring& path);
-bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
-                    TextFile& manifest);
+// Runs `operation`; running out of memory fails it with "Out of memory.".
+StepResult FailOnOutOfMemory(const std::function<StepResult()>& operation);
+// The packed file open for the command's reads; null when it can't be opened.
+std::shared_ptr<BinaryFile> OpenPackedFile(const std::wstring& path);
+StepResult CannotOpenPackedFile(const BankSettings& settings);
+StepResult CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
+                          TextFile& manifest);
+StepResult ReadManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
+// ReadManifest for an operation that answers with its success alone: says itself why it
+// failed.
 bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
 // Creates the new packed file at `path` through the output gate of its folder, in which
 // `lists`, the files it is made from, are reserved.
-bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, const std::vector<std::wstring>& lists,
-                      ReplacementFile& output);
-bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output);
+StepResult CreatePackedFile(const BankSettings& settings, const std::wstring& path,
+                            const std::vector<std::wstring>& lists, ReplacementFile& output);
+StepResult CommitPackedFile(const BankSettings& settings, ReplacementFile& output);
 void WriteCountLine(TextFile& manifest, std::size_t count);
-void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found);
-// Runs an entry's extract; running out of memory fails it. Says the problem of a failure.
-bool ExtractEntryGuarded(const std::function<StepResult()>& extractEntry);
-void ShowExtractFailed();
+StepResult MissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found);
+// Runs an entry's extract; running out of memory fails it. What the entry words is a module's
+// message.
+StepResult ExtractEntryGuarded(const std::function<StepResult()>& extractEntry);
+StepResult ExtractFailed();
 }  // namespace bank_skeleton
 
 // Whether `packed`, the packed file at `packedFilePath`, holds `size` bytes at `offset`, which
@@ -262,19 +268,22 @@ void PlanBankExtract(const BankFormat<State>& format, const State& held, OutputG
 
 // Writes the manifest and every entry's loose files in the current folder. An entry the output
 // gate refuses is left out, and the rest extracted; run on its own, the extract then fails.
-// An entry refused for its name fails as an entry the packed file can't give does.
+// An entry refused for its name fails as an entry the packed file can't give does. Each
+// failed entry's problem is kept in order, and "Error creating output files." after them.
 template <typename State>
-bool ExtractBank(const BankFormat<State>& format, const State& held) {
+StepResult ExtractBankFiles(const BankFormat<State>& format, const State& held) {
     const BankSettings& settings = format.settings;
-    if (held.entries.empty()) return false;
-    const std::shared_ptr<BinaryFile> packedFile = bank_skeleton::OpenPackedFile(settings, held.packedFilePath);
-    if (!packedFile) return false;
+    if (held.entries.empty()) return StepResult::Failure();
+    const std::shared_ptr<BinaryFile> packedFile = bank_skeleton::OpenPackedFile(held.packedFilePath);
+    if (!packedFile) return bank_skeleton::CannotOpenPackedFile(settings);
     // Run as part of a command, the command planned every output before this first write.
     OutputGateScope gateScope;
     OutputGate& gate = gateScope.Gate();
     gate.Reserve(held.packedFilePath, L"the file being extracted");
     TextFile manifest;
-    if (!bank_skeleton::CreateManifest(settings, gate, held.manifestPath, manifest)) return false;
+    if (StepResult created = bank_skeleton::CreateManifest(settings, gate, held.manifestPath, manifest); !created) {
+        return created;
+    }
     PlanBankExtract(format, held, gate);
     if (format.writeManifestHead != nullptr) {
         format.writeManifestHead(manifest, held);
@@ -284,7 +293,7 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
     CheckedReader reader(*packedFile);
     BankExtractor extractor(settings, reader, held.packedFilePath, gate);
     const int count = static_cast<int>(held.entries.size());
-    bool failed = false;
+    StepResult extracted;
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         manifest.Write(format.manifestLine(held, i) + "\n");
         OutputOwner owner = BankEntryOwner(format, held, i);
@@ -292,27 +301,29 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
             // An entry that can't be named in the folder is one that failed; one whose file
             // is another's was refused for that alone.
             if (!gate.IsRefusedForItsName(owner)) continue;
-            failed = true;
+            extracted.succeeded = false;
             if (settings.extractStopsAtFirstFailure) break;
             continue;
         }
         extractor.SetOwner(std::move(owner));
-        if (!bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, i); })) {
-            failed = true;
-            if (settings.extractStopsAtFirstFailure) break;
-        }
+        const StepResult entry =
+            bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, i); });
+        const bool entryFailed = !entry.succeeded;
+        extracted.Take(entry);
+        if (entryFailed && settings.extractStopsAtFirstFailure) break;
         Ui().Progress(L"Extracting", static_cast<int>(i + 1), count);
     }
-    if (failed) bank_skeleton::ShowExtractFailed();
+    if (!extracted) extracted.Take(bank_skeleton::ExtractFailed());
     manifest.Close();
-    return !failed && !(gateScope.IsOutermost() && gate.AnyRefused());
+    if (gateScope.IsOutermost() && gate.AnyRefused()) extracted.succeeded = false;
+    return extracted;
 }
 
 // Packs the loose files that the manifest names into the packed file again. No entry may be
 // packed from the packed file, the manifest or one of `otherLists`, the family's other lists
 // beside it.
 template <typename State>
-bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector<std::wstring>& otherLists = {}) {
+StepResult RebuildBankFile(const BankFormat<State>& format, State& held, const std::vector<std::wstring>& otherLists = {}) {
     using Entry = typename BankFormat<State>::Entry;
     static_assert(std::is_trivially_copyable_v<Entry>, "the directory is written as it is held");
     const BankSettings& settings = format.settings;
@@ -321,11 +332,16 @@ bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector
     held.entries.clear();
     return bank_skeleton::FailOnOutOfMemory([&] {
         TextFile manifest;
-        if (!bank_skeleton::OpenManifest(settings, held.manifestPath, manifest)) return false;
+        if (StepResult opened = bank_skeleton::ReadManifest(settings, held.manifestPath, manifest); !opened) {
+            return opened;
+        }
         std::vector<std::wstring> reserved = otherLists;
         reserved.push_back(held.manifestPath);
         ReplacementFile output;
-        if (!bank_skeleton::CreatePackedFile(settings, held.packedFilePath, reserved, output)) return false;
+        if (StepResult created = bank_skeleton::CreatePackedFile(settings, held.packedFilePath, reserved, output);
+            !created) {
+            return created;
+        }
         reserved.push_back(held.packedFilePath);
         State rebuilt;
         rebuilt.packedFilePath = held.packedFilePath;
@@ -333,7 +349,7 @@ bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector
         const std::int32_t count = format.readManifestHead != nullptr
                                        ? format.readManifestHead(manifest, rebuilt)
                                        : ReadManifestCount(manifest, settings.countLimit);
-        if (count <= 0) return false;
+        if (count <= 0) return StepResult::Failure();
         const std::uint64_t directoryStart = settings.headerSize;
         BankPacker packer(settings, output.File(),
                           directoryStart + sizeof(Entry) * static_cast<std::uint64_t>(count));
@@ -343,25 +359,37 @@ bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector
         RebuildNames names(reserved, settings.manifestName);
         std::string line;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (!manifest.ReadLine(line)) {
-                bank_skeleton::ShowMissingLines(settings, count, i);
-                return false;
-            }
+            if (!manifest.ReadLine(line)) return bank_skeleton::MissingLines(settings, count, i);
             const std::string packedLine = settings.linesKeepTheirBlanks ? line : Trim(line);
             const std::wstring looseFile = format.lineFileName(packedLine);
-            if (!looseFile.empty() && !names.Add(looseFile, looseFile)) return false;
+            if (!looseFile.empty() && !names.Add(looseFile, looseFile)) return StepResult::Failure();
             Entry entry{};
-            if (!format.packEntry(packer, packedLine, entry)) return false;
+            if (!format.packEntry(packer, packedLine, entry)) return StepResult::Failure();
             rebuilt.entries.push_back(entry);
             Ui().Progress(L"Packing", i + 1, count);
         }
         packer.WriteAt(directoryStart, rebuilt.entries.data(), sizeof(Entry) * rebuilt.entries.size());
         format.finishRebuild(held, rebuilt, output.File());
         ReleasePackedFile(held.packedFilePath);
-        if (!bank_skeleton::CommitPackedFile(settings, output)) return false;
+        if (StepResult committed = bank_skeleton::CommitPackedFile(settings, output); !committed) return committed;
         held = std::move(rebuilt);
-        return true;
+        return StepResult::Success();
     });
+}
+
+// ExtractBankFiles and RebuildBankFile for a module whose operations answer with their success
+// alone: they say themselves why they failed.
+template <typename State>
+bool ExtractBank(const BankFormat<State>& format, const State& held) {
+    const StepResult extracted = ExtractBankFiles(format, held);
+    ShowProblems(extracted);
+    return extracted.succeeded;
+}
+template <typename State>
+bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector<std::wstring>& otherLists = {}) {
+    const StepResult rebuilt = RebuildBankFile(format, held, otherLists);
+    ShowProblems(rebuilt);
+    return rebuilt.succeeded;
 }
 
 // Stores a name from a manifest in an entry's fixed name field. False, after "The picture

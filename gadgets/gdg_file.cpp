@@ -217,12 +217,12 @@ bool LoadGdgFile(const std::wstring& path) { return LoadBank(kGdgFormat, TheGadg
 
 void PlanGdgExtract(OutputGate& gate) { PlanBankExtract(kGdgFormat, TheGadgetBank(), gate); }
 
-bool ExtractGdgFile() { return ExtractBank(kGdgFormat, TheGadgetBank()); }
+StepResult ExtractGdgFile() { return ExtractBankFiles(kGdgFormat, TheGadgetBank()); }
 
-bool RebuildGdgFile() {
+StepResult RebuildGdgFile() {
     const GadgetImageIndex images = GadgetImageIndex::OfCurrentFolder();
     const RebuildImagesScope scope(images);
-    return RebuildBank(kGdgFormat, TheGadgetBank());
+    return RebuildBankFile(kGdgFormat, TheGadgetBank());
 }
 
 bool ReadGadgetImage(int gadgetNumber, int imageNumber, BinaryFile& gdgFile, TgaImage& image) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "formats/step_result.h"
 #include <vector>
 
 #include "imaging/tga_image.h"
@@ -57,11 +59,11 @@ std::string GadgetName(const GadgetEntry& entry);
 // Reads the header and directory of the bank at `path`; no messages.
 bool LoadGdgFile(const std::wstring& path);
 // Writes "GDGDATA.TXT" and every image of every gadget as a TGA file in the current folder.
-bool ExtractGdgFile();
+StepResult ExtractGdgFile();
 // Puts the files the extract will write before the command's output gate.
 void PlanGdgExtract(OutputGate& gate);
 // Packs the gadgets named in the manifest, with the TGA files of each, into the bank again.
-bool RebuildGdgFile();
+StepResult RebuildGdgFile();
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
 void SetGdgFilePath(const std::wstring& path);
 

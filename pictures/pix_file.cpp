@@ -164,11 +164,11 @@ bool LoadPixFile(const std::wstring& path) { return LoadBank(kPixFormat, ThePict
 
 void PlanPixExtract(OutputGate& gate) { PlanBankExtract(kPixFormat, ThePictureBank(), gate); }
 
-bool ExtractPixFile() { return ExtractBank(kPixFormat, ThePictureBank()); }
+StepResult ExtractPixFile() { return ExtractBankFiles(kPixFormat, ThePictureBank()); }
 
-bool RebuildPixFile() { return RebuildBank(kPixFormat, ThePictureBank()); }
+StepResult RebuildPixFile() { return RebuildBankFile(kPixFormat, ThePictureBank()); }
 
-BakeResult ReplacePixPicture(std::size_t index, const std::wstring& source) {
+StepResult ReplacePixPicture(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kPixFormat, ThePictureBank(), index, source);
 }
 

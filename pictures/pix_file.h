@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/bake_result.h"
+#include "formats/step_result.h"
 #include "formats/checked_reader.h"
 #include "formats/step_result.h"
 #include "imaging/tga_image.h"
@@ -57,14 +57,14 @@ StepResult ReadPicture(CheckedReader& bank, const std::wstring& packedFilePath, 
 // Reads the header and directory of the bank at `path`; no messages.
 bool LoadPixFile(const std::wstring& path);
 // Writes every picture to a TGA file of its name and "PIXDATA.TXT" in the current folder.
-bool ExtractPixFile();
+StepResult ExtractPixFile();
 // Puts the files the extract will write before the command's output gate.
 void PlanPixExtract(OutputGate& gate);
 // Packs the TGA files of the pictures named in the manifest into the bank again.
-bool RebuildPixFile();
+StepResult RebuildPixFile();
 // Writes the bank held anew with picture `index` packed from the TGA or PNG file `source` and
 // every other byte as it was, but the offsets of the pixels after its own.
-BakeResult ReplacePixPicture(std::size_t index, const std::wstring& source);
+StepResult ReplacePixPicture(std::size_t index, const std::wstring& source);
 // Writes the TGA file of picture `index` in the current folder, as an extract does.
 bool ExtractPixPicture(std::size_t index);
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.

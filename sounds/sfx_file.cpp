@@ -162,11 +162,11 @@ bool LoadSfxFile(const std::wstring& path) { return LoadBank(kSfxFormat, TheSoun
 
 void PlanSfxExtract(OutputGate& gate) { PlanBankExtract(kSfxFormat, TheSoundBank(), gate); }
 
-bool ExtractSfxFile() { return ExtractBank(kSfxFormat, TheSoundBank()); }
+StepResult ExtractSfxFile() { return ExtractBankFiles(kSfxFormat, TheSoundBank()); }
 
-bool RebuildSfxFile() { return RebuildBank(kSfxFormat, TheSoundBank()); }
+StepResult RebuildSfxFile() { return RebuildBankFile(kSfxFormat, TheSoundBank()); }
 
-BakeResult ReplaceSfxSound(std::size_t index, const std::wstring& source) {
+StepResult ReplaceSfxSound(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kSfxFormat, TheSoundBank(), index, source);
 }
 
