@@ -409,21 +409,20 @@ bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<s
         if (!HasExtension(name, L".tga") || Contains(plainMembers, name)) continue;
         const std::wstring png = WithExtension(name, L".png");
         const auto createPng = [&](BinaryFile& file) { return gate.CreateFor(name, png, file, ShareMode::DenyWrite); };
-        switch (WritePngOfTga(JoinPath(folder, name), createPng)) {
-            case PngCopy::Written:
-                DeleteFileByName(JoinPath(folder, name));
-                renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
-                name = png;
-                break;
-            case PngCopy::NotExact:
-                ShowModuleMessage(Format(L"'%s' stays a TGA file: a PNG file can't keep all the bits of its pixels.",
-                                         {ShownName(name)}));
-                break;
-            case PngCopy::Failed:
-                // A refusal of the gate said why already.
-                if (!gate.AnyRefused()) ShowModuleMessage(Format(L"Error writing '%s'.", {ShownName(png)}));
-                return false;
+        ImageForm form = ImageForm::Tga;
+        if (const StepResult copied = WritePngOfTga(JoinPath(folder, name), png, createPng, form); !copied) {
+            // A refusal of the gate said why already.
+            if (!gate.AnyRefused()) ShowProblems(copied);
+            return false;
         }
+        if (form == ImageForm::Tga) {
+            ShowModuleMessage(
+                Format(L"'%s' stays a TGA file: a PNG file can't keep all the bits of its pixels.", {ShownName(name)}));
+            continue;
+        }
+        DeleteFileByName(JoinPath(folder, name));
+        renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
+        name = png;
     }
     return RenameInDescriptions(folder, outputs, renames, [&](const std::wstring& description, BinaryFile& file) {
         return gate.CreateFor(description, description, file, ShareMode::DenyWrite);
@@ -569,17 +568,13 @@ void BringUpToDate(const Family& family, const std::wstring& path, const MemberL
         const auto createPng = [&](BinaryFile& file) {
             return gate.CreateFor(form.sourceFile, name, file, ShareMode::DenyWrite);
         };
-        switch (WritePngOfTga(form.sourceFile, createPng)) {
-            case PngCopy::Written:
-                if (!tgaThere) DeleteFileByName(form.sourceFile);
-                break;
-            case PngCopy::NotExact:
-                if (!tgaThere) DeleteFileByName(name);
-                now = form.sourceFile;
-                break;
-            case PngCopy::Failed:
-                written = false;
-                break;
+        ImageForm made = ImageForm::Tga;
+        // Whatever failed, the command's message says the file holds the member as it was.
+        written = WritePngOfTga(form.sourceFile, name, createPng, made).succeeded;
+        if (written && made == ImageForm::Png && !tgaThere) DeleteFileByName(form.sourceFile);
+        if (written && made == ImageForm::Tga) {
+            if (!tgaThere) DeleteFileByName(name);
+            now = form.sourceFile;
         }
     }
     if (!written) {
