@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
-
-#include "formats/step_result.h"
 #include <vector>
 
+#include "formats/step_result.h"
 #include "imaging/tga_image.h"
 #include "platform/binary_file.h"
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/step_result.h"
 #include "formats/checked_reader.h"
 #include "formats/step_result.h"
 #include "imaging/tga_image.h"

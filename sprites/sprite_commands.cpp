@@ -11,11 +11,23 @@
 
 namespace tarnwick {
 
-bool ExtractSpriteFile(const std::wstring& path) { return LoadSpriteFile(path) && WriteSpriteDescription(); }
+namespace {
+
+// The description written for an operation that answers with its success alone: says itself
+// why it failed.
+bool DescriptionWritten() {
+    const StepResult written = WriteSpriteDescription();
+    ShowProblems(written);
+    return written.succeeded;
+}
+
+}  // namespace
+
+bool ExtractSpriteFile(const std::wstring& path) { return LoadSpriteFile(path) && DescriptionWritten(); }
 
 bool ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
                          std::uint64_t length) {
-    return LoadSpriteMember(name, packedFilePath, start, length) && WriteSpriteDescription();
+    return LoadSpriteMember(name, packedFilePath, start, length) && DescriptionWritten();
 }
 
 bool RebuildSpriteFile(const std::wstring& path) {

@@ -151,21 +151,21 @@ OutputOwner SpriteFileOwner(const SpriteStore& store) {
     return {L"sprite file", FileNamePart(store.spriteFileName), 0};
 }
 
-// Writes one frame file through the command's output gate; false after saying why.
+// Writes one frame file through the command's output gate; fails saying why, where the gate
+// did not.
 template <typename Save>
-bool SaveFrameFile(const std::wstring& fileName, Save save) {
+StepResult SaveFrameFile(const std::wstring& fileName, Save save) {
     const TgaSaveResult saved = save();
-    if (saved) return true;
-    if (IsOutputOwnerRefused()) return false;  // the gate said why
+    if (saved) return StepResult::Success();
+    if (IsOutputOwnerRefused()) return StepResult::Failure();  // the gate said why
     if (saved.systemError == 0) {
         // Nothing failed to open: the pixels were not there to write, the sprite file having
         // changed on the disk since it was read.
-        ShowModuleMessage(Format(L"%s no longer holds the pixels of the frame file '%s', so it was not written.",
-                                 {ShownName(TheSpriteStore().storedPixelsFile), ShownName(fileName)}));
-        return false;
+        return StepResult::Refused(Format(L"%s no longer holds the pixels of the frame file '%s', so it was not written.",
+                                          {ShownName(TheSpriteStore().storedPixelsFile), ShownName(fileName)}));
     }
-    ShowModuleMessage(Format(L"Error %d creating file '%s'.", {static_cast<long long>(saved.systemError), ShownName(fileName)}));
-    return false;
+    return StepResult::Refused(
+        Format(L"Error %d creating file '%s'.", {static_cast<long long>(saved.systemError), ShownName(fileName)}));
 }
 
 }  // namespace
@@ -198,17 +198,16 @@ FrameOrigin OriginFromFrameFileName(std::wstring_view name) {
     return origin;
 }
 
-bool WriteSpriteDescription() {
+StepResult WriteSpriteDescription() {
     const SpriteStore& store = TheSpriteStore();
-    if (store.descriptionFileName.empty()) return false;
+    if (store.descriptionFileName.empty()) return StepResult::Failure();
     // Inside a vehicle archive's extract the files are the member's.
     const OutputOwnerScope owner(SpriteFileOwner(store), true);
-    if (IsOutputOwnerRefused()) return false;
+    if (IsOutputOwnerRefused()) return StepResult::Failure();
     TextFile text;
     if (!CreateOutput(FileNamePart(store.descriptionFileName), text, ShareMode::Exclusive)) {
-        if (IsOutputOwnerRefused()) return false;
-        ShowModuleMessage(Format(L"Could not create %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
-        return false;
+        if (IsOutputOwnerRefused()) return StepResult::Failure();
+        return StepResult::Refused(Format(L"Could not create %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
     }
     WriteLine(text, L"[%s]\n", {std::wstring(kHeaderSection)});
     WriteLine(text, L"%s=%s\n", {std::wstring(L"Header"), std::wstring(kMagicText)});
@@ -228,7 +227,7 @@ bool WriteSpriteDescription() {
 
     const std::string baseName = FrameBaseName(store.descriptionFileName);
     const int spriteCount = static_cast<int>(store.sprites.size());
-    bool allSaved = true;
+    StepResult written;
     StoredSpriteReader pixels;
     for (int i = 0; i < spriteCount; ++i) {
         const Sprite& sprite = store.sprites[static_cast<std::size_t>(i)];
@@ -236,19 +235,20 @@ bool WriteSpriteDescription() {
         const std::wstring frameFile = AnsiToWide(frameName);
         WriteLine(text, L"%s%d=%hs\n", {std::wstring(L"Sprite"), Number(i), frameName});
         if (HasPixels(sprite)) {
-            if (!SaveFrameFile(frameFile, [&] { return pixels.SaveFrameFile(sprite, frameFile); })) allSaved = false;
+            written.Take(SaveFrameFile(frameFile, [&] { return pixels.SaveFrameFile(sprite, frameFile); }));
         } else if (std::uint64_t{sprite.width} * sprite.height == 0) {
             // A sprite of no pixels still gets its frame file, a TGA of its size that holds
             // none, so that the name the description lists leads to a file a rebuild reads.
             static constexpr std::uint8_t kNoPixel = 0;
             TgaImage empty;
-            if (!empty.CreateFromPixels(kFrameDescriptor, sprite.width, sprite.height, &kNoPixel, 32) ||
-                !SaveFrameFile(frameFile, [&] {
+            if (!empty.CreateFromPixels(kFrameDescriptor, sprite.width, sprite.height, &kNoPixel, 32)) {
+                written.succeeded = false;
+            } else {
+                written.Take(SaveFrameFile(frameFile, [&] {
                     BinaryFile file;
                     if (!CreateOutput(frameFile, file, ShareMode::DenyWrite)) return TgaSaveResult{false, file.OpenError()};
                     return TgaSaveResult{empty.Write(file), 0};
-                })) {
-                allSaved = false;
+                }));
             }
         }
         Ui().Progress(L"Extracting", i + 1, spriteCount);
@@ -260,7 +260,7 @@ bool WriteSpriteDescription() {
         WriteRotoSprite(text, static_cast<int>(j), store.rotoSprites[j]);
     }
     text.Close();
-    return allSaved;
+    return written;
 }
 
 bool ReadSpriteDescription(const FrameTaker& takeFrame) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/step_result.h"
 #include "sprites/sprite_store.h"
 
 // The description of a sprite file: a text in the profile ("INI") form beside it, named after
@@ -40,7 +41,7 @@ void PlanSpriteExtract(OutputGate& gate);
 // Writes the description of the sprite store and a frame file for every sprite with pixels.
 // False, after saying why, when the description can't be created, a frame file can't be
 // saved (the others are still written) or the command's output gate refuses one of them.
-bool WriteSpriteDescription();
+StepResult WriteSpriteDescription();
 
 // Reads the description named in the sprite store, and the frame files it names, into the
 // store, which the caller has emptied: the header, the sequences and the roto sprites first,

@@ -413,7 +413,7 @@ TEST_F(SpriteFileTest, PixelsTheFileNoLongerHoldsAreNeitherShownNorWritten) {
         EXPECT_EQ(std::filesystem::file_size(c.name), 24u) << c.name;
         // An extract says which frame file it could not write and why, and begins none.
         ui_.Clear();
-        EXPECT_FALSE(WriteSpriteDescription()) << c.name;
+        EXPECT_FALSE(Shown(WriteSpriteDescription())) << c.name;
         const std::vector<std::wstring> texts = ui_.MessageTexts();
         ASSERT_FALSE(texts.empty()) << c.name;
         EXPECT_NE(texts[0].find(L"no longer holds the pixels of the frame file '"), std::wstring::npos) << c.name;
