@@ -33,29 +33,45 @@ StepResult PackedFileHolds(const CheckedReader& packed, const std::wstring& pack
                 static_cast<unsigned long long>(offset + size)}));
 }
 
-bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entryName) const {
-    if (IsPlainFileName(fileName)) return true;
-    ShowModuleMessage(Format(L"The %s name '%s' in %s is not a plain file name, so it was not packed.",
-                             {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.manifestName)}));
-    return false;
+StepResult BankPacker::MayPack(const std::wstring& fileName, const std::wstring& entryName) const {
+    if (IsPlainFileName(fileName)) return StepResult::Success();
+    return StepResult::Refused(Format(L"The %s name '%s' in %s is not a plain file name, so it was not packed.",
+                                      {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.manifestName)}));
 }
 
-bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) {
-    if (!MayRead(name, name)) return false;
-    if (loose.OpenForReading(name, ShareMode::DenyWrite)) return true;
-    ShowOpenError(loose.OpenError(), name);
-    return false;
+StepResult BankPacker::OpenLoose(BinaryFile& loose, const std::wstring& name) {
+    if (StepResult allowed = MayPack(name, name); !allowed) return allowed;
+    if (loose.OpenForReading(name, ShareMode::DenyWrite)) return StepResult::Success();
+    return StepResult::Refused(OpenErrorText(loose.OpenError(), name));
 }
 
-bool BankPacker::PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
+StepResult BankPacker::Place(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
     if (dataPosition_ > UINT32_MAX || size > UINT32_MAX - dataPosition_) {
-        ShowModuleMessage(
+        return StepResult::Refused(
             Format(L"The %s would grow past 4 GB with '%s'.", {Text(settings_.packedFileNoun), ShownName(shownName)}));
-        return false;
     }
     offset = static_cast<std::uint32_t>(dataPosition_);
     dataPosition_ += size;
-    return true;
+    return StepResult::Success();
+}
+
+namespace {
+
+bool Shown(const StepResult& result) {
+    ShowProblems(result);
+    return result.succeeded;
+}
+
+}  // namespace
+
+bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entryName) const {
+    return Shown(MayPack(fileName, entryName));
+}
+
+bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) { return Shown(OpenLoose(loose, name)); }
+
+bool BankPacker::PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
+    return Shown(Place(size, shownName, offset));
 }
 
 void BankPacker::WriteAt(std::uint64_t offset, const void* bytes, std::size_t size) {

@@ -108,13 +108,18 @@ public:
 
     // Whether `fileName`, the loose file a manifest line names for the entry `entryName`, may
     // be packed: it must be a plain file name, as on extract, so that nothing from outside
-    // the folder gets into the packed file. When not, says so and returns false.
+    // the folder gets into the packed file. When not, fails saying so.
+    StepResult MayPack(const std::wstring& fileName, const std::wstring& entryName) const;
+    // Opens the loose file `name` for reading, letting others only read it, once MayPack
+    // allows it. Fails with "Error %d opening file '...'." and the code of the failed open.
+    StepResult OpenLoose(BinaryFile& loose, const std::wstring& name);
+    // Takes `size` bytes at the end of the data packed so far and gives their offset. Fails
+    // with "The PIX file would grow past 4 GB with '...'." when they would end past 4 GB.
+    StepResult Place(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset);
+    // The same for a pack step that answers with its success alone (the archive's): they say
+    // themselves why they failed.
     bool MayRead(const std::wstring& fileName, const std::wstring& entryName) const;
-    // Opens the loose file `name` for reading, letting others only read it, once MayRead
-    // allows it. False after "Error %d opening file '...'." with the code of the failed open.
     bool OpenLooseFile(BinaryFile& loose, const std::wstring& name);
-    // Takes `size` bytes at the end of the data packed so far and gives their offset. False,
-    // after "The PIX file would grow past 4 GB with '...'.", when they would end past 4 GB.
     bool PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset);
     // Writes `size` bytes at `offset` of the new packed file.
     void WriteAt(std::uint64_t offset, const void* bytes, std::size_t size);
@@ -138,6 +143,25 @@ struct EntryOutputs {
     std::vector<std::wstring> files;
 };
 
+// A format's step that packs one entry: one that returns what it has to say, or one that
+// answers with its success alone and says itself why it failed.
+template <typename... Args>
+class PackStep {
+public:
+    PackStep() = default;
+    PackStep(StepResult (*step)(Args...)) : step_(step) {}
+    PackStep(bool (*operation)(Args...)) : operation_(operation) {}
+
+    explicit operator bool() const { return step_ != nullptr || operation_ != nullptr; }
+    StepResult operator()(Args... args) const {
+        return step_ != nullptr ? step_(args...) : StepResult{operation_(args...), {}};
+    }
+
+private:
+    StepResult (*step_)(Args...) = nullptr;
+    bool (*operation_)(Args...) = nullptr;
+};
+
 template <typename State>
 struct BankFormat {
     using Entry = typename decltype(State::entries)::value_type;
@@ -152,9 +176,9 @@ struct BankFormat {
     // where there is more to say than "Error creating output files."; the skeleton says it.
     StepResult (*extractEntry)(BankExtractor& extractor, const State& bank, std::size_t index);
     // Packs the loose files that a manifest line (trimmed, unless the settings keep its
-    // blanks) names into `entry`, placing their data with the packer. False after saying
-    // why, if there is anything to say. The skeleton writes the entry into the directory.
-    bool (*packEntry)(BankPacker& packer, const std::string& line, Entry& entry);
+    // blanks) names into `entry`, placing their data with the packer. Fails saying why, if
+    // there is anything to say. The skeleton writes the entry into the directory.
+    PackStep<BankPacker&, const std::string&, Entry&> packEntry;
     // Carries values from the held state into the rebuilt one and writes the header at
     // offset 0 of the new packed file, once every entry is packed.
     void (*finishRebuild)(const State& held, State& rebuilt, BinaryFile& packed);
@@ -175,8 +199,8 @@ struct BankFormat {
     std::uint32_t Entry::*dataSize = nullptr;
     // Packs the file `source` (any path) into `entry`, the entry of the member it replaces,
     // with the checks and conversion packEntry gives a loose file; the fields it doesn't set
-    // keep the entry's bytes. False after saying why. Null: no entry is replaced alone.
-    bool (*packSource)(BankPacker& packer, const std::wstring& source, Entry& entry) = nullptr;
+    // keep the entry's bytes. Fails saying why. None: no entry is replaced alone.
+    PackStep<BankPacker&, const std::wstring&, Entry&> packSource = {};
 };
 
 // The parts of the skeleton that don't depend on the format's types. Each returns what it
@@ -364,7 +388,7 @@ StepResult RebuildBankFile(const BankFormat<State>& format, State& held, const s
             const std::wstring looseFile = format.lineFileName(packedLine);
             if (!looseFile.empty() && !names.Add(looseFile, looseFile)) return StepResult::Failure();
             Entry entry{};
-            if (!format.packEntry(packer, packedLine, entry)) return StepResult::Failure();
+            if (StepResult packed = format.packEntry(packer, packedLine, entry); !packed) return packed;
             rebuilt.entries.push_back(entry);
             Ui().Progress(L"Packing", i + 1, count);
         }
@@ -392,15 +416,21 @@ bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector
     return rebuilt.succeeded;
 }
 
-// Stores a name from a manifest in an entry's fixed name field. False, after "The picture
-// name '...' in PIXDATA.TXT is longer than 31 characters.", when it doesn't fit.
+// Stores a name from a manifest in an entry's fixed name field. Fails with "The picture name
+// '...' in PIXDATA.TXT is longer than 31 characters." when it doesn't fit.
+template <std::size_t N>
+StepResult StoreEntryName(const BankSettings& settings, char (&field)[N], const std::string& name) {
+    if (SetNameField(field, name)) return StepResult::Success();
+    return StepResult::Refused(Format(L"The %s name '%s' in %s is longer than %d characters.",
+                                      {std::wstring(settings.entryNoun), ShownName(name),
+                                       std::wstring(settings.manifestName), static_cast<long long>(N - 1)}));
+}
+// The same for a pack step that answers with its success alone: says itself why it failed.
 template <std::size_t N>
 bool SetEntryNameField(const BankSettings& settings, char (&field)[N], const std::string& name) {
-    if (SetNameField(field, name)) return true;
-    ShowModuleMessage(Format(L"The %s name '%s' in %s is longer than %d characters.",
-                             {std::wstring(settings.entryNoun), ShownName(name), std::wstring(settings.manifestName),
-                              static_cast<long long>(N - 1)}));
-    return false;
+    const StepResult stored = StoreEntryName(settings, field, name);
+    ShowProblems(stored);
+    return stored.succeeded;
 }
 
 }  // namespace tarnwick

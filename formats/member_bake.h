@@ -40,7 +40,7 @@ StepResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
     using Entry = typename BankFormat<State>::Entry;
     static_assert(std::is_trivially_copyable_v<Entry>, "the directory is written as it is held");
     const BankSettings& settings = format.settings;
-    if (format.packSource == nullptr || index >= held.entries.size()) return StepResult::Failure();
+    if (!format.packSource || index >= held.entries.size()) return StepResult::Failure();
     return bank_skeleton::FailOnOutOfMemory([&] {
         std::shared_ptr<BinaryFile> packedFile = bank_skeleton::OpenPackedFile(held.packedFilePath);
         if (!packedFile) return bank_skeleton::CannotOpenPackedFile(settings);
@@ -81,7 +81,7 @@ StepResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
         if (CopyBytes(*packedFile, written, start) != start) return StepResult::Failure();
         BankPacker packer(settings, written, start);
         Entry replaced = entries[index];
-        if (!format.packSource(packer, source, replaced)) return StepResult::Failure();
+        if (StepResult packed = format.packSource(packer, source, replaced); !packed) return packed;
         const std::uint64_t newEnd = std::uint64_t{replaced.*format.dataOffset} + replaced.*format.dataSize;
         const std::uint64_t tail = packed.Length() - end;
         if (newEnd > UINT32_MAX || tail > UINT32_MAX - newEnd) {

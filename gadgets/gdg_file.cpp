@@ -117,7 +117,7 @@ StepResult ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::
     return StepResult::Success();
 }
 
-bool PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry);
+StepResult PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry);
 
 // A gadget's image files all start with its name, so its first one stands for them all before
 // the extract, also for a gadget without images: gadgets "G" and "g" would share them; the
@@ -169,35 +169,37 @@ const BankFormat<GadgetBank> kGdgFormat{
 // Packs the gadget of a manifest line, its value, a tab and its name, with its image files
 // in their order: the image records first, then each image's pixels. Images are stored as
 // read, not cropped.
-bool PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry) {
+StepResult PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry) {
     const std::wstring text = AnsiToWide(line);
     int position = 0;
     entry.gadgetValue = ParseDecimal(NextToken(text, L"\t", position));
     const std::string name = WideToAnsi(NextToken(text, L"\t", position));
     // A name cut to fit the field would no longer find its images.
-    if (!SetEntryNameField(kGdgFormat.settings, entry.name, name)) return false;
+    if (StepResult named = StoreEntryName(kGdgFormat.settings, entry.name, name); !named) return named;
     if (!HasPlainImageFileNames(name)) {
-        ShowModuleMessage(Format(L"The gadget name '%s' in GDGDATA.TXT is not a plain file name.", {ShownName(name)}));
-        return false;
+        return StepResult::Refused(
+            Format(L"The gadget name '%s' in GDGDATA.TXT is not a plain file name.", {ShownName(name)}));
     }
     const std::vector<std::wstring> imageFiles = rebuildImages->ImagesOf(name);
     entry.numImages = static_cast<std::uint32_t>(imageFiles.size());
-    if (!packer.PlaceData(sizeof(GadgetImageRecord) * imageFiles.size(), AnsiToWide(name), entry.tableOffset)) {
-        return false;
+    if (StepResult placed = packer.Place(sizeof(GadgetImageRecord) * imageFiles.size(), AnsiToWide(name),
+                                         entry.tableOffset);
+        !placed) {
+        return placed;
     }
     std::vector<GadgetImageRecord> records;
     records.reserve(imageFiles.size());
     for (const std::wstring& imageFile : imageFiles) {
         // A TGA file that can't be read fails the rebuild with no message of its own.
         PackedImage packed;
-        if (!PackLooseImage(packer, imageFile, UnreadableImage::SayNothing, packed)) return false;
+        if (StepResult read = PackLooseImage(packer, imageFile, UnreadableImage::SayNothing, packed); !read) return read;
         const GadgetImageRecord record{packed.width, packed.height, packed.dataSize, packed.dataOffset};
         records.push_back(record);
     }
     if (!records.empty()) {
         packer.WriteAt(entry.tableOffset, records.data(), records.size() * sizeof(GadgetImageRecord));
     }
-    return true;
+    return StepResult::Success();
 }
 
 }  // namespace

@@ -74,17 +74,17 @@ StepResult ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std
     return {extractor.Packed().CopyRangeTo(entry.dataOffset, layout.pixelBytes, tga), {}};
 }
 
-bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
+StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
 
 // The name stays, bytes after its terminator and all; the size and pixels are the image's.
-bool PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
+StepResult PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
     PackedImage packed;
-    if (!PackImageFile(packer, source, packed)) return false;
+    if (StepResult read = PackImageFile(packer, source, packed); !read) return read;
     entry.width = packed.width;
     entry.height = packed.height;
     entry.dataSize = packed.dataSize;
     entry.dataOffset = packed.dataOffset;
-    return true;
+    return StepResult::Success();
 }
 
 EntryOutputs PictureOutputs(const PictureBank& bank, std::size_t index) {
@@ -123,17 +123,17 @@ const BankFormat<PictureBank> kPixFormat{
 
 // Packs the TGA file of the picture a manifest line names; images are stored as read, not
 // cropped. Pixels that need no change are copied straight from the file into the bank.
-bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
-    if (!SetEntryNameField(kPixFormat.settings, entry.name, line)) return false;
+StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
+    if (StepResult named = StoreEntryName(kPixFormat.settings, entry.name, line); !named) return named;
     const std::wstring tgaName = TgaFileName(line);
-    if (!packer.MayRead(tgaName, AnsiToWide(line))) return false;
+    if (StepResult allowed = packer.MayPack(tgaName, AnsiToWide(line)); !allowed) return allowed;
     PackedImage packed;
-    if (!PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed)) return false;
+    if (StepResult read = PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed); !read) return read;
     entry.width = packed.width;
     entry.height = packed.height;
     entry.dataSize = packed.dataSize;
     entry.dataOffset = packed.dataOffset;
-    return true;
+    return StepResult::Success();
 }
 
 }  // namespace
