@@ -30,7 +30,7 @@ bool ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFil
     return LoadSpriteMember(name, packedFilePath, start, length) && DescriptionWritten();
 }
 
-bool RebuildSpriteFile(const std::wstring& path) {
+StepResult RebuildSprites(const std::wstring& path) {
     FreeSpriteStore();
     SetSpriteFileName(path);
     // Each frame is written as soon as it is read, the file begun with the first of them.
@@ -48,18 +48,25 @@ bool RebuildSpriteFile(const std::wstring& path) {
         sprite.pixelOffset = placed.pixelOffset;
         return true;
     };
-    if (ReadSpriteDescription(writeFrame)) {
+    StepResult rebuilt = ReadSpriteDescription(writeFrame);
+    if (rebuilt) {
         if (!writer.Begun()) written = writer.Begin(0);
         if (written) written = writer.Finish();
-        if (written) return true;
+        if (written) return written;
     }
     // Nothing was put in place, so the sprites read have no file to show their pixels from.
     for (Sprite& sprite : TheSpriteStore().sprites) sprite.stored = StoredPixels::None;
-    ShowProblems(written);  // nothing to say when the description or a frame file failed
-    return false;
+    // A frame the writer could not take stopped the reading: the writer says why.
+    return rebuilt.Take(std::move(written));
 }
 
-bool RebuildHeldSpriteFile() { return RebuildSpriteFile(TheSpriteStore().spriteFileName); }
+bool RebuildSpriteFile(const std::wstring& path) {
+    const StepResult rebuilt = RebuildSprites(path);
+    ShowProblems(rebuilt);
+    return rebuilt.succeeded;
+}
+
+StepResult RebuildHeldSpriteFile() { return RebuildSprites(TheSpriteStore().spriteFileName); }
 
 namespace {
 

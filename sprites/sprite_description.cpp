@@ -91,21 +91,17 @@ struct FrameFiles {
     std::vector<std::uint8_t> expanded;  // a frame of 16-bit pixels, made 32-bit
 };
 
-// Loads, converts and crops the frame file of one sprite; false after saying why. Running out
-// of memory throws std::bad_alloc, which the command reports.
-bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionName, FrameFiles& frames,
+// Loads, converts and crops the frame file of one sprite; fails saying why. Running out of
+// memory throws std::bad_alloc, which the command reports.
+StepResult ReadSprite(const std::wstring& frameName, const std::wstring& descriptionName, FrameFiles& frames,
                 Sprite& sprite) {
     if (!IsPlainFileName(frameName)) {
-        ShowModuleMessage(Format(L"The frame file name '%s' in %s is not a plain file name, so it was not read.",
-                                 {ShownName(frameName), FileNamePart(descriptionName)}));
-        return false;
+        return StepResult::Refused(Format(L"The frame file name '%s' in %s is not a plain file name, so it was not read.",
+                                          {ShownName(frameName), FileNamePart(descriptionName)}));
     }
     const TgaLoadResult loaded = frames.reader.Load(frameName);
     if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
-    if (!loaded) {
-        ShowModuleMessage(Format(L"Error loading file %s.", {ShownName(frameName)}));
-        return false;
-    }
+    if (!loaded) return StepResult::Refused(Format(L"Error loading file %s.", {ShownName(frameName)}));
     const TgaImage& frame = frames.reader.Image();
     const std::uint8_t* pixels = frames.reader.Pixels();
     // A frame of 16-bit pixels becomes 32 bits, opaque, so that it is cropped and stored like
@@ -122,8 +118,7 @@ bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionNa
     if (!image->CopyRect(frame, pixels, rect)) throw std::bad_alloc();
     const std::uint64_t dataSize = std::uint64_t{image->width} * image->height * 4;
     if (dataSize > UINT32_MAX) {
-        ShowModuleMessage(Format(L"The frame file %s is too large for a sprite file.", {ShownName(frameName)}));
-        return false;
+        return StepResult::Refused(Format(L"The frame file %s is too large for a sprite file.", {ShownName(frameName)}));
     }
     const FrameOrigin origin = OriginFromFrameFileName(frameName);
     sprite.width = image->width;
@@ -133,7 +128,7 @@ bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionNa
     sprite.originX = static_cast<std::int16_t>(origin.x - rect.left);
     sprite.originY = static_cast<std::int16_t>(origin.y - rect.top);
     sprite.image = std::move(image);
-    return true;
+    return StepResult::Success();
 }
 
 // Reads `count` indices named `key` followed by their number; missing ones are 0.
@@ -263,15 +258,14 @@ StepResult WriteSpriteDescription() {
     return written;
 }
 
-bool ReadSpriteDescription(const FrameTaker& takeFrame) {
+StepResult ReadSpriteDescription(const FrameTaker& takeFrame) {
     SpriteStore& store = TheSpriteStore();
     ProfileFile profile;
     if (!profile.Load(store.descriptionFileName)) {
-        ShowModuleMessage(Format(L"Could not open %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
-        return false;
+        return StepResult::Refused(Format(L"Could not open %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
     }
     const std::wstring magic = profile.ReadString(kHeaderSection, L"Header");
-    if (magic.empty() || magic != kMagicText) return false;
+    if (magic.empty() || magic != kMagicText) return StepResult::Failure();
 
     SpriteFileHeader header;
     header.Header = kSprMagic;
@@ -294,12 +288,12 @@ bool ReadSpriteDescription(const FrameTaker& takeFrame) {
     std::uint64_t indicesLeft = profile.TextLength();
     const auto claim = [&](std::uint64_t count) {
         if (count > indicesLeft) {
-            ShowModuleMessage(Format(L"%s asks for more frames and facings than a description of its size can list.",
-                                     {FileNamePart(store.descriptionFileName)}));
-            return false;
+            return StepResult::Refused(
+                Format(L"%s asks for more frames and facings than a description of its size can list.",
+                       {FileNamePart(store.descriptionFileName)}));
         }
         indicesLeft -= count;
-        return true;
+        return StepResult::Success();
     };
     std::vector<Sequence> sequences;
     for (std::size_t j = 0; j < header.NumSequences; ++j) {
@@ -310,7 +304,7 @@ bool ReadSpriteDescription(const FrameTaker& takeFrame) {
         const int mode = profile.ReadInt(section, L"Mode", 0);
         const int orient = profile.ReadInt(section, L"Orient", 0);
         sequence.flags = static_cast<std::uint16_t>((orient & 15) << 8 | (mode & 15) << 4 | (type & 15));
-        if (!claim(sequence.NumFrames)) return false;
+        if (StepResult claimed = claim(sequence.NumFrames); !claimed) return claimed;
         sequence.frames = ReadIndices(profile, section, L"Frame", sequence.NumFrames);
         sequences.push_back(std::move(sequence));
     }
@@ -319,7 +313,7 @@ bool ReadSpriteDescription(const FrameTaker& takeFrame) {
         const std::wstring section = Numbered(L"RotoSprite", j);
         RotoSprite roto;
         roto.NumFacings = ReadCount(profile, section, L"NumFacings");
-        if (!claim(roto.NumFacings)) return false;
+        if (StepResult claimed = claim(roto.NumFacings); !claimed) return claimed;
         roto.facings = ReadIndices(profile, section, L"Facing", roto.NumFacings);
         rotoSprites.push_back(std::move(roto));
     }
@@ -334,14 +328,14 @@ bool ReadSpriteDescription(const FrameTaker& takeFrame) {
     FrameFiles frames;
     for (std::size_t i = 0; i < header.NumSprites; ++i) {
         const std::wstring frameName = profile.ReadString(kSpritesSection, Numbered(L"Sprite", i));
-        if (frameName.empty()) return false;
+        if (frameName.empty()) return StepResult::Failure();
         Sprite sprite;
-        if (!ReadSprite(frameName, store.descriptionFileName, frames, sprite)) return false;
-        if (takeFrame && !takeFrame(sprite)) return false;
+        if (StepResult read = ReadSprite(frameName, store.descriptionFileName, frames, sprite); !read) return read;
+        if (takeFrame && !takeFrame(sprite)) return StepResult::Failure();
         store.sprites.push_back(std::move(sprite));
         Ui().Progress(L"Packing", static_cast<int>(i + 1), header.NumSprites);
     }
-    return true;
+    return StepResult::Success();
 }
 
 }  // namespace tarnwick
