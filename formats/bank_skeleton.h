@@ -381,23 +381,25 @@ StepResult RebuildBankFile(const BankFormat<State>& format, State& held, const s
         // doesn't back takes no memory. It is written whole once every entry is packed, so
         // the data goes to the new file in one forward pass.
         RebuildNames names(reserved, settings.manifestName);
+        // What the entries' steps have to say, a warning about one that packs included, in order.
+        StepResult packing;
         std::string line;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (!manifest.ReadLine(line)) return bank_skeleton::MissingLines(settings, count, i);
+            if (!manifest.ReadLine(line)) return packing.Take(bank_skeleton::MissingLines(settings, count, i));
             const std::string packedLine = settings.linesKeepTheirBlanks ? line : Trim(line);
             const std::wstring looseFile = format.lineFileName(packedLine);
-            if (!looseFile.empty() && !names.Add(looseFile, looseFile)) return StepResult::Failure();
+            if (!looseFile.empty() && !packing.Take(names.Claim(looseFile, looseFile))) return packing;
             Entry entry{};
-            if (StepResult packed = format.packEntry(packer, packedLine, entry); !packed) return packed;
+            if (!packing.Take(format.packEntry(packer, packedLine, entry))) return packing;
             rebuilt.entries.push_back(entry);
             Ui().Progress(L"Packing", i + 1, count);
         }
         packer.WriteAt(directoryStart, rebuilt.entries.data(), sizeof(Entry) * rebuilt.entries.size());
         format.finishRebuild(held, rebuilt, output.File());
         ReleasePackedFile(held.packedFilePath);
-        if (StepResult committed = bank_skeleton::CommitPackedFile(settings, output); !committed) return committed;
+        if (!packing.Take(bank_skeleton::CommitPackedFile(settings, output))) return packing;
         held = std::move(rebuilt);
-        return StepResult::Success();
+        return packing;
     });
 }
 

@@ -81,14 +81,16 @@ StepResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
         if (CopyBytes(*packedFile, written, start) != start) return StepResult::Failure();
         BankPacker packer(settings, written, start);
         Entry replaced = entries[index];
-        if (StepResult packed = format.packSource(packer, source, replaced); !packed) return packed;
+        // What the member's step has to say, a warning about its source included.
+        StepResult baked = format.packSource(packer, source, replaced);
+        if (!baked) return baked;
         const std::uint64_t newEnd = std::uint64_t{replaced.*format.dataOffset} + replaced.*format.dataSize;
         const std::uint64_t tail = packed.Length() - end;
         if (newEnd > UINT32_MAX || tail > UINT32_MAX - newEnd) {
-            return bank_skeleton::GrowsPast4Gb(settings, source);
+            return baked.Take(bank_skeleton::GrowsPast4Gb(settings, source));
         }
         written.Seek(static_cast<std::int64_t>(newEnd));
-        if (!packed.CopyRangeTo(end, tail, written)) return StepResult::Failure();
+        if (!packed.CopyRangeTo(end, tail, written)) return baked.Take(StepResult::Failure());
 
         // The data after the member's moved with its new end; what lay before it stayed.
         for (std::size_t j = 0; j < entries.size(); ++j) {
@@ -102,11 +104,11 @@ StepResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
         ReleasePackedFile(held.packedFilePath);
         packedFile.reset();
         if (StepResult committed = bank_skeleton::CommitPackedFile(settings, output); !committed) {
-            return bank_skeleton::NotChanged(std::move(committed), held.packedFilePath);
+            return baked.Take(bank_skeleton::NotChanged(std::move(committed), held.packedFilePath));
         }
         SetBankPaths(settings, read, held.packedFilePath);
         held = std::move(read);
-        return StepResult::Success();
+        return baked;
     });
 }
 
