@@ -11,24 +11,31 @@ namespace tarnwick {
 
 namespace {
 
-// What a rebuild says about a loose image it tried to load.
+// What the load of a loose image had to say, and whether it loaded.
+StepResult Noted(const TgaLoadResult& loaded) {
+    if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
+    return {static_cast<bool>(loaded), {}, loaded.notices};
+}
+
+// What a rebuild says about a loose image it tried to load: the load's own notices, then why
+// it is refused.
 StepResult AcceptLoaded(const TgaLoadResult& loaded, const std::wstring& fileName) {
+    StepResult accepted = Noted(loaded);
     switch (loaded.status) {
         case TgaLoadStatus::Loaded:
-            return StepResult::Success();
-        case TgaLoadStatus::CannotOpen:
-            return StepResult::Refused(OpenErrorText(loaded.systemError, fileName));
         case TgaLoadStatus::OutOfMemory:
-            throw std::bad_alloc();
-        case TgaLoadStatus::OverLimit:  // Load has said so
-            return StepResult::Failure();
+        case TgaLoadStatus::OverLimit:  // a notice of the load says so
+            return accepted;
+        case TgaLoadStatus::CannotOpen:
+            return accepted.Take(StepResult::Refused(OpenErrorText(loaded.systemError, fileName)));
         case TgaLoadStatus::NoHeader:
         case TgaLoadStatus::UnsupportedDepth:
         case TgaLoadStatus::NoPixels:
         case TgaLoadStatus::TooLarge:
             break;
     }
-    return StepResult::Refused(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(fileName)}));
+    return accepted.Take(
+        StepResult::Refused(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(fileName)})));
 }
 
 bool Shown(const StepResult& result) {
@@ -51,32 +58,30 @@ StepResult PackLooseImage(BankPacker& packer, const std::wstring& fileName, Unre
     TgaImage image;
     BinaryFile file;
     TgaPixelSpan span;
+    // A header read alone has nothing to tell; a load may warn about the file.
     const bool copied = image.ReadHeader(fileName, file, span) && image.PixelsReadAsStored();
+    StepResult read;
     if (!copied) {
         file.Close();
         const TgaLoadResult loaded = image.Load(fileName);
-        if (unreadable == UnreadableImage::SayWhy) {
-            if (StepResult accepted = AcceptLoaded(loaded, fileName); !accepted) return accepted;
-        } else {
-            if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
-            if (!loaded) return StepResult::Failure();
-        }
+        read = unreadable == UnreadableImage::SayWhy ? AcceptLoaded(loaded, fileName) : Noted(loaded);
+        if (!read) return read;
     }
     const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);
-    if (StepResult placed = packer.Place(dataSize, fileName, packed.dataOffset); !placed) return placed;
+    if (!read.Take(packer.Place(dataSize, fileName, packed.dataOffset))) return read;
     packed.width = image.width;
     packed.height = image.height;
     packed.dataSize = static_cast<std::uint32_t>(dataSize);
     if (!copied) {
         packer.WriteAt(packed.dataOffset, image.pixels.get(), packed.dataSize);
-        return StepResult::Success();
+        return read;
     }
     // A file that ends early gives its missing pixels as zero, as a load does.
     const std::uint64_t stored = std::min(span.available, dataSize);
     file.Seek(static_cast<std::int64_t>(span.offset));
     if (!packer.CopyAt(file, packed.dataOffset, stored)) return StepResult::Failure();
     packer.WriteZerosAt(packed.dataOffset + stored, dataSize - stored);
-    return StepResult::Success();
+    return read;
 }
 
 bool IsPngFileName(const std::wstring& path) {

@@ -79,12 +79,13 @@ StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& en
 // The name stays, bytes after its terminator and all; the size and pixels are the image's.
 StepResult PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
     PackedImage packed;
-    if (StepResult read = PackImageFile(packer, source, packed); !read) return read;
+    StepResult read = PackImageFile(packer, source, packed);
+    if (!read) return read;
     entry.width = packed.width;
     entry.height = packed.height;
     entry.dataSize = packed.dataSize;
     entry.dataOffset = packed.dataOffset;
-    return StepResult::Success();
+    return read;
 }
 
 EntryOutputs PictureOutputs(const PictureBank& bank, std::size_t index) {
@@ -128,12 +129,13 @@ StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& en
     const std::wstring tgaName = TgaFileName(line);
     if (StepResult allowed = packer.MayPack(tgaName, AnsiToWide(line)); !allowed) return allowed;
     PackedImage packed;
-    if (StepResult read = PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed); !read) return read;
+    StepResult read = PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed);
+    if (!read) return read;
     entry.width = packed.width;
     entry.height = packed.height;
     entry.dataSize = packed.dataSize;
     entry.dataOffset = packed.dataOffset;
-    return StepResult::Success();
+    return read;
 }
 
 }  // namespace

@@ -101,7 +101,9 @@ StepResult ReadSprite(const std::wstring& frameName, const std::wstring& descrip
     }
     const TgaLoadResult loaded = frames.reader.Load(frameName);
     if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
-    if (!loaded) return StepResult::Refused(Format(L"Error loading file %s.", {ShownName(frameName)}));
+    // What the load says of the file comes first.
+    StepResult read{true, {}, loaded.notices};
+    if (!loaded) return read.Take(StepResult::Refused(Format(L"Error loading file %s.", {ShownName(frameName)})));
     const TgaImage& frame = frames.reader.Image();
     const std::uint8_t* pixels = frames.reader.Pixels();
     // A frame of 16-bit pixels becomes 32 bits, opaque, so that it is cropped and stored like
@@ -118,7 +120,8 @@ StepResult ReadSprite(const std::wstring& frameName, const std::wstring& descrip
     if (!image->CopyRect(frame, pixels, rect)) throw std::bad_alloc();
     const std::uint64_t dataSize = std::uint64_t{image->width} * image->height * 4;
     if (dataSize > UINT32_MAX) {
-        return StepResult::Refused(Format(L"The frame file %s is too large for a sprite file.", {ShownName(frameName)}));
+        return read.Take(
+            StepResult::Refused(Format(L"The frame file %s is too large for a sprite file.", {ShownName(frameName)})));
     }
     const FrameOrigin origin = OriginFromFrameFileName(frameName);
     sprite.width = image->width;
@@ -128,7 +131,7 @@ StepResult ReadSprite(const std::wstring& frameName, const std::wstring& descrip
     sprite.originX = static_cast<std::int16_t>(origin.x - rect.left);
     sprite.originY = static_cast<std::int16_t>(origin.y - rect.top);
     sprite.image = std::move(image);
-    return StepResult::Success();
+    return read;
 }
 
 // Reads `count` indices named `key` followed by their number; missing ones are 0.
@@ -326,16 +329,17 @@ StepResult ReadSpriteDescription(const FrameTaker& takeFrame) {
     // The sprite table grows with the frame files actually read, so a count the description
     // doesn't back takes no memory.
     FrameFiles frames;
+    StepResult read;  // what the frames' loads say, in order
     for (std::size_t i = 0; i < header.NumSprites; ++i) {
         const std::wstring frameName = profile.ReadString(kSpritesSection, Numbered(L"Sprite", i));
-        if (frameName.empty()) return StepResult::Failure();
+        if (frameName.empty()) return read.Take(StepResult::Failure());
         Sprite sprite;
-        if (StepResult read = ReadSprite(frameName, store.descriptionFileName, frames, sprite); !read) return read;
-        if (takeFrame && !takeFrame(sprite)) return StepResult::Failure();
+        if (!read.Take(ReadSprite(frameName, store.descriptionFileName, frames, sprite))) return read;
+        if (takeFrame && !takeFrame(sprite)) return read.Take(StepResult::Failure());
         store.sprites.push_back(std::move(sprite));
         Ui().Progress(L"Packing", static_cast<int>(i + 1), header.NumSprites);
     }
-    return StepResult::Success();
+    return read;
 }
 
 }  // namespace tarnwick

@@ -290,5 +290,30 @@ TEST_F(PixFileTest, ARebuildNeverWritesTheBankOverTheListItIsMadeFrom) {
     }
 }
 
+TEST_F(PixFileTest, ARebuildSaysWhatEachTgaFileLoadedSaysInTheOrderFound) {
+    Bytes mapped = Tga(kPictures[2]);
+    mapped[2] = 1;  // a colour-mapped image type, read as if it were true colour
+    mapped[17] = 0;  // rows bottom to top: loaded, not copied as stored
+    test::WriteFileBytes("x.tga", mapped);
+    const std::wstring warning = L"Non-true color TGA 'x.tga' will not import properly!";
+    const struct {
+        const char* manifest;
+        bool rebuilt;
+        Texts messages;
+    } cases[] = {
+        {"1\r\nx\r\n", true, {warning}},
+        {"2\r\nx\r\nmissing\r\n", false, {warning, L"Error 2 opening file 'missing.tga'."}},
+        {"2\r\nx\r\nX\r\n", false,
+         {warning, L"The names 'x.tga' and 'X.tga' in PIXDATA.TXT lead to one file, 'X.tga', so nothing was rebuilt."}},
+    };
+    for (const auto& c : cases) {
+        ui_.Clear();
+        test::WriteFileText("PIXDATA.TXT", c.manifest);
+        ResetPictureBank();
+        EXPECT_EQ(Shown(RebuildPixFile()), c.rebuilt) << c.manifest;
+        EXPECT_EQ(ui_.MessageTexts(), c.messages) << c.manifest;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
