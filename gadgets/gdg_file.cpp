@@ -34,25 +34,26 @@ public:
     RebuildImagesScope& operator=(const RebuildImagesScope&) = delete;
 };
 
-// Reads image `imageNumber` of `entry` from the bank; false, leaving `image` as it was, when
-// its record or pixels do not lie in the bank or are not what the record's size needs.
-bool ReadImage(const GadgetEntry& entry, int imageNumber, CheckedReader& reader, TgaImage& image) {
-    if (imageNumber < 0 || static_cast<std::uint32_t>(imageNumber) >= entry.numImages) return false;
+// Reads image `imageNumber` of `entry` from the bank; fails, leaving `image` as it was, when
+// its record or pixels do not lie in the bank or are not what the record's size needs, and
+// says so for an image over the limit.
+StepResult ReadImage(const GadgetEntry& entry, int imageNumber, CheckedReader& reader, TgaImage& image) {
+    const StepResult failed = StepResult::Failure();
+    if (imageNumber < 0 || static_cast<std::uint32_t>(imageNumber) >= entry.numImages) return failed;
     GadgetImageRecord record;
     const std::uint64_t recordPosition =
         std::uint64_t{entry.tableOffset} + sizeof(GadgetImageRecord) * static_cast<std::uint64_t>(imageNumber);
-    if (!reader.ReadRecordAt(recordPosition, record)) return false;
-    if (record.width > kLargestTgaSide || record.height > kLargestTgaSide) return false;
-    if (!reader.Contains(record.dataOffset, record.dataSize)) return false;
+    if (!reader.ReadRecordAt(recordPosition, record)) return failed;
+    if (record.width > kLargestTgaSide || record.height > kLargestTgaSide) return failed;
+    if (!reader.Contains(record.dataOffset, record.dataSize)) return failed;
     const std::uint64_t pixelCount = std::uint64_t{record.width} * record.height;
     const std::uint8_t bitsPerPixel = record.dataSize == pixelCount * 2 ? 16 : 32;
     const std::uint64_t pixelBytes = pixelCount * (bitsPerPixel / 8);
-    if (record.dataSize < pixelBytes) return false;
+    if (record.dataSize < pixelBytes) return failed;
     if (!FitsImageLimit(record.width, record.height, bitsPerPixel / 8)) {
-        ShowModuleMessage(ImageTooLargeMessage(
+        return StepResult::Refused(ImageTooLargeMessage(
             Format(L"Image %d of gadget '%s'", {static_cast<long long>(imageNumber), ShownName(GadgetName(entry))}),
             record.width, record.height));
-        return false;
     }
 
     // The pixels are read straight into the image's own buffer: a TGA file holds them as the
@@ -64,9 +65,9 @@ bool ReadImage(const GadgetEntry& entry, int imageNumber, CheckedReader& reader,
     read.bitsPerPixel = bitsPerPixel;
     read.descriptor = kTopDownRows;
     read.pixels.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pixelBytes)]);
-    if (!read.pixels || !reader.ReadAt(record.dataOffset, pixelBytes, read.pixels.get())) return false;
+    if (!read.pixels || !reader.ReadAt(record.dataOffset, pixelBytes, read.pixels.get())) return failed;
     image = std::move(read);
-    return true;
+    return StepResult::Success();
 }
 
 bool ReadDirectory(CheckedReader& file, GadgetBank& loaded) {
@@ -108,11 +109,9 @@ StepResult ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::
         if (!extractor.Packed().ReadRecordAt(recordPosition, record)) return StepResult::Failure();
         if (StepResult held = extractor.Holds(record.dataOffset, record.dataSize, what); !held.succeeded) return held;
         TgaImage image;
+        if (StepResult read = ReadImage(entry, imageNumber, extractor.Packed(), image); !read) return read;
         BinaryFile file;
-        if (!ReadImage(entry, imageNumber, extractor.Packed(), image) ||
-            !extractor.Create(fileName, file, ShareMode::DenyWrite) || !image.Write(file)) {
-            return StepResult::Failure();
-        }
+        if (!extractor.Create(fileName, file, ShareMode::DenyWrite) || !image.Write(file)) return StepResult::Failure();
     }
     return StepResult::Success();
 }
@@ -232,7 +231,9 @@ bool ReadGadgetImage(int gadgetNumber, int imageNumber, BinaryFile& gdgFile, Tga
     const GadgetBank& bank = TheGadgetBank();
     if (gadgetNumber < 0 || static_cast<std::size_t>(gadgetNumber) >= bank.entries.size()) return false;
     CheckedReader reader(gdgFile);
-    return ReadImage(bank.entries[static_cast<std::size_t>(gadgetNumber)], imageNumber, reader, image);
+    const StepResult read = ReadImage(bank.entries[static_cast<std::size_t>(gadgetNumber)], imageNumber, reader, image);
+    ShowProblems(read);
+    return read.succeeded;
 }
 
 }  // namespace tarnwick

@@ -69,7 +69,8 @@ void SetGdgFilePath(const std::wstring& path);
 // Fills `image` with image `imageNumber` of gadget `gadgetNumber` of the held directory,
 // read from `gdgFile`, the open bank. False, leaving `image` as it was, when either number is
 // out of range, no directory is held, the record or its pixels do not lie in the file, the
-// record's data is shorter than its width and height need, or memory runs out.
+// record's data is shorter than its width and height need, or memory runs out; an image
+// over the limit is refused after saying so, for the preview and the list that show it.
 bool ReadGadgetImage(int gadgetNumber, int imageNumber, BinaryFile& gdgFile, TgaImage& image);
 
 }  // namespace tarnwick
