@@ -336,11 +336,14 @@ StepResult SourceFits(const MemberLooseForm& form, const std::wstring& source) {
             Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
     }
     BinaryFile opened;
-    if (!opened.OpenForReading(source, ShareMode::DenyWrite)) return StepResult::Refused(OpenErrorText(opened.OpenError(), source));
+    if (!opened.OpenForReading(source, ShareMode::DenyWrite)) {
+        return StepResult::Refused(OpenErrorText(opened.OpenError(), source));
+    }
     if (form.source == MemberSource::Sound) {
         WavLayout layout;
         if (ReadWavLayout(opened, name, layout)) return StepResult::Success();
-        return StepResult::Failure(Format(L"'%s' is not a WAV sound, which a sound is replaced from.", {ShownName(name)}));
+        return StepResult::Failure(
+            Format(L"'%s' is not a WAV sound, which a sound is replaced from.", {ShownName(name)}));
     }
     return {form.source != MemberSource::SeveralFiles, {}};
 }

@@ -347,7 +347,8 @@ StepResult ExtractBankFiles(const BankFormat<State>& format, const State& held) 
 // packed from the packed file, the manifest or one of `otherLists`, the family's other lists
 // beside it.
 template <typename State>
-StepResult RebuildBankFile(const BankFormat<State>& format, State& held, const std::vector<std::wstring>& otherLists = {}) {
+StepResult RebuildBankFile(const BankFormat<State>& format, State& held,
+                           const std::vector<std::wstring>& otherLists = {}) {
     using Entry = typename BankFormat<State>::Entry;
     static_assert(std::is_trivially_copyable_v<Entry>, "the directory is written as it is held");
     const BankSettings& settings = format.settings;

@@ -91,7 +91,9 @@ bool IsPngFileName(const std::wstring& path) {
 StepResult PackImageFile(BankPacker& packer, const std::wstring& path, PackedImage& packed) {
     if (!IsPngFileName(path)) return PackLooseImage(packer, path, UnreadableImage::SayWhy, packed);
     BinaryFile file;
-    if (!file.OpenForReading(path, ShareMode::DenyWrite)) return StepResult::Refused(OpenErrorText(file.OpenError(), path));
+    if (!file.OpenForReading(path, ShareMode::DenyWrite)) {
+        return StepResult::Refused(OpenErrorText(file.OpenError(), path));
+    }
     const std::wstring name = ShownName(FileNamePart(path));
     std::vector<std::uint8_t> png;
     if (file.Length() <= kLargestPngFileBytes) {

@@ -13,21 +13,23 @@ std::wstring Text(const wchar_t* text) { return std::wstring(text); }
 
 StepResult DirectoryChanged(const std::wstring& packedFilePath) {
     return StepResult::Refused(Format(L"'%s' changed since it was opened, so nothing was replaced: open it again.",
-                             {ShownName(FileNamePart(packedFilePath))}));
+                                      {ShownName(FileNamePart(packedFilePath))}));
 }
 
 StepResult NotAlone(const BankSettings& settings, const std::wstring& entry, const std::wstring& packedFilePath) {
-    return StepResult::Refused(Format(L"The %s '%s' does not lie whole in '%s' after its directory, so it can't be replaced "
-                             L"alone: extract the file and rebuild it.",
-                             {Text(settings.entryNoun), ShownName(entry), ShownName(FileNamePart(packedFilePath))}));
+    return StepResult::Refused(
+        Format(L"The %s '%s' does not lie whole in '%s' after its directory, so it can't be replaced alone: extract "
+               L"the file and rebuild it.",
+               {Text(settings.entryNoun), ShownName(entry), ShownName(FileNamePart(packedFilePath))}));
 }
 
 StepResult SharedBytes(const BankSettings& settings, const std::wstring& entry, const std::wstring& other,
                        const std::wstring& packedFilePath) {
-    return StepResult::Refused(Format(L"The %s '%s' shares bytes with the %s '%s' in '%s', so it can't be replaced alone: "
-                             L"extract the file and rebuild it.",
-                             {Text(settings.entryNoun), ShownName(entry), Text(settings.entryNoun), ShownName(other),
-                              ShownName(FileNamePart(packedFilePath))}));
+    return StepResult::Refused(
+        Format(L"The %s '%s' shares bytes with the %s '%s' in '%s', so it can't be replaced alone: extract the file "
+               L"and rebuild it.",
+               {Text(settings.entryNoun), ShownName(entry), Text(settings.entryNoun), ShownName(other),
+                ShownName(FileNamePart(packedFilePath))}));
 }
 
 StepResult GrowsPast4Gb(const BankSettings& settings, const std::wstring& source) {

@@ -149,7 +149,8 @@ void ResetPictureBank() { ThePictureBank() = PictureBank{}; }
 
 std::string PictureName(const PixEntry& entry) { return NameFieldText(entry.name); }
 
-StepResult ReadPicture(CheckedReader& bank, const std::wstring& packedFilePath, const PixEntry& entry, TgaImage& image) {
+StepResult ReadPicture(CheckedReader& bank, const std::wstring& packedFilePath, const PixEntry& entry,
+                       TgaImage& image) {
     PictureLayout layout;
     if (StepResult found = FindPicture(bank, packedFilePath, entry, layout); !found) return found;
     if (layout.pixelBytes == 0) return StepResult::Failure();  // nothing to show
