@@ -43,7 +43,7 @@ bool MakeGdgBench(const std::filesystem::path& target, const BenchSize& size) {
     ResetGadgetBank();
     SetGdgFilePath(target.wstring());
     TheGadgetBank().manifestPath = L"GDGDATA.TXT";
-    return RebuildGdgFile();
+    return RebuildGdgFile().succeeded;
 }
 
 }  // namespace tarnwick::bench

@@ -40,7 +40,7 @@ bool MakePixBench(const std::filesystem::path& target, const BenchSize& size) {
     ResetPictureBank();
     SetPixFilePath(target.wstring());
     ThePictureBank().manifestPath = L"PIXDATA.TXT";
-    return RebuildPixFile();
+    return RebuildPixFile().succeeded;
 }
 
 }  // namespace tarnwick::bench

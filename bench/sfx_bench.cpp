@@ -28,7 +28,7 @@ bool MakeSfxBench(const std::filesystem::path& target, const BenchSize& size) {
     ResetSoundBank();
     SetSfxFilePath(target.wstring());
     TheSoundBank().manifestPath = L"SFXDATA.TXT";
-    return RebuildSfxFile();
+    return RebuildSfxFile().succeeded;
 }
 
 }  // namespace tarnwick::bench

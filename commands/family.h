@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/bake_result.h"
+#include "formats/step_result.h"
 #include "formats/step_result.h"
 
 // The six families of packed files, described once for both front ends: the menu, the file
@@ -136,10 +136,10 @@ struct Family {
     std::vector<const wchar_t*> manifests = {};
     // For a member of one loose file (MemberLooseForm's sourceFile), by its index in the list:
     // writes the packed file held anew with the member packed from the file `source` and every
-    // other byte copied from where it lies, and holds the new file (otherwise, after saying
-    // why, the packed file stays as it was); and writes the member's loose file in the current
+    // other byte copied from where it lies, and holds the new file (otherwise the packed file
+    // stays as it was, and the result says why); and writes the member's loose file in the current
     // folder, as an extract does.
-    BakeResult (*replaceMember)(std::size_t index, const std::wstring& source) = nullptr;
+    StepResult (*replaceMember)(std::size_t index, const std::wstring& source) = nullptr;
     bool (*extractMember)(std::size_t index) = nullptr;
     // What a rebuild changes of a file it read, when it changes anything; shown by a verify.
     const wchar_t* rebuildChanges = nullptr;

@@ -91,16 +91,24 @@ bool RunFamilySteps(const std::vector<FamilyStep>& steps) {
     const PackedFileScope reads;
     for (const FamilyStep& step : steps) {
         const StepResult result = step.run();
-        ShowProblems(result);
-        if (result.succeeded || step.resultIgnored) continue;
-        if (!result.failureMessage.empty()) {
-            ShowCommandMessage(result.failureMessage);
-        } else if (step.failureMessage != nullptr) {
-            ShowCommandMessage(step.failureMessage);
+        if (step.resultIgnored) {
+            ShowProblems(result);
+            continue;
         }
-        return false;
+        if (!ShowResult(result, step.failureMessage)) return false;
     }
     return true;
+}
+
+bool ShowResult(const StepResult& result, const wchar_t* failureMessage) {
+    ShowProblems(result);
+    if (result.succeeded) return true;
+    if (!result.failureMessage.empty()) {
+        ShowCommandMessage(result.failureMessage);
+    } else if (failureMessage != nullptr) {
+        ShowCommandMessage(failureMessage);
+    }
+    return false;
 }
 
 }  // namespace tarnwick

@@ -18,6 +18,11 @@ std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, co
 // False, after saying so, when it can't be.
 bool EnterFolderOf(const std::wstring& path);
 
+// Shows what `result` carries, once: its problems as the modules' own messages, then for a
+// failure the command's message (the result's own, else `failureMessage` where there is one).
+// Returns whether it succeeded.
+bool ShowResult(const StepResult& result, const wchar_t* failureMessage = nullptr);
+
 // Runs the steps in order; at the first failure shows its message and returns false.
 bool RunFamilySteps(const std::vector<FamilyStep>& steps);
 

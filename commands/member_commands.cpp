@@ -101,21 +101,27 @@ bool CopyAndCommit(BinaryFile& source, ReplacementFile& target, const std::wstri
     return target.Commit() || ShowWriteError(to);
 }
 
-// Copies the file `from` to `to` through a replacement file, so that a link in its place is
-// replaced rather than followed and a failed copy leaves what was there.
-bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
-    BinaryFile source;
-    if (!OpenCopySource(from, source)) return false;
+// Copies `source` to `to` through a replacement file, so that a link in its place is replaced
+// rather than followed and a failed copy leaves what was there. The copy is created through
+// the output gate of its folder, as every file the program writes is.
+bool CopyTo(BinaryFile& source, const std::wstring& to) {
+    OutputGate gate(FolderPart(to));
+    const OutputOwner owner{L"file", FileNamePart(to)};
     ReplacementFile target;
-    if (!target.Create(to)) {
-        ShowCreateError(to);
+    if (!gate.Create(owner, owner.name, target)) {
+        if (!gate.IsRefused(owner)) ShowCreateError(to);
         return false;
     }
     return CopyAndCommit(source, target, to);
 }
 
-// Copies the packed file `from` to `to` as CopyFileTo does, reading it through the command's
-// one open of it.
+// Copies the file `from` to `to`.
+bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
+    BinaryFile source;
+    return OpenCopySource(from, source) && CopyTo(source, to);
+}
+
+// Copies the packed file `from` to `to`, reading it through the command's one open of it.
 bool CopyPackedFileTo(const std::wstring& from, const std::wstring& to) {
     const std::shared_ptr<BinaryFile> source = OpenPackedFileForCommand(from);
     if (!source->IsOpen()) {
@@ -123,12 +129,21 @@ bool CopyPackedFileTo(const std::wstring& from, const std::wstring& to) {
         return false;
     }
     source->Seek(0);
-    ReplacementFile target;
-    if (!target.Create(to)) {
-        ShowCreateError(to);
+    return CopyTo(*source, to);
+}
+
+// Writes the TGA file `tgaPath` of the PNG file `pngPath` through the output gate of its
+// folder. False after saying why.
+bool WriteTgaFileOfPng(const std::wstring& pngPath, const std::wstring& tgaPath) {
+    OutputGate gate(FolderPart(tgaPath));
+    const OutputOwner owner{L"image", FileNamePart(tgaPath)};
+    const StepResult written = WriteTgaOfPng(pngPath, [&](BinaryFile& tga) {
+        if (gate.Create(owner, owner.name, tga, ShareMode::DenyWrite)) return true;
+        if (!gate.IsRefused(owner)) throw FileError::FromSystemError(tga.OpenError(), tgaPath);
         return false;
-    }
-    return CopyAndCommit(*source, target, to);
+    });
+    ShowProblems(written);
+    return written.succeeded;
 }
 
 // Brings the files `names` of the folder `from` into the folder `to` together: through an
@@ -289,15 +304,15 @@ std::vector<std::wstring> DifferenceLines(const ListedFacts& before, const Liste
     return lines;
 }
 
-// Why `source` is no file a member can be read from, by what it is: said before anything
-// opens it, since a fifo would keep the open waiting for a writer and a device would give
-// bytes without end.
-std::optional<std::wstring> NotAFileToRead(const std::wstring& source, FileKind kind) {
+// Refuses `source` when it is no file a member can be read from, by what it is: said before
+// anything opens it, since a fifo would keep the open waiting for a writer and a device would
+// give bytes without end.
+StepResult FileToRead(const std::wstring& source, FileKind kind) {
     const wchar_t* what = nullptr;
     switch (kind) {
         case FileKind::Missing:
         case FileKind::Regular:
-            return std::nullopt;
+            return StepResult::Success();
         case FileKind::Folder:
             what = L"a folder";
             break;
@@ -308,9 +323,11 @@ std::optional<std::wstring> NotAFileToRead(const std::wstring& source, FileKind 
             what = L"a device";
             break;
         case FileKind::Other:
-            return Format(L"'%s' is not a regular file, which a member is replaced from.", {ShownName(source)});
+            return StepResult::Failure(
+                Format(L"'%s' is not a regular file, which a member is replaced from.", {ShownName(source)}));
     }
-    return Format(L"'%s' is %s, not a file a member can be replaced from.", {ShownName(source), std::wstring(what)});
+    return StepResult::Failure(
+        Format(L"'%s' is %s, not a file a member can be replaced from.", {ShownName(source), std::wstring(what)}));
 }
 
 // The most bytes a source of the member's kind may hold; a picture or sound is read from its
@@ -324,41 +341,35 @@ std::optional<std::uint64_t> LargestSource(const MemberLooseForm& form, const st
 // Refuses a source that is not of the member's kind, of a size the member can't have or that
 // can't be read, naming it. Only its headers are read here; the member's pack step reads the
 // rest, with its own checks.
-bool SourceFits(const MemberLooseForm& form, const std::wstring& source) {
+StepResult SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     const FileKindAndSize file = FileKindOf(source);
-    if (const std::optional<std::wstring> refusal = NotAFileToRead(source, file.kind)) {
-        ShowCommandMessage(*refusal);
-        return false;
-    }
+    if (StepResult readable = FileToRead(source, file.kind); !readable) return readable;
     if (file.kind == FileKind::Regular && file.size == 0) {
-        ShowCommandMessage(
+        return StepResult::Failure(
             Format(L"'%s' is empty, and a member can't be replaced from an empty file.", {ShownName(source)}));
-        return false;
     }
     if (const std::optional<std::uint64_t> largest = LargestSource(form, source); largest && file.size > *largest) {
-        ShowCommandMessage(Format(L"'%s' holds %llu bytes, more than a member of its kind can be made from (%llu).",
-                                  {ShownName(source), static_cast<unsigned long long>(file.size),
-                                   static_cast<unsigned long long>(*largest)}));
-        return false;
+        return StepResult::Failure(
+            Format(L"'%s' holds %llu bytes, more than a member of its kind can be made from (%llu).",
+                   {ShownName(source), static_cast<unsigned long long>(file.size),
+                    static_cast<unsigned long long>(*largest)}));
     }
     const std::wstring name = FileNamePart(source);
     if (form.source == MemberSource::Picture && !HasExtension(name, L".png") && !HasExtension(name, L".tga")) {
-        ShowCommandMessage(
+        return StepResult::Failure(
             Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
-        return false;
     }
     BinaryFile opened;
     if (!opened.OpenForReading(source, ShareMode::DenyWrite)) {
-        ShowOpenError(opened.OpenError(), source);
-        return false;
+        return StepResult::Refused(OpenErrorText(opened.OpenError(), source));
     }
     if (form.source == MemberSource::Sound) {
         WavLayout layout;
-        if (ReadWavLayout(opened, layout) == WavReadResult::Ok) return true;
-        ShowCommandMessage(Format(L"'%s' is not a WAV sound, which a sound is replaced from.", {ShownName(name)}));
-        return false;
+        if (ReadWavLayout(opened, name, layout)) return StepResult::Success();
+        return StepResult::Failure(
+            Format(L"'%s' is not a WAV sound, which a sound is replaced from.", {ShownName(name)}));
     }
-    return form.source != MemberSource::SeveralFiles;
+    return {form.source != MemberSource::SeveralFiles, {}};
 }
 
 using Renames = std::vector<std::pair<std::string, std::string>>;
@@ -425,21 +436,20 @@ bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<s
         if (!HasExtension(name, L".tga") || Contains(plainMembers, name)) continue;
         const std::wstring png = WithExtension(name, L".png");
         const auto createPng = [&](BinaryFile& file) { return gate.CreateFor(name, png, file, ShareMode::DenyWrite); };
-        switch (WritePngOfTga(JoinPath(folder, name), createPng)) {
-            case PngCopy::Written:
-                DeleteFileByName(JoinPath(folder, name));
-                renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
-                name = png;
-                break;
-            case PngCopy::NotExact:
-                ShowModuleMessage(Format(L"'%s' stays a TGA file: a PNG file can't keep all the bits of its pixels.",
-                                         {ShownName(name)}));
-                break;
-            case PngCopy::Failed:
-                // A refusal of the gate said why already.
-                if (!gate.AnyRefused()) ShowModuleMessage(Format(L"Error writing '%s'.", {ShownName(png)}));
-                return false;
+        ImageForm form = ImageForm::Tga;
+        if (const StepResult copied = WritePngOfTga(JoinPath(folder, name), png, createPng, form); !copied) {
+            // A refusal of the gate said why already.
+            if (!gate.AnyRefused()) ShowProblems(copied);
+            return false;
         }
+        if (form == ImageForm::Tga) {
+            ShowModuleMessage(
+                Format(L"'%s' stays a TGA file: a PNG file can't keep all the bits of its pixels.", {ShownName(name)}));
+            continue;
+        }
+        DeleteFileByName(JoinPath(folder, name));
+        renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
+        name = png;
     }
     return RenameInDescriptions(folder, outputs, renames, [&](const std::wstring& description, BinaryFile& file) {
         return gate.CreateFor(description, description, file, ShareMode::DenyWrite);
@@ -533,7 +543,7 @@ bool RebuildFile(const Family& family, const std::wstring& path) {
         if (FoldedName(file) == FoldedName(FileNamePart(path)) || !IsRegularFile(JoinPath(folder, file))) continue;
         if (std::find(pngs.begin(), pngs.end(), file) != pngs.end()) {
             const std::wstring tga = WithExtension(file, L".tga");
-            if (!WriteTgaOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
+            if (!WriteTgaFileOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
             renames.emplace_back(WideToAnsi(file), WideToAnsi(tga));
             continue;
         }
@@ -587,17 +597,13 @@ void BringUpToDate(const Family& family, const std::wstring& path, const MemberL
         const auto createPng = [&](BinaryFile& file) {
             return gate.CreateFor(form.sourceFile, name, file, ShareMode::DenyWrite);
         };
-        switch (WritePngOfTga(form.sourceFile, createPng)) {
-            case PngCopy::Written:
-                if (!tgaThere) DeleteFileByName(form.sourceFile);
-                break;
-            case PngCopy::NotExact:
-                if (!tgaThere) DeleteFileByName(name);
-                now = form.sourceFile;
-                break;
-            case PngCopy::Failed:
-                written = false;
-                break;
+        ImageForm made = ImageForm::Tga;
+        // Whatever failed, the command's message says the file holds the member as it was.
+        written = WritePngOfTga(form.sourceFile, name, createPng, made).succeeded;
+        if (written && made == ImageForm::Png && !tgaThere) DeleteFileByName(form.sourceFile);
+        if (written && made == ImageForm::Tga) {
+            if (!tgaThere) DeleteFileByName(name);
+            now = form.sourceFile;
         }
     }
     if (!written) {
@@ -627,18 +633,10 @@ bool ReplaceMember(const Family& family, const std::wstring& path, const std::ws
                                   {ShownName(members.front())}));
         return false;
     }
-    if (!SourceFits(form, source)) return false;
+    if (!ShowResult(SourceFits(form, source))) return false;
     const auto index = static_cast<std::size_t>(std::find(items->begin(), items->end(), members.front()) - items->begin());
     const std::vector<std::wstring> beside = LooseFilesBeside(family, path, form, source);
-    switch (family.replaceMember(index, source)) {
-        case BakeResult::Done:
-            break;
-        case BakeResult::Refused:
-            return false;
-        case BakeResult::NotWritten:
-            ShowCommandMessage(Format(L"'%s' was not changed.", {FileNamePart(path)}));
-            return false;
-    }
+    if (!ShowResult(family.replaceMember(index, source))) return false;
     for (const std::wstring& loose : beside) BringUpToDate(family, path, form, index, loose);
     return true;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "formats/step_result.h"
+
 namespace tarnwick {
 
-// What became of writing a packed file anew with one member replaced.
-enum class BakeResult {
-    Done,
-    Refused,     // the member or its source can't be packed; the messages said why
-    NotWritten,  // the new packed file could not be created or put in place
-};
+// The name the archive module gives what became of a one-member replace (BakeBankMember,
+// formats/member_bake.h): the one result type.
+using BakeResult = StepResult;
 
 }  // namespace tarnwick

@@ -22,36 +22,57 @@ bool BankExtractor::Create(const std::wstring& fileName, BinaryFile& file, Share
 }
 
 StepResult BankExtractor::Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what) {
-    if (packed_.Contains(offset, size)) return StepResult::Success();
+    return PackedFileHolds(packed_, packedFilePath_, offset, size, what);
+}
+
+StepResult PackedFileHolds(const CheckedReader& packed, const std::wstring& packedFilePath, std::uint64_t offset,
+                           std::uint64_t size, const std::wstring& what) {
+    if (packed.Contains(offset, size)) return StepResult::Success();
     return StepResult::Failure(
         Format(L"%s is cut short at byte %llu: %s reaches to byte %llu, so it was not extracted.",
-               {ShownName(FileNamePart(packedFilePath_)), static_cast<unsigned long long>(packed_.Length()), what,
+               {ShownName(FileNamePart(packedFilePath)), static_cast<unsigned long long>(packed.Length()), what,
                 static_cast<unsigned long long>(offset + size)}));
 }
 
-bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entryName) const {
-    if (IsPlainFileName(fileName)) return true;
-    ShowModuleMessage(Format(L"The %s name '%s' in %s is not a plain file name, so it was not packed.",
-                             {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.manifestName)}));
-    return false;
+StepResult BankPacker::MayPack(const std::wstring& fileName, const std::wstring& entryName) const {
+    if (IsPlainFileName(fileName)) return StepResult::Success();
+    return StepResult::Refused(Format(L"The %s name '%s' in %s is not a plain file name, so it was not packed.",
+                                      {Text(settings_.entryNoun), ShownName(entryName), Text(settings_.manifestName)}));
 }
 
-bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) {
-    if (!MayRead(name, name)) return false;
-    if (loose.OpenForReading(name, ShareMode::DenyWrite)) return true;
-    ShowOpenError(loose.OpenError(), name);
-    return false;
+StepResult BankPacker::OpenLoose(BinaryFile& loose, const std::wstring& name) {
+    if (StepResult allowed = MayPack(name, name); !allowed) return allowed;
+    if (loose.OpenForReading(name, ShareMode::DenyWrite)) return StepResult::Success();
+    return StepResult::Refused(OpenErrorText(loose.OpenError(), name));
 }
 
-bool BankPacker::PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
+StepResult BankPacker::Place(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
     if (dataPosition_ > UINT32_MAX || size > UINT32_MAX - dataPosition_) {
-        ShowModuleMessage(
+        return StepResult::Refused(
             Format(L"The %s would grow past 4 GB with '%s'.", {Text(settings_.packedFileNoun), ShownName(shownName)}));
-        return false;
     }
     offset = static_cast<std::uint32_t>(dataPosition_);
     dataPosition_ += size;
-    return true;
+    return StepResult::Success();
+}
+
+namespace {
+
+bool Shown(const StepResult& result) {
+    ShowProblems(result);
+    return result.succeeded;
+}
+
+}  // namespace
+
+bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entryName) const {
+    return Shown(MayPack(fileName, entryName));
+}
+
+bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) { return Shown(OpenLoose(loose, name)); }
+
+bool BankPacker::PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
+    return Shown(Place(size, shownName, offset));
 }
 
 void BankPacker::WriteAt(std::uint64_t offset, const void* bytes, std::size_t size) {
@@ -74,77 +95,93 @@ void BankPacker::WriteZerosAt(std::uint64_t offset, std::uint64_t size) {
     }
 }
 
+std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name) {
+    return Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), ShownName(name)});
+}
+
 void ShowOpenError(std::uint32_t systemError, const std::wstring& name) {
-    ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), ShownName(name)}));
+    ShowModuleMessage(OpenErrorText(systemError, name));
 }
 
 namespace bank_skeleton {
 
-bool FailOnOutOfMemory(const std::function<bool()>& operation) {
+StepResult FailOnOutOfMemory(const std::function<StepResult()>& operation) {
     try {
         return operation();
     } catch (const std::bad_alloc&) {
-        ShowModuleMessage(L"Out of memory.");
-        return false;
+        return StepResult::Refused(L"Out of memory.");
     }
 }
 
-std::shared_ptr<BinaryFile> OpenPackedFile(const BankSettings& settings, const std::wstring& path) {
+std::shared_ptr<BinaryFile> OpenPackedFile(const std::wstring& path) {
     std::shared_ptr<BinaryFile> packed = OpenPackedFileForCommand(path);
-    if (packed->IsOpen()) return packed;
-    ShowModuleMessage(Format(L"Could not open %s file.", {Text(settings.kind)}));
-    return nullptr;
+    return packed->IsOpen() ? packed : nullptr;
 }
 
-bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
-                    TextFile& manifest) {
-    if (gate.CreateList(manifestPath, kExtractListRole, manifest)) return true;
-    ShowModuleMessage(Format(L"Could not create %s.", {Text(settings.manifestName)}));
-    return false;
+StepResult CannotOpenPackedFile(const BankSettings& settings) {
+    return StepResult::Refused(Format(L"Could not open %s file.", {Text(settings.kind)}));
+}
+
+StepResult CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
+                          TextFile& manifest) {
+    if (gate.CreateList(manifestPath, kExtractListRole, manifest)) return StepResult::Success();
+    return StepResult::Refused(Format(L"Could not create %s.", {Text(settings.manifestName)}));
+}
+
+StepResult ReadManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest) {
+    if (manifest.OpenForReading(manifestPath, ShareMode::DenyNone)) return StepResult::Success();
+    return StepResult::Refused(Format(L"Could not open %s.", {Text(settings.manifestName)}));
 }
 
 bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest) {
-    if (manifest.OpenForReading(manifestPath, ShareMode::DenyNone)) return true;
-    ShowModuleMessage(Format(L"Could not open %s.", {Text(settings.manifestName)}));
-    return false;
+    const StepResult opened = ReadManifest(settings, manifestPath, manifest);
+    ShowProblems(opened);
+    return opened.succeeded;
 }
 
-bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, ReplacementFile& output) {
-    if (output.Create(path)) return true;
-    ShowWhenInUseByAnotherProgram(path);
-    ShowModuleMessage(CannotCreatePackedFile(settings));
-    return false;
+StepResult CreatePackedFile(const BankSettings& settings, const std::wstring& path,
+                            const std::vector<std::wstring>& lists, ReplacementFile& output) {
+    // The new packed file is an output like any other, created through the gate of its
+    // folder, where the lists it is made from are no file of its own.
+    OutputGateScope gateScope(FolderPart(path));
+    OutputGate& gate = gateScope.Gate();
+    for (const std::wstring& list : lists) gate.Reserve(FileNamePart(list), L"a list the rebuild reads");
+    const OutputOwner owner{settings.packedFileNoun, FileNamePart(path)};
+    if (gate.Create(owner, owner.name, output)) return StepResult::Success();
+    // The gate said why it refused the file.
+    if (gate.IsRefused(owner)) return StepResult::Failure();
+    return InUseNotice(path).Take(StepResult::Refused(CannotCreatePackedFile(settings)));
 }
 
-bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output) {
-    if (output.Commit()) return true;
-    ShowWhenInUseByAnotherProgram(output.Target());
-    ShowModuleMessage(CannotCreatePackedFile(settings));
-    return false;
+StepResult CommitPackedFile(const BankSettings& settings, ReplacementFile& output) {
+    if (output.Commit()) return StepResult::Success();
+    return InUseNotice(output.Target()).Take(StepResult::Refused(CannotCreatePackedFile(settings)));
 }
 
 void WriteCountLine(TextFile& manifest, std::size_t count) {
     manifest.Write(FormatAnsi(L"%d\n", {static_cast<long long>(count)}));
 }
 
-void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found) {
-    ShowModuleMessage(Format(L"%s lists %d %s but names only %d.",
-                             {Text(settings.manifestName), static_cast<long long>(count),
-                              Text(settings.entryNounPlural), static_cast<long long>(found)}));
+StepResult MissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found) {
+    return StepResult::Refused(Format(L"%s lists %d %s but names only %d.",
+                                      {Text(settings.manifestName), static_cast<long long>(count),
+                                       Text(settings.entryNounPlural), static_cast<long long>(found)}));
 }
 
-bool ExtractEntryGuarded(const std::function<StepResult()>& extractEntry) {
+StepResult ExtractEntryGuarded(const std::function<StepResult()>& extractEntry) {
     StepResult extracted;
     try {
         extracted = extractEntry();
     } catch (const std::bad_alloc&) {
-        return false;
+        return StepResult::Failure();
     }
-    if (!extracted.failureMessage.empty()) ShowModuleMessage(extracted.failureMessage);
-    return extracted.succeeded;
+    // What the entry's step words is the module's message, not the command's.
+    StepResult entry{extracted.succeeded, {}, std::move(extracted.problems)};
+    if (!extracted.failureMessage.empty()) entry.Notice(std::move(extracted.failureMessage));
+    return entry;
 }
 
-void ShowExtractFailed() { ShowModuleMessage(L"Error creating output files."); }
+StepResult ExtractFailed() { return StepResult::Refused(L"Error creating output files."); }
 
 }  // namespace bank_skeleton
 

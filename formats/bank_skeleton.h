@@ -47,8 +47,8 @@
 // (output_gate.h) before the first is written and creates each, and the manifest beside the
 // packed file, through it, so that no entry's file meets another's, the packed file or the
 // manifest (letter case ignored) or leaves the folder, refuses on
-// rebuild a manifest whose names lead to one file or to the packed file, writes the new packed file through a
-// ReplacementFile, keeps the packed file within 4 GB, turns running out of memory into
+// rebuild a manifest whose names lead to one file or to the packed file, creates the new packed file
+// through the gate too, as a ReplacementFile, keeps the packed file within 4 GB, turns running out of memory into
 // "Out of memory." on rebuild (a failed entry on extract, a failed load), and replaces the
 // module's directory only with a whole one: a load or rebuild that fails leaves no directory
 // held, and the old packed file stays as it was.
@@ -108,13 +108,18 @@ public:
 
     // Whether `fileName`, the loose file a manifest line names for the entry `entryName`, may
     // be packed: it must be a plain file name, as on extract, so that nothing from outside
-    // the folder gets into the packed file. When not, says so and returns false.
+    // the folder gets into the packed file. When not, fails saying so.
+    StepResult MayPack(const std::wstring& fileName, const std::wstring& entryName) const;
+    // Opens the loose file `name` for reading, letting others only read it, once MayPack
+    // allows it. Fails with "Error %d opening file '...'." and the code of the failed open.
+    StepResult OpenLoose(BinaryFile& loose, const std::wstring& name);
+    // Takes `size` bytes at the end of the data packed so far and gives their offset. Fails
+    // with "The PIX file would grow past 4 GB with '...'." when they would end past 4 GB.
+    StepResult Place(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset);
+    // The same for a pack step that answers with its success alone (the archive's): they say
+    // themselves why they failed.
     bool MayRead(const std::wstring& fileName, const std::wstring& entryName) const;
-    // Opens the loose file `name` for reading, letting others only read it, once MayRead
-    // allows it. False after "Error %d opening file '...'." with the code of the failed open.
     bool OpenLooseFile(BinaryFile& loose, const std::wstring& name);
-    // Takes `size` bytes at the end of the data packed so far and gives their offset. False,
-    // after "The PIX file would grow past 4 GB with '...'.", when they would end past 4 GB.
     bool PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset);
     // Writes `size` bytes at `offset` of the new packed file.
     void WriteAt(std::uint64_t offset, const void* bytes, std::size_t size);
@@ -138,6 +143,25 @@ struct EntryOutputs {
     std::vector<std::wstring> files;
 };
 
+// A format's step that packs one entry: one that returns what it has to say, or one that
+// answers with its success alone and says itself why it failed.
+template <typename... Args>
+class PackStep {
+public:
+    PackStep() = default;
+    PackStep(StepResult (*step)(Args...)) : step_(step) {}
+    PackStep(bool (*operation)(Args...)) : operation_(operation) {}
+
+    explicit operator bool() const { return step_ != nullptr || operation_ != nullptr; }
+    StepResult operator()(Args... args) const {
+        return step_ != nullptr ? step_(args...) : StepResult{operation_(args...), {}};
+    }
+
+private:
+    StepResult (*step_)(Args...) = nullptr;
+    bool (*operation_)(Args...) = nullptr;
+};
+
 template <typename State>
 struct BankFormat {
     using Entry = typename decltype(State::entries)::value_type;
@@ -152,9 +176,9 @@ struct BankFormat {
     // where there is more to say than "Error creating output files."; the skeleton says it.
     StepResult (*extractEntry)(BankExtractor& extractor, const State& bank, std::size_t index);
     // Packs the loose files that a manifest line (trimmed, unless the settings keep its
-    // blanks) names into `entry`, placing their data with the packer. False after saying
-    // why, if there is anything to say. The skeleton writes the entry into the directory.
-    bool (*packEntry)(BankPacker& packer, const std::string& line, Entry& entry);
+    // blanks) names into `entry`, placing their data with the packer. Fails saying why, if
+    // there is anything to say. The skeleton writes the entry into the directory.
+    PackStep<BankPacker&, const std::string&, Entry&> packEntry;
     // Carries values from the held state into the rebuilt one and writes the header at
     // offset 0 of the new packed file, once every entry is packed.
     void (*finishRebuild)(const State& held, State& rebuilt, BinaryFile& packed);
@@ -175,29 +199,44 @@ struct BankFormat {
     std::uint32_t Entry::*dataSize = nullptr;
     // Packs the file `source` (any path) into `entry`, the entry of the member it replaces,
     // with the checks and conversion packEntry gives a loose file; the fields it doesn't set
-    // keep the entry's bytes. False after saying why. Null: no entry is replaced alone.
-    bool (*packSource)(BankPacker& packer, const std::wstring& source, Entry& entry) = nullptr;
+    // keep the entry's bytes. Fails saying why. None: no entry is replaced alone.
+    PackStep<BankPacker&, const std::wstring&, Entry&> packSource = {};
 };
 
-// The parts of the skeleton that don't depend on the format's types.
+// The parts of the skeleton that don't depend on the format's types. Each returns what it
+// has to tell the user; the operation that ran the skeleton shows it.
 namespace bank_skeleton {
-// Runs `operation`; running out of memory shows "Out of memory." and fails it.
-bool FailOnOutOfMemory(const std::function<bool()>& operation);
-// The packed file open for the command's reads; null after saying it can't be opened.
-std::shared_ptr<BinaryFile> OpenPackedFile(const BankSettings& settings, const std::wstring& path);
-bool CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
-                    TextFile& manifest);
+// Runs `operation`; running out of memory fails it with "Out of memory.".
+StepResult FailOnOutOfMemory(const std::function<StepResult()>& operation);
+// The packed file open for the command's reads; null when it can't be opened.
+std::shared_ptr<BinaryFile> OpenPackedFile(const std::wstring& path);
+StepResult CannotOpenPackedFile(const BankSettings& settings);
+StepResult CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
+                          TextFile& manifest);
+StepResult ReadManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
+// ReadManifest for an operation that answers with its success alone: says itself why it
+// failed.
 bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
-bool CreatePackedFile(const BankSettings& settings, const std::wstring& path, ReplacementFile& output);
-bool CommitPackedFile(const BankSettings& settings, ReplacementFile& output);
+// Creates the new packed file at `path` through the output gate of its folder, in which
+// `lists`, the files it is made from, are reserved.
+StepResult CreatePackedFile(const BankSettings& settings, const std::wstring& path,
+                            const std::vector<std::wstring>& lists, ReplacementFile& output);
+StepResult CommitPackedFile(const BankSettings& settings, ReplacementFile& output);
 void WriteCountLine(TextFile& manifest, std::size_t count);
-void ShowMissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found);
-// Runs an entry's extract; running out of memory fails it. Says the problem of a failure.
-bool ExtractEntryGuarded(const std::function<StepResult()>& extractEntry);
-void ShowExtractFailed();
+StepResult MissingLines(const BankSettings& settings, std::int32_t count, std::int32_t found);
+// Runs an entry's extract; running out of memory fails it. What the entry words is a module's
+// message.
+StepResult ExtractEntryGuarded(const std::function<StepResult()>& extractEntry);
+StepResult ExtractFailed();
 }  // namespace bank_skeleton
 
+// Whether `packed`, the packed file at `packedFilePath`, holds `size` bytes at `offset`, which
+// `what` ("the member 'a.bin'") needs; when not, fails saying where the file is cut short.
+StepResult PackedFileHolds(const CheckedReader& packed, const std::wstring& packedFilePath, std::uint64_t offset,
+                           std::uint64_t size, const std::wstring& what);
+
 // "Error %d opening file '...'.": a loose file named in the manifest can't be opened.
+std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name);
 void ShowOpenError(std::uint32_t systemError, const std::wstring& name);
 
 // Points the state at the packed file `path` and the manifest beside it, as a load of it
@@ -253,19 +292,22 @@ void PlanBankExtract(const BankFormat<State>& format, const State& held, OutputG
 
 // Writes the manifest and every entry's loose files in the current folder. An entry the output
 // gate refuses is left out, and the rest extracted; run on its own, the extract then fails.
-// An entry refused for its name fails as an entry the packed file can't give does.
+// An entry refused for its name fails as an entry the packed file can't give does. Each
+// failed entry's problem is kept in order, and "Error creating output files." after them.
 template <typename State>
-bool ExtractBank(const BankFormat<State>& format, const State& held) {
+StepResult ExtractBankFiles(const BankFormat<State>& format, const State& held) {
     const BankSettings& settings = format.settings;
-    if (held.entries.empty()) return false;
-    const std::shared_ptr<BinaryFile> packedFile = bank_skeleton::OpenPackedFile(settings, held.packedFilePath);
-    if (!packedFile) return false;
+    if (held.entries.empty()) return StepResult::Failure();
+    const std::shared_ptr<BinaryFile> packedFile = bank_skeleton::OpenPackedFile(held.packedFilePath);
+    if (!packedFile) return bank_skeleton::CannotOpenPackedFile(settings);
     // Run as part of a command, the command planned every output before this first write.
     OutputGateScope gateScope;
     OutputGate& gate = gateScope.Gate();
     gate.Reserve(held.packedFilePath, L"the file being extracted");
     TextFile manifest;
-    if (!bank_skeleton::CreateManifest(settings, gate, held.manifestPath, manifest)) return false;
+    if (StepResult created = bank_skeleton::CreateManifest(settings, gate, held.manifestPath, manifest); !created) {
+        return created;
+    }
     PlanBankExtract(format, held, gate);
     if (format.writeManifestHead != nullptr) {
         format.writeManifestHead(manifest, held);
@@ -275,7 +317,7 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
     CheckedReader reader(*packedFile);
     BankExtractor extractor(settings, reader, held.packedFilePath, gate);
     const int count = static_cast<int>(held.entries.size());
-    bool failed = false;
+    StepResult extracted;
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         manifest.Write(format.manifestLine(held, i) + "\n");
         OutputOwner owner = BankEntryOwner(format, held, i);
@@ -283,27 +325,30 @@ bool ExtractBank(const BankFormat<State>& format, const State& held) {
             // An entry that can't be named in the folder is one that failed; one whose file
             // is another's was refused for that alone.
             if (!gate.IsRefusedForItsName(owner)) continue;
-            failed = true;
+            extracted.succeeded = false;
             if (settings.extractStopsAtFirstFailure) break;
             continue;
         }
         extractor.SetOwner(std::move(owner));
-        if (!bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, i); })) {
-            failed = true;
-            if (settings.extractStopsAtFirstFailure) break;
-        }
+        const StepResult entry =
+            bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, i); });
+        const bool entryFailed = !entry.succeeded;
+        extracted.Take(entry);
+        if (entryFailed && settings.extractStopsAtFirstFailure) break;
         Ui().Progress(L"Extracting", static_cast<int>(i + 1), count);
     }
-    if (failed) bank_skeleton::ShowExtractFailed();
+    if (!extracted) extracted.Take(bank_skeleton::ExtractFailed());
     manifest.Close();
-    return !failed && !(gateScope.IsOutermost() && gate.AnyRefused());
+    if (gateScope.IsOutermost() && gate.AnyRefused()) extracted.succeeded = false;
+    return extracted;
 }
 
 // Packs the loose files that the manifest names into the packed file again. No entry may be
 // packed from the packed file, the manifest or one of `otherLists`, the family's other lists
 // beside it.
 template <typename State>
-bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector<std::wstring>& otherLists = {}) {
+StepResult RebuildBankFile(const BankFormat<State>& format, State& held,
+                           const std::vector<std::wstring>& otherLists = {}) {
     using Entry = typename BankFormat<State>::Entry;
     static_assert(std::is_trivially_copyable_v<Entry>, "the directory is written as it is held");
     const BankSettings& settings = format.settings;
@@ -312,58 +357,83 @@ bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector
     held.entries.clear();
     return bank_skeleton::FailOnOutOfMemory([&] {
         TextFile manifest;
-        if (!bank_skeleton::OpenManifest(settings, held.manifestPath, manifest)) return false;
+        if (StepResult opened = bank_skeleton::ReadManifest(settings, held.manifestPath, manifest); !opened) {
+            return opened;
+        }
+        std::vector<std::wstring> reserved = otherLists;
+        reserved.push_back(held.manifestPath);
         ReplacementFile output;
-        if (!bank_skeleton::CreatePackedFile(settings, held.packedFilePath, output)) return false;
+        if (StepResult created = bank_skeleton::CreatePackedFile(settings, held.packedFilePath, reserved, output);
+            !created) {
+            return created;
+        }
+        reserved.push_back(held.packedFilePath);
         State rebuilt;
         rebuilt.packedFilePath = held.packedFilePath;
         rebuilt.manifestPath = held.manifestPath;
         const std::int32_t count = format.readManifestHead != nullptr
                                        ? format.readManifestHead(manifest, rebuilt)
                                        : ReadManifestCount(manifest, settings.countLimit);
-        if (count <= 0) return false;
+        if (count <= 0) return StepResult::Failure();
         const std::uint64_t directoryStart = settings.headerSize;
         BankPacker packer(settings, output.File(),
                           directoryStart + sizeof(Entry) * static_cast<std::uint64_t>(count));
         // The directory grows with the lines actually read, so a count that the manifest
         // doesn't back takes no memory. It is written whole once every entry is packed, so
         // the data goes to the new file in one forward pass.
-        std::vector<std::wstring> reserved = otherLists;
-        reserved.push_back(held.packedFilePath);
-        reserved.push_back(held.manifestPath);
         RebuildNames names(reserved, settings.manifestName);
+        // What the entries' steps have to say, a warning about one that packs included, in order.
+        StepResult packing;
         std::string line;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (!manifest.ReadLine(line)) {
-                bank_skeleton::ShowMissingLines(settings, count, i);
-                return false;
-            }
+            if (!manifest.ReadLine(line)) return packing.Take(bank_skeleton::MissingLines(settings, count, i));
             const std::string packedLine = settings.linesKeepTheirBlanks ? line : Trim(line);
             const std::wstring looseFile = format.lineFileName(packedLine);
-            if (!looseFile.empty() && !names.Add(looseFile, looseFile)) return false;
+            if (!looseFile.empty() && !packing.Take(names.Claim(looseFile, looseFile))) return packing;
             Entry entry{};
-            if (!format.packEntry(packer, packedLine, entry)) return false;
+            if (!packing.Take(format.packEntry(packer, packedLine, entry))) return packing;
             rebuilt.entries.push_back(entry);
             Ui().Progress(L"Packing", i + 1, count);
         }
         packer.WriteAt(directoryStart, rebuilt.entries.data(), sizeof(Entry) * rebuilt.entries.size());
         format.finishRebuild(held, rebuilt, output.File());
         ReleasePackedFile(held.packedFilePath);
-        if (!bank_skeleton::CommitPackedFile(settings, output)) return false;
+        if (!packing.Take(bank_skeleton::CommitPackedFile(settings, output))) return packing;
         held = std::move(rebuilt);
-        return true;
+        return packing;
     });
 }
 
-// Stores a name from a manifest in an entry's fixed name field. False, after "The picture
-// name '...' in PIXDATA.TXT is longer than 31 characters.", when it doesn't fit.
+// ExtractBankFiles and RebuildBankFile for a module whose operations answer with their success
+// alone: they say themselves why they failed.
+template <typename State>
+bool ExtractBank(const BankFormat<State>& format, const State& held) {
+    const StepResult extracted = ExtractBankFiles(format, held);
+    ShowProblems(extracted);
+    return extracted.succeeded;
+}
+template <typename State>
+bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector<std::wstring>& otherLists = {}) {
+    const StepResult rebuilt = RebuildBankFile(format, held, otherLists);
+    ShowProblems(rebuilt);
+    return rebuilt.succeeded;
+}
+
+// Stores a name from a manifest in an entry's fixed name field. Fails with "The picture name
+// '...' in PIXDATA.TXT is longer than 31 characters." when it doesn't fit.
+template <std::size_t N>
+StepResult StoreEntryName(const BankSettings& settings, char (&field)[N], const std::string& name) {
+    if (SetNameField(field, name)) return StepResult::Success();
+    return StepResult::Refused(Format(L"The %s name '%s' in %s is longer than %d characters.",
+                                      {std::wstring(settings.entryNoun), ShownName(name),
+                                       std::wstring(settings.manifestName), static_cast<long long>(N - 1)}));
+}
+// The same for a pack step that answers with its success alone: says itself why it failed.
 template <std::size_t N>
 bool SetEntryNameField(const BankSettings& settings, char (&field)[N], const std::string& name) {
-    if (SetNameField(field, name)) return true;
-    ShowModuleMessage(Format(L"The %s name '%s' in %s is longer than %d characters.",
-                             {std::wstring(settings.entryNoun), ShownName(name), std::wstring(settings.manifestName),
-                              static_cast<long long>(N - 1)}));
-    return false;
+    const StepResult stored = StoreEntryName(settings, field, name);
+    ShowProblems(stored);
+    return stored.succeeded;
 }
 
 }  // namespace tarnwick

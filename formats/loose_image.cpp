@@ -6,87 +6,93 @@
 #include "imaging/png_image.h"
 #include "platform/folder.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 
 namespace tarnwick {
 
 namespace {
 
-// What a rebuild says about a loose image it tried to load.
-bool AcceptLoaded(const TgaLoadResult& loaded, const std::wstring& fileName) {
+// What the load of a loose image had to say, and whether it loaded.
+StepResult Noted(const TgaLoadResult& loaded) {
+    if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
+    return {static_cast<bool>(loaded), {}, loaded.notices};
+}
+
+// What a rebuild says about a loose image it tried to load: the load's own notices, then why
+// it is refused.
+StepResult AcceptLoaded(const TgaLoadResult& loaded, const std::wstring& fileName) {
+    StepResult accepted = Noted(loaded);
     switch (loaded.status) {
         case TgaLoadStatus::Loaded:
-            return true;
-        case TgaLoadStatus::CannotOpen:
-            ShowOpenError(loaded.systemError, fileName);
-            return false;
         case TgaLoadStatus::OutOfMemory:
-            throw std::bad_alloc();
-        case TgaLoadStatus::OverLimit:  // Load has said so
-            return false;
+        case TgaLoadStatus::OverLimit:  // a notice of the load says so
+            return accepted;
+        case TgaLoadStatus::CannotOpen:
+            return accepted.Take(StepResult::Refused(OpenErrorText(loaded.systemError, fileName)));
         case TgaLoadStatus::NoHeader:
         case TgaLoadStatus::UnsupportedDepth:
         case TgaLoadStatus::NoPixels:
         case TgaLoadStatus::TooLarge:
             break;
     }
-    ShowModuleMessage(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(fileName)}));
-    return false;
+    return accepted.Take(
+        StepResult::Refused(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(fileName)})));
+}
+
+bool Shown(const StepResult& result) {
+    ShowProblems(result);
+    return result.succeeded;
 }
 
 }  // namespace
 
 bool LoadLooseImage(TgaImage& image, const std::wstring& fileName) {
-    return AcceptLoaded(image.Load(fileName), fileName);
+    return Shown(AcceptLoaded(image.Load(fileName), fileName));
 }
 
 bool LoadLooseImage(TgaFrameReader& reader, const std::wstring& fileName) {
-    return AcceptLoaded(reader.Load(fileName), fileName);
+    return Shown(AcceptLoaded(reader.Load(fileName), fileName));
 }
 
-bool PackLooseImage(BankPacker& packer, const std::wstring& fileName, UnreadableImage unreadable,
-                    PackedImage& packed) {
+StepResult PackLooseImage(BankPacker& packer, const std::wstring& fileName, UnreadableImage unreadable,
+                          PackedImage& packed) {
     TgaImage image;
     BinaryFile file;
     TgaPixelSpan span;
+    // A header read alone has nothing to tell; a load may warn about the file.
     const bool copied = image.ReadHeader(fileName, file, span) && image.PixelsReadAsStored();
+    StepResult read;
     if (!copied) {
         file.Close();
-        if (unreadable == UnreadableImage::SayWhy) {
-            if (!LoadLooseImage(image, fileName)) return false;
-        } else {
-            const TgaLoadResult loaded = image.Load(fileName);
-            if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
-            if (!loaded) return false;
-        }
+        const TgaLoadResult loaded = image.Load(fileName);
+        read = unreadable == UnreadableImage::SayWhy ? AcceptLoaded(loaded, fileName) : Noted(loaded);
+        if (!read) return read;
     }
     const std::uint64_t dataSize = std::uint64_t{image.width} * image.height * (image.bitsPerPixel / 8);
-    if (!packer.PlaceData(dataSize, fileName, packed.dataOffset)) return false;
+    if (!read.Take(packer.Place(dataSize, fileName, packed.dataOffset))) return read;
     packed.width = image.width;
     packed.height = image.height;
     packed.dataSize = static_cast<std::uint32_t>(dataSize);
     if (!copied) {
         packer.WriteAt(packed.dataOffset, image.pixels.get(), packed.dataSize);
-        return true;
+        return read;
     }
     // A file that ends early gives its missing pixels as zero, as a load does.
     const std::uint64_t stored = std::min(span.available, dataSize);
     file.Seek(static_cast<std::int64_t>(span.offset));
-    if (!packer.CopyAt(file, packed.dataOffset, stored)) return false;
+    if (!packer.CopyAt(file, packed.dataOffset, stored)) return StepResult::Failure();
     packer.WriteZerosAt(packed.dataOffset + stored, dataSize - stored);
-    return true;
+    return read;
 }
 
 bool IsPngFileName(const std::wstring& path) {
     return path.size() > 4 && EqualsIgnoringAsciiCase(std::wstring_view(path).substr(path.size() - 4), L".png");
 }
 
-bool PackImageFile(BankPacker& packer, const std::wstring& path, PackedImage& packed) {
+StepResult PackImageFile(BankPacker& packer, const std::wstring& path, PackedImage& packed) {
     if (!IsPngFileName(path)) return PackLooseImage(packer, path, UnreadableImage::SayWhy, packed);
     BinaryFile file;
     if (!file.OpenForReading(path, ShareMode::DenyWrite)) {
-        ShowOpenError(file.OpenError(), path);
-        return false;
+        return StepResult::Refused(OpenErrorText(file.OpenError(), path));
     }
     const std::wstring name = ShownName(FileNamePart(path));
     std::vector<std::uint8_t> png;
@@ -95,18 +101,15 @@ bool PackImageFile(BankPacker& packer, const std::wstring& path, PackedImage& pa
         if (file.Read(png.data(), png.size()) != png.size()) png.clear();
     }
     const std::optional<std::vector<std::uint8_t>> tga = TgaBytesOfPng(png);
-    if (!tga) {
-        ShowModuleMessage(Format(L"The file '%s' is not a PNG image the program can read.", {name}));
-        return false;
-    }
+    if (!tga) return StepResult::Refused(Format(L"The file '%s' is not a PNG image the program can read.", {name}));
     // The TGA file of a PNG holds 32-bit pixels, rows top to bottom, after its header.
     packed.width = (*tga)[12] | ((*tga)[13] << 8);
     packed.height = (*tga)[14] | ((*tga)[15] << 8);
     const std::uint64_t dataSize = tga->size() - kTgaHeaderBytes;
-    if (!packer.PlaceData(dataSize, path, packed.dataOffset)) return false;
+    if (StepResult placed = packer.Place(dataSize, path, packed.dataOffset); !placed) return placed;
     packed.dataSize = static_cast<std::uint32_t>(dataSize);
     packer.WriteAt(packed.dataOffset, tga->data() + kTgaHeaderBytes, packed.dataSize);
-    return true;
+    return StepResult::Success();
 }
 
 }  // namespace tarnwick

@@ -8,10 +8,11 @@
 
 namespace tarnwick {
 
-// Loads the TGA file that a rebuild packs, with TgaImage::Load's warning for a file that is
-// not true colour. False after "Error %d opening file '...'." for a file that can't be opened,
-// or "The file '...' is not a 16-, 24- or 32-bit TGA image." for one that holds no picture the
-// program can read; running out of memory throws std::bad_alloc, which the rebuild reports.
+// Loads the TGA file that a rebuild packs, for a rebuild that answers with its success alone:
+// shows TgaImage::Load's warning for a file that is not true colour, and fails after "Error %d
+// opening file '...'." for a file that can't be opened or "The file '...' is not a 16-, 24- or
+// 32-bit TGA image." for one that holds no picture the program can read. Running out of
+// memory throws std::bad_alloc, which the rebuild reports.
 bool LoadLooseImage(TgaImage& image, const std::wstring& fileName);
 // The same through a reader that keeps its buffer from one image to the next, for a rebuild
 // that packs many images one at a time.
@@ -31,10 +32,10 @@ enum class UnreadableImage { SayWhy, SayNothing };
 
 // Packs the pixels of the TGA file `fileName` as read, not cropped, at the end of the data
 // packed so far. Pixels that need no change are copied straight from the file, so an image
-// is never held in memory only to be written out again. False when the image can't be read
-// or placed.
-bool PackLooseImage(BankPacker& packer, const std::wstring& fileName, UnreadableImage unreadable,
-                    PackedImage& packed);
+// is never held in memory only to be written out again. Fails when the image can't be read
+// (saying why as LoadLooseImage does, with SayWhy) or placed.
+StepResult PackLooseImage(BankPacker& packer, const std::wstring& fileName, UnreadableImage unreadable,
+                          PackedImage& packed);
 
 // The largest PNG file a picture is packed from, read whole before it is decoded: a PNG of
 // an image within the image limit (image_limit.h) is smaller, deflate's stored blocks and the
@@ -45,8 +46,7 @@ inline constexpr std::uint64_t kLargestPngFileBytes = kLargestImageBytes + kLarg
 bool IsPngFileName(const std::wstring& path);
 
 // Packs the picture of the image file `path`, a TGA file or a PNG file (by its name), as a
-// rebuild packs its loose image: a PNG as the 32-bit TGA file it stands for. False after
-// saying why.
-bool PackImageFile(BankPacker& packer, const std::wstring& path, PackedImage& packed);
+// rebuild packs its loose image: a PNG as the 32-bit TGA file it stands for. Fails saying why.
+StepResult PackImageFile(BankPacker& packer, const std::wstring& path, PackedImage& packed);
 
 }  // namespace tarnwick

@@ -217,9 +217,9 @@ void OutputGate::Refuse(const OutputOwner& owner, const std::wstring& fileName, 
                               ShownName(owners_[holder].name)}));
 }
 
-OutputGateScope::OutputGateScope() : outermost_(State().depth == 0) {
+OutputGateScope::OutputGateScope(std::wstring folder) : outermost_(State().depth == 0) {
     GateState& state = State();
-    if (outermost_) state.gate = std::make_unique<OutputGate>();
+    if (outermost_) state.gate = std::make_unique<OutputGate>(std::move(folder));
     ++state.depth;
 }
 
@@ -287,20 +287,24 @@ RebuildNames::RebuildNames(const std::vector<std::wstring>& reserved, std::wstri
     }
 }
 
-bool RebuildNames::Add(const std::wstring& name, const std::wstring& fileName) {
+StepResult RebuildNames::Claim(const std::wstring& name, const std::wstring& fileName) {
     const std::wstring folded = FoldedName(fileName);
     if (reserved_.contains(folded)) {
-        ShowModuleMessage(Format(L"The name '%s' in %s leads to '%s', a file the rebuild reads or writes itself, so "
-                                 L"nothing was rebuilt.",
-                                 {ShownName(name), listName_, ShownName(fileName)}));
-        return false;
+        return StepResult::Refused(Format(L"The name '%s' in %s leads to '%s', a file the rebuild reads or writes "
+                                          L"itself, so nothing was rebuilt.",
+                                          {ShownName(name), listName_, ShownName(fileName)}));
     }
     const auto [at, added] = seen_.try_emplace(folded, name);
     // A name listed twice is the modder's own choice to pack one file twice.
-    if (added || at->second == name) return true;
-    ShowModuleMessage(Format(L"The names '%s' and '%s' in %s lead to one file, '%s', so nothing was rebuilt.",
-                             {ShownName(at->second), ShownName(name), listName_, ShownName(fileName)}));
-    return false;
+    if (added || at->second == name) return StepResult::Success();
+    return StepResult::Refused(Format(L"The names '%s' and '%s' in %s lead to one file, '%s', so nothing was rebuilt.",
+                                      {ShownName(at->second), ShownName(name), listName_, ShownName(fileName)}));
+}
+
+bool RebuildNames::Add(const std::wstring& name, const std::wstring& fileName) {
+    const StepResult claimed = Claim(name, fileName);
+    ShowProblems(claimed);
+    return claimed.succeeded;
 }
 
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/step_result.h"
 #include "platform/binary_file.h"
 #include "platform/folded_names.h"
 #include "platform/text_file.h"
@@ -136,7 +137,8 @@ private:
 // plans into the command's gate.
 class OutputGateScope {
 public:
-    OutputGateScope();
+    // `folder`: where the gate this scope makes creates its files (empty: the current folder).
+    explicit OutputGateScope(std::wstring folder = {});
     ~OutputGateScope();
     OutputGateScope(const OutputGateScope&) = delete;
     OutputGateScope& operator=(const OutputGateScope&) = delete;
@@ -189,8 +191,10 @@ class RebuildNames {
 public:
     // `listName` is the list the names come from, as messages name it.
     RebuildNames(const std::vector<std::wstring>& reserved, std::wstring listName);
-    // False, after saying why, when `fileName`, the file `name` leads to, is one of the
-    // reserved files or another name's.
+    // Fails, saying why, when `fileName`, the file `name` leads to, is one of the reserved
+    // files or another name's.
+    StepResult Claim(const std::wstring& name, const std::wstring& fileName);
+    // Claim for a rebuild that answers with its success alone: says itself why it failed.
     bool Add(const std::wstring& name, const std::wstring& fileName);
 
 private:

@@ -20,8 +20,13 @@ bool ShowGadgetImage(Canvas* canvas, const std::wstring& gadgetName, int imageNu
     GadgetPreview& preview = TheGadgetPreview();
     const std::string name = WideToAnsi(gadgetName);
     // A name that is no plain file name has no loose file; only the bank can show it.
-    const bool looseFileShown =
-        HasPlainImageFileNames(name) && preview.image.Load(GadgetImageFileName(name, imageNumber));
+    bool looseFileShown = false;
+    if (HasPlainImageFileNames(name)) {
+        const TgaLoadResult loaded = preview.image.Load(GadgetImageFileName(name, imageNumber));
+        // The preview is what loaded the file: it says what the load has to say of it.
+        ShowProblems({static_cast<bool>(loaded), {}, loaded.notices});
+        looseFileShown = static_cast<bool>(loaded);
+    }
     if (!looseFileShown && !LoadGadgetPreviewImage(gadgetName, imageNumber)) return false;
     preview.shownImageNumber = imageNumber;
     DrawGadgetPreview(canvas);

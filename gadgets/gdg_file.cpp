@@ -34,25 +34,26 @@ public:
     RebuildImagesScope& operator=(const RebuildImagesScope&) = delete;
 };
 
-// Reads image `imageNumber` of `entry` from the bank; false, leaving `image` as it was, when
-// its record or pixels do not lie in the bank or are not what the record's size needs.
-bool ReadImage(const GadgetEntry& entry, int imageNumber, CheckedReader& reader, TgaImage& image) {
-    if (imageNumber < 0 || static_cast<std::uint32_t>(imageNumber) >= entry.numImages) return false;
+// Reads image `imageNumber` of `entry` from the bank; fails, leaving `image` as it was, when
+// its record or pixels do not lie in the bank or are not what the record's size needs, and
+// says so for an image over the limit.
+StepResult ReadImage(const GadgetEntry& entry, int imageNumber, CheckedReader& reader, TgaImage& image) {
+    const StepResult failed = StepResult::Failure();
+    if (imageNumber < 0 || static_cast<std::uint32_t>(imageNumber) >= entry.numImages) return failed;
     GadgetImageRecord record;
     const std::uint64_t recordPosition =
         std::uint64_t{entry.tableOffset} + sizeof(GadgetImageRecord) * static_cast<std::uint64_t>(imageNumber);
-    if (!reader.ReadRecordAt(recordPosition, record)) return false;
-    if (record.width > kLargestTgaSide || record.height > kLargestTgaSide) return false;
-    if (!reader.Contains(record.dataOffset, record.dataSize)) return false;
+    if (!reader.ReadRecordAt(recordPosition, record)) return failed;
+    if (record.width > kLargestTgaSide || record.height > kLargestTgaSide) return failed;
+    if (!reader.Contains(record.dataOffset, record.dataSize)) return failed;
     const std::uint64_t pixelCount = std::uint64_t{record.width} * record.height;
     const std::uint8_t bitsPerPixel = record.dataSize == pixelCount * 2 ? 16 : 32;
     const std::uint64_t pixelBytes = pixelCount * (bitsPerPixel / 8);
-    if (record.dataSize < pixelBytes) return false;
+    if (record.dataSize < pixelBytes) return failed;
     if (!FitsImageLimit(record.width, record.height, bitsPerPixel / 8)) {
-        ShowModuleMessage(ImageTooLargeMessage(
+        return StepResult::Refused(ImageTooLargeMessage(
             Format(L"Image %d of gadget '%s'", {static_cast<long long>(imageNumber), ShownName(GadgetName(entry))}),
             record.width, record.height));
-        return false;
     }
 
     // The pixels are read straight into the image's own buffer: a TGA file holds them as the
@@ -64,9 +65,9 @@ bool ReadImage(const GadgetEntry& entry, int imageNumber, CheckedReader& reader,
     read.bitsPerPixel = bitsPerPixel;
     read.descriptor = kTopDownRows;
     read.pixels.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(pixelBytes)]);
-    if (!read.pixels || !reader.ReadAt(record.dataOffset, pixelBytes, read.pixels.get())) return false;
+    if (!read.pixels || !reader.ReadAt(record.dataOffset, pixelBytes, read.pixels.get())) return failed;
     image = std::move(read);
-    return true;
+    return StepResult::Success();
 }
 
 bool ReadDirectory(CheckedReader& file, GadgetBank& loaded) {
@@ -108,16 +109,14 @@ StepResult ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::
         if (!extractor.Packed().ReadRecordAt(recordPosition, record)) return StepResult::Failure();
         if (StepResult held = extractor.Holds(record.dataOffset, record.dataSize, what); !held.succeeded) return held;
         TgaImage image;
+        if (StepResult read = ReadImage(entry, imageNumber, extractor.Packed(), image); !read) return read;
         BinaryFile file;
-        if (!ReadImage(entry, imageNumber, extractor.Packed(), image) ||
-            !extractor.Create(fileName, file, ShareMode::DenyWrite) || !image.Write(file)) {
-            return StepResult::Failure();
-        }
+        if (!extractor.Create(fileName, file, ShareMode::DenyWrite) || !image.Write(file)) return StepResult::Failure();
     }
     return StepResult::Success();
 }
 
-bool PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry);
+StepResult PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry);
 
 // A gadget's image files all start with its name, so its first one stands for them all before
 // the extract, also for a gadget without images: gadgets "G" and "g" would share them; the
@@ -169,35 +168,38 @@ const BankFormat<GadgetBank> kGdgFormat{
 // Packs the gadget of a manifest line, its value, a tab and its name, with its image files
 // in their order: the image records first, then each image's pixels. Images are stored as
 // read, not cropped.
-bool PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry) {
+StepResult PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& entry) {
     const std::wstring text = AnsiToWide(line);
     int position = 0;
     entry.gadgetValue = ParseDecimal(NextToken(text, L"\t", position));
     const std::string name = WideToAnsi(NextToken(text, L"\t", position));
     // A name cut to fit the field would no longer find its images.
-    if (!SetEntryNameField(kGdgFormat.settings, entry.name, name)) return false;
+    if (StepResult named = StoreEntryName(kGdgFormat.settings, entry.name, name); !named) return named;
     if (!HasPlainImageFileNames(name)) {
-        ShowModuleMessage(Format(L"The gadget name '%s' in GDGDATA.TXT is not a plain file name.", {ShownName(name)}));
-        return false;
+        return StepResult::Refused(
+            Format(L"The gadget name '%s' in GDGDATA.TXT is not a plain file name.", {ShownName(name)}));
     }
     const std::vector<std::wstring> imageFiles = rebuildImages->ImagesOf(name);
     entry.numImages = static_cast<std::uint32_t>(imageFiles.size());
-    if (!packer.PlaceData(sizeof(GadgetImageRecord) * imageFiles.size(), AnsiToWide(name), entry.tableOffset)) {
-        return false;
+    if (StepResult placed = packer.Place(sizeof(GadgetImageRecord) * imageFiles.size(), AnsiToWide(name),
+                                         entry.tableOffset);
+        !placed) {
+        return placed;
     }
     std::vector<GadgetImageRecord> records;
     records.reserve(imageFiles.size());
+    StepResult read;  // what the loads of the images say, in order
     for (const std::wstring& imageFile : imageFiles) {
         // A TGA file that can't be read fails the rebuild with no message of its own.
         PackedImage packed;
-        if (!PackLooseImage(packer, imageFile, UnreadableImage::SayNothing, packed)) return false;
+        if (!read.Take(PackLooseImage(packer, imageFile, UnreadableImage::SayNothing, packed))) return read;
         const GadgetImageRecord record{packed.width, packed.height, packed.dataSize, packed.dataOffset};
         records.push_back(record);
     }
     if (!records.empty()) {
         packer.WriteAt(entry.tableOffset, records.data(), records.size() * sizeof(GadgetImageRecord));
     }
-    return true;
+    return read;
 }
 
 }  // namespace
@@ -217,19 +219,21 @@ bool LoadGdgFile(const std::wstring& path) { return LoadBank(kGdgFormat, TheGadg
 
 void PlanGdgExtract(OutputGate& gate) { PlanBankExtract(kGdgFormat, TheGadgetBank(), gate); }
 
-bool ExtractGdgFile() { return ExtractBank(kGdgFormat, TheGadgetBank()); }
+StepResult ExtractGdgFile() { return ExtractBankFiles(kGdgFormat, TheGadgetBank()); }
 
-bool RebuildGdgFile() {
+StepResult RebuildGdgFile() {
     const GadgetImageIndex images = GadgetImageIndex::OfCurrentFolder();
     const RebuildImagesScope scope(images);
-    return RebuildBank(kGdgFormat, TheGadgetBank());
+    return RebuildBankFile(kGdgFormat, TheGadgetBank());
 }
 
 bool ReadGadgetImage(int gadgetNumber, int imageNumber, BinaryFile& gdgFile, TgaImage& image) {
     const GadgetBank& bank = TheGadgetBank();
     if (gadgetNumber < 0 || static_cast<std::size_t>(gadgetNumber) >= bank.entries.size()) return false;
     CheckedReader reader(gdgFile);
-    return ReadImage(bank.entries[static_cast<std::size_t>(gadgetNumber)], imageNumber, reader, image);
+    const StepResult read = ReadImage(bank.entries[static_cast<std::size_t>(gadgetNumber)], imageNumber, reader, image);
+    ShowProblems(read);
+    return read.succeeded;
 }
 
 }  // namespace tarnwick

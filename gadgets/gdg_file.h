@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/step_result.h"
 #include "imaging/tga_image.h"
 #include "platform/binary_file.h"
 
@@ -57,18 +58,19 @@ std::string GadgetName(const GadgetEntry& entry);
 // Reads the header and directory of the bank at `path`; no messages.
 bool LoadGdgFile(const std::wstring& path);
 // Writes "GDGDATA.TXT" and every image of every gadget as a TGA file in the current folder.
-bool ExtractGdgFile();
+StepResult ExtractGdgFile();
 // Puts the files the extract will write before the command's output gate.
 void PlanGdgExtract(OutputGate& gate);
 // Packs the gadgets named in the manifest, with the TGA files of each, into the bank again.
-bool RebuildGdgFile();
+StepResult RebuildGdgFile();
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
 void SetGdgFilePath(const std::wstring& path);
 
 // Fills `image` with image `imageNumber` of gadget `gadgetNumber` of the held directory,
 // read from `gdgFile`, the open bank. False, leaving `image` as it was, when either number is
 // out of range, no directory is held, the record or its pixels do not lie in the file, the
-// record's data is shorter than its width and height need, or memory runs out.
+// record's data is shorter than its width and height need, or memory runs out; an image
+// over the limit is refused after saying so, for the preview and the list that show it.
 bool ReadGadgetImage(int gadgetNumber, int imageNumber, BinaryFile& gdgFile, TgaImage& image);
 
 }  // namespace tarnwick

@@ -8,11 +8,9 @@
 
 #include "imaging/image_limit.h"
 #include "platform/binary_file.h"
-#include "platform/file_error.h"
 #include "platform/folder.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 
 namespace tarnwick {
 
@@ -36,15 +34,6 @@ std::optional<Bytes> ReadWholeFile(const std::wstring& path) {
     Bytes bytes(static_cast<std::size_t>(file.Length()));
     if (file.Read(bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
     return bytes;
-}
-
-void WriteWholeFile(const std::wstring& path, const Bytes& bytes) {
-    BinaryFile file;
-    if (!file.Create(path, ShareMode::DenyWrite)) {
-        throw FileError::FromSystemError(file.OpenError(), path);
-    }
-    file.Write(bytes.data(), bytes.size());
-    file.Close();
 }
 
 void AppendToBytes(void* context, void* data, int size) {
@@ -94,18 +83,21 @@ std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
     return tga;
 }
 
-PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::function<bool(BinaryFile& png)>& createPng) {
+StepResult WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngName,
+                         const std::function<bool(BinaryFile& png)>& createPng, ImageForm& form) {
+    const StepResult failed = StepResult::Refused(Format(L"Error writing '%s'.", {ShownName(pngName)}));
+    form = ImageForm::Tga;
     const std::optional<Bytes> tga = ReadWholeFile(tgaPath);
-    if (!tga) return PngCopy::Failed;
+    if (!tga) return failed;
     // Only the one form a PNG gives back can become one; anything else stays TGA.
     if (tga->size() < kTgaHeaderSize || (*tga)[2] != 2 || (*tga)[16] != 32 ||
         ((*tga)[17] != kTopDownEightAlphaBits && (*tga)[17] != kTopDownNoAlphaBits)) {
-        return PngCopy::NotExact;
+        return StepResult::Success();
     }
     const int width = (*tga)[12] | ((*tga)[13] << 8);
     const int height = (*tga)[14] | ((*tga)[15] << 8);
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (count == 0 || tga->size() < kTgaHeaderSize + count * 4) return PngCopy::NotExact;
+    if (count == 0 || tga->size() < kTgaHeaderSize + count * 4) return StepResult::Success();
     bool opaque = true;
     for (std::size_t i = 0; i < count && opaque; ++i) opaque = (*tga)[kTgaHeaderSize + i * 4 + 3] == 255;
     const int channels = (*tga)[17] == kTopDownNoAlphaBits && opaque ? 3 : 4;
@@ -120,39 +112,42 @@ PngCopy WritePngOfTga(const std::wstring& tgaPath, const std::function<bool(Bina
     }
     Bytes png;
     if (stbi_write_png_to_func(AppendToBytes, &png, width, height, channels, rgba.data(), width * channels) == 0) {
-        return PngCopy::Failed;
+        return failed;
     }
     // The proof: the PNG read back is the TGA file, header, pixels and all, but for the
     // number of alpha bits.
     std::optional<Bytes> back = TgaBytesOfPng(png);
-    if (!back) return PngCopy::NotExact;
+    if (!back) return StepResult::Success();
     Bytes original = *tga;
     (*back)[17] &= static_cast<std::uint8_t>(~kAlphaBitsMask);
     original[17] &= static_cast<std::uint8_t>(~kAlphaBitsMask);
-    if (*back != original) return PngCopy::NotExact;
+    if (*back != original) return StepResult::Success();
     BinaryFile file;
-    if (!createPng(file)) return PngCopy::Failed;
+    if (!createPng(file)) return failed;
     file.Write(png.data(), png.size());
     file.Close();
-    return PngCopy::Written;
+    form = ImageForm::Png;
+    return StepResult::Success();
 }
 
-bool WriteTgaOfPng(const std::wstring& pngPath, const std::wstring& tgaPath) {
+StepResult WriteTgaOfPng(const std::wstring& pngPath, const std::function<bool(BinaryFile& tga)>& createTga) {
     BinaryFile probe;
     if (!probe.OpenForReading(pngPath, ShareMode::DenyWrite)) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {static_cast<long long>(probe.OpenError()),
-                                                                  ShownName(FileNamePart(pngPath))}));
-        return false;
+        return StepResult::Refused(Format(L"Error %d opening file '%s'.", {static_cast<long long>(probe.OpenError()),
+                                                                           ShownName(FileNamePart(pngPath))}));
     }
     probe.Close();
     const std::optional<Bytes> png = ReadWholeFile(pngPath);
     const std::optional<Bytes> tga = png ? TgaBytesOfPng(*png) : std::nullopt;
     if (!tga) {
-        ShowModuleMessage(Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(FileNamePart(pngPath))}));
-        return false;
+        return StepResult::Refused(
+            Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(FileNamePart(pngPath))}));
     }
-    WriteWholeFile(tgaPath, *tga);
-    return true;
+    BinaryFile file;
+    if (!createTga(file)) return StepResult::Failure();
+    file.Write(tga->data(), tga->size());
+    file.Close();
+    return StepResult::Success();
 }
 
 }  // namespace tarnwick

@@ -10,7 +10,6 @@
 #include "platform/folder.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 
 namespace tarnwick {
 
@@ -190,12 +189,14 @@ TgaLoadResult CheckHeader(const std::uint8_t (&header)[kHeaderSize], std::uint64
     return result;
 }
 
-// The boxes Load shows for what Read found.
-void ReportLoad(const std::wstring& path, const TgaLoadResult& result) {
-    if (result.notTrueColour) ShowModuleMessage(Format(L"Non-true color TGA '%s' will not import properly!", {ShownName(path)}));
+// What Load tells of what Read found.
+void NoteLoad(const std::wstring& path, TgaLoadResult& result) {
+    if (result.notTrueColour) {
+        result.notices.push_back({Format(L"Non-true color TGA '%s' will not import properly!", {ShownName(path)})});
+    }
     if (result.status == TgaLoadStatus::OverLimit) {
-        ShowModuleMessage(ImageTooLargeMessage(Format(L"The TGA file '%s'", {ShownName(FileNamePart(path))}),
-                                               result.claimedWidth, result.claimedHeight));
+        result.notices.push_back({ImageTooLargeMessage(Format(L"The TGA file '%s'", {ShownName(FileNamePart(path))}),
+                                                       result.claimedWidth, result.claimedHeight)});
     }
 }
 
@@ -261,8 +262,8 @@ TgaLoadResult TgaImage::Read(const std::wstring& path) {
 }
 
 TgaLoadResult TgaImage::Load(const std::wstring& path) {
-    const TgaLoadResult result = Read(path);
-    ReportLoad(path, result);
+    TgaLoadResult result = Read(path);
+    NoteLoad(path, result);
     return result;
 }
 
@@ -447,8 +448,8 @@ bool TgaImage::DecodeFiveBitPixels() {
 
 TgaLoadResult TgaFrameReader::Load(const std::wstring& path) {
     pixels_ = nullptr;
-    const TgaLoadResult result = Read(path);
-    ReportLoad(path, result);
+    TgaLoadResult result = Read(path);
+    NoteLoad(path, result);
     return result;
 }
 

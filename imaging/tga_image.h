@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/step_result.h"
+
 namespace tarnwick {
 
 // What became of reading a TGA file.
@@ -28,6 +30,8 @@ struct TgaLoadResult {
     // The size the header claims, for the message of an image over the limit.
     std::uint16_t claimedWidth = 0;
     std::uint16_t claimedHeight = 0;
+    // What Load has to tell the user about the file, for whoever runs the load to show.
+    std::vector<Problem> notices;
 
     explicit operator bool() const { return status == TgaLoadStatus::Loaded; }
 };
@@ -109,9 +113,9 @@ struct TgaImage {
     // file that ends early as zero: uncompressed 16- or 32-bit pixels whose rows need no
     // turning. Such pixels can be copied straight from the file.
     bool PixelsReadAsStored() const;
-    // Read, after which a file that is not true colour gets the warning box "Non-true color
-    // TGA '%s' will not import properly!", and one whose image is over the limit gets a box
-    // that says so. The formats load the TGA files of a rebuild with it.
+    // Read, after which a file that is not true colour gets the warning "Non-true color TGA
+    // '%s' will not import properly!" among the result's notices, and one whose image is over
+    // the limit a notice that says so. The formats load the TGA files of a rebuild with it.
     TgaLoadResult Load(const std::wstring& path);
     // Writes the header as held and the pixels; fails when there are no pixels or the file
     // can't be created. Write errors throw FileError.
@@ -145,7 +149,7 @@ PixelRect FindOpaqueRect(const std::uint8_t* pixels, std::uint16_t width, std::u
 
 // Reads TGA files one after another into one buffer that it keeps, for a caller that needs one
 // image at a time: a file whose pixels are read as they are stored comes in one read, without
-// a fresh buffer of its own. What it reads, shows and refuses is what TgaImage::Load does.
+// a fresh buffer of its own. What it reads, notes and refuses is what TgaImage::Load does.
 class TgaFrameReader {
 public:
     // Running out of memory throws std::bad_alloc.

@@ -39,55 +39,53 @@ struct PictureLayout {
     std::uint64_t pixelBytes = 0;
 };
 
-PictureReadResult FindPicture(const CheckedReader& bank, const PixEntry& entry, PictureLayout& layout) {
-    if (entry.width > kLargestTgaSide || entry.height > kLargestTgaSide) return PictureReadResult::TooLarge;
-    if (!bank.Contains(entry.dataOffset, entry.dataSize)) return PictureReadResult::OutsideBank;
+// Where the picture's pixels lie in the bank, and how deep they are; fails with the picture's
+// problem.
+StepResult FindPicture(const CheckedReader& bank, const std::wstring& packedFilePath, const PixEntry& entry,
+                       PictureLayout& layout) {
+    const std::string name = PictureName(entry);
+    if (entry.width > kLargestTgaSide || entry.height > kLargestTgaSide) {
+        return StepResult::Failure(Format(L"The picture '%s' is larger than a TGA file can hold.", {ShownName(name)}));
+    }
+    StepResult held = PackedFileHolds(bank, packedFilePath, entry.dataOffset, entry.dataSize,
+                                      Format(L"the picture '%s'", {ShownName(name)}));
+    if (!held) return held;
     const std::uint64_t pixelCount = std::uint64_t{entry.width} * entry.height;
     layout.bitsPerPixel = entry.dataSize == pixelCount * 4 ? 32 : 16;
     layout.pixelBytes = pixelCount * (layout.bitsPerPixel / 8);
-    if (entry.dataSize < layout.pixelBytes) return PictureReadResult::TooFewBytes;
-    return PictureReadResult::Ok;
+    if (entry.dataSize < layout.pixelBytes) {
+        return StepResult::Failure(
+            Format(L"The picture '%s' holds fewer pixel bytes than its size needs.", {ShownName(name)}));
+    }
+    return StepResult::Success();
 }
 
 // Writes one picture to its TGA file; fails when it could not be written, with the problem
 // where the bank itself is at fault.
 StepResult ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std::size_t index) {
     const PixEntry& entry = bank.entries[index];
-    const std::string name = PictureName(entry);
     PictureLayout layout;
-    switch (FindPicture(extractor.Packed(), entry, layout)) {
-        case PictureReadResult::Ok:
-            break;
-        case PictureReadResult::TooLarge:
-            return StepResult::Failure(
-                Format(L"The picture '%s' is larger than a TGA file can hold.", {ShownName(name)}));
-        case PictureReadResult::OutsideBank:
-            return extractor.Holds(entry.dataOffset, entry.dataSize, Format(L"the picture '%s'", {ShownName(name)}));
-        case PictureReadResult::TooFewBytes:
-            return StepResult::Failure(
-                Format(L"The picture '%s' holds fewer pixel bytes than its size needs.", {ShownName(name)}));
-        case PictureReadResult::NoPixels:
-            return StepResult::Failure();
-    }
+    if (StepResult found = FindPicture(extractor.Packed(), bank.packedFilePath, entry, layout); !found) return found;
     // The pixels go from the bank to the TGA file as they are, without passing through memory.
     BinaryFile tga;
-    if (!extractor.Create(TgaFileName(name), tga, ShareMode::DenyWrite)) return StepResult::Failure();
+    if (!extractor.Create(TgaFileName(PictureName(entry)), tga, ShareMode::DenyWrite)) return StepResult::Failure();
     WriteTgaHeader(tga, kTopDownRows, static_cast<std::uint16_t>(entry.width), static_cast<std::uint16_t>(entry.height),
                    layout.bitsPerPixel);
     return {extractor.Packed().CopyRangeTo(entry.dataOffset, layout.pixelBytes, tga), {}};
 }
 
-bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
+StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
 
 // The name stays, bytes after its terminator and all; the size and pixels are the image's.
-bool PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
+StepResult PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
     PackedImage packed;
-    if (!PackImageFile(packer, source, packed)) return false;
+    StepResult read = PackImageFile(packer, source, packed);
+    if (!read) return read;
     entry.width = packed.width;
     entry.height = packed.height;
     entry.dataSize = packed.dataSize;
     entry.dataOffset = packed.dataOffset;
-    return true;
+    return read;
 }
 
 EntryOutputs PictureOutputs(const PictureBank& bank, std::size_t index) {
@@ -126,17 +124,18 @@ const BankFormat<PictureBank> kPixFormat{
 
 // Packs the TGA file of the picture a manifest line names; images are stored as read, not
 // cropped. Pixels that need no change are copied straight from the file into the bank.
-bool PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
-    if (!SetEntryNameField(kPixFormat.settings, entry.name, line)) return false;
+StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry) {
+    if (StepResult named = StoreEntryName(kPixFormat.settings, entry.name, line); !named) return named;
     const std::wstring tgaName = TgaFileName(line);
-    if (!packer.MayRead(tgaName, AnsiToWide(line))) return false;
+    if (StepResult allowed = packer.MayPack(tgaName, AnsiToWide(line)); !allowed) return allowed;
     PackedImage packed;
-    if (!PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed)) return false;
+    StepResult read = PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed);
+    if (!read) return read;
     entry.width = packed.width;
     entry.height = packed.height;
     entry.dataSize = packed.dataSize;
     entry.dataOffset = packed.dataOffset;
-    return true;
+    return read;
 }
 
 }  // namespace
@@ -150,18 +149,16 @@ void ResetPictureBank() { ThePictureBank() = PictureBank{}; }
 
 std::string PictureName(const PixEntry& entry) { return NameFieldText(entry.name); }
 
-PictureReadResult ReadPicture(CheckedReader& bank, const PixEntry& entry, TgaImage& image) {
+StepResult ReadPicture(CheckedReader& bank, const std::wstring& packedFilePath, const PixEntry& entry,
+                       TgaImage& image) {
     PictureLayout layout;
-    const PictureReadResult found = FindPicture(bank, entry, layout);
-    if (found != PictureReadResult::Ok) return found;
-    if (layout.pixelBytes == 0) return PictureReadResult::NoPixels;  // nothing to show
+    if (StepResult found = FindPicture(bank, packedFilePath, entry, layout); !found) return found;
+    if (layout.pixelBytes == 0) return StepResult::Failure();  // nothing to show
     std::vector<std::uint8_t> pixels;
-    if (!bank.ReadBytesAt(entry.dataOffset, layout.pixelBytes, pixels)) return PictureReadResult::NoPixels;
-    if (!image.CreateFromPixels(kTopDownRows, static_cast<std::uint16_t>(entry.width),
-                                static_cast<std::uint16_t>(entry.height), pixels.data(), layout.bitsPerPixel)) {
-        return PictureReadResult::NoPixels;
-    }
-    return PictureReadResult::Ok;
+    if (!bank.ReadBytesAt(entry.dataOffset, layout.pixelBytes, pixels)) return StepResult::Failure();
+    return {image.CreateFromPixels(kTopDownRows, static_cast<std::uint16_t>(entry.width),
+                                   static_cast<std::uint16_t>(entry.height), pixels.data(), layout.bitsPerPixel),
+            {}};
 }
 
 void SetPixFilePath(const std::wstring& path) { SetBankPaths(kPixFormat.settings, ThePictureBank(), path); }
@@ -170,11 +167,11 @@ bool LoadPixFile(const std::wstring& path) { return LoadBank(kPixFormat, ThePict
 
 void PlanPixExtract(OutputGate& gate) { PlanBankExtract(kPixFormat, ThePictureBank(), gate); }
 
-bool ExtractPixFile() { return ExtractBank(kPixFormat, ThePictureBank()); }
+StepResult ExtractPixFile() { return ExtractBankFiles(kPixFormat, ThePictureBank()); }
 
-bool RebuildPixFile() { return RebuildBank(kPixFormat, ThePictureBank()); }
+StepResult RebuildPixFile() { return RebuildBankFile(kPixFormat, ThePictureBank()); }
 
-BakeResult ReplacePixPicture(std::size_t index, const std::wstring& source) {
+StepResult ReplacePixPicture(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kPixFormat, ThePictureBank(), index, source);
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/bake_result.h"
 #include "formats/checked_reader.h"
+#include "formats/step_result.h"
 #include "imaging/tga_image.h"
 
 // PIX picture banks: a header, a directory of named pictures and their raw pixels. The module
@@ -47,29 +47,23 @@ void ResetPictureBank();
 // The entry's name up to its terminator.
 std::string PictureName(const PixEntry& entry);
 
-enum class PictureReadResult {
-    Ok,
-    TooLarge,     // wider or higher than a TGA file can be
-    OutsideBank,  // the pixels lie outside the PIX file
-    TooFewBytes,  // fewer pixel bytes than width × height × 2
-    NoPixels,     // an empty picture, or no memory for it
-};
-
-// Reads the pixels of a picture of the bank open in `bank` into `image`, 32-bit when the
-// entry holds 4 bytes a pixel and 16-bit otherwise, rows top to bottom.
-PictureReadResult ReadPicture(CheckedReader& bank, const PixEntry& entry, TgaImage& image);
+// Reads the pixels of a picture of the bank open in `bank`, the PIX file at `packedFilePath`,
+// into `image`, 32-bit when the entry holds 4 bytes a pixel and 16-bit otherwise, rows top to
+// bottom. Fails with the picture's problem: larger than a TGA file can hold, outside the bank,
+// fewer pixel bytes than its size needs; with none for an empty picture or no memory for it.
+StepResult ReadPicture(CheckedReader& bank, const std::wstring& packedFilePath, const PixEntry& entry, TgaImage& image);
 
 // Reads the header and directory of the bank at `path`; no messages.
 bool LoadPixFile(const std::wstring& path);
 // Writes every picture to a TGA file of its name and "PIXDATA.TXT" in the current folder.
-bool ExtractPixFile();
+StepResult ExtractPixFile();
 // Puts the files the extract will write before the command's output gate.
 void PlanPixExtract(OutputGate& gate);
 // Packs the TGA files of the pictures named in the manifest into the bank again.
-bool RebuildPixFile();
+StepResult RebuildPixFile();
 // Writes the bank held anew with picture `index` packed from the TGA or PNG file `source` and
 // every other byte as it was, but the offsets of the pixels after its own.
-BakeResult ReplacePixPicture(std::size_t index, const std::wstring& source);
+StepResult ReplacePixPicture(std::size_t index, const std::wstring& source);
 // Writes the TGA file of picture `index` in the current folder, as an extract does.
 bool ExtractPixPicture(std::size_t index);
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.

@@ -24,7 +24,7 @@ bool ReadPictureAt(std::size_t index, TgaImage& image) {
     if (!file.OpenForReading(bank.packedFilePath, ShareMode::DenyNone)) return false;
     try {
         CheckedReader reader(file);
-        return ReadPicture(reader, bank.entries[index], image) == PictureReadResult::Ok;
+        return ReadPicture(reader, bank.packedFilePath, bank.entries[index], image).succeeded;
     } catch (const FileError&) {
         // A preview says nothing; the bank's faults show when it is extracted.
         return false;

@@ -178,7 +178,9 @@ bool MakeGdgSample(const std::filesystem::path& target) {
     ResetGadgetBank();
     SetGdgFilePath(target.wstring());
     TheGadgetBank().manifestPath = L"GDGDATA.TXT";
-    return RebuildGdgFile();
+    const StepResult built = RebuildGdgFile();
+    ShowProblems(built);
+    return built.succeeded;
 }
 
 }  // namespace tarnwick::samples

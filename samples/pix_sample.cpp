@@ -126,7 +126,9 @@ bool MakePixSample(const std::filesystem::path& target) {
     ResetPictureBank();
     SetPixFilePath(target.wstring());
     ThePictureBank().manifestPath = L"PIXDATA.TXT";
-    return RebuildPixFile();
+    const StepResult built = RebuildPixFile();
+    ShowProblems(built);
+    return built.succeeded;
 }
 
 }  // namespace tarnwick::samples

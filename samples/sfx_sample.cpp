@@ -104,7 +104,9 @@ bool MakeSfxSample(const std::filesystem::path& target) {
     ResetSoundBank();
     SetSfxFilePath(target.wstring());
     TheSoundBank().manifestPath = L"SFXDATA.TXT";
-    return RebuildSfxFile();
+    const StepResult built = RebuildSfxFile();
+    ShowProblems(built);
+    return built.succeeded;
 }
 
 }  // namespace tarnwick::samples

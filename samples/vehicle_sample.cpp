@@ -231,7 +231,9 @@ bool WriteCannonSprite(const std::wstring& name) {
     store.sequences.push_back(Sequence{1, 0, {0}, -1});
     store.header = SpriteFileHeader{kSprMagic, kSprVersion, kSprHeaderMarker, 4, 2, 0, 0};
     SetSpriteFileName(name);
-    return WriteSpriteDescription();
+    const StepResult written = WriteSpriteDescription();
+    ShowProblems(written);
+    return written.succeeded;
 }
 
 }  // namespace

@@ -49,36 +49,20 @@ StepResult ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::si
     return {extractor.Packed().CopyRangeTo(entry.dataOffset, entry.dataSize, wav), {}};
 }
 
-// Finds the format and samples of a WAV file; false after saying what is wrong with it.
-bool ReadSoundLayout(BinaryFile& wav, const std::wstring& name, WavLayout& layout) {
-    switch (ReadWavLayout(wav, layout)) {
-        case WavReadResult::Ok:
-            break;
-        case WavReadResult::Empty:
-            ShowModuleMessage(Format(L"Error %d reading file '%s'.", {static_cast<long long>(kErrorHandleEof), ShownName(name)}));
-            return false;
-        case WavReadResult::NotWave:
-            ShowModuleMessage(Format(L"The file '%s' is not a WAV file.", {ShownName(name)}));
-            return false;
-        case WavReadResult::NoFormat:
-            ShowModuleMessage(Format(L"The WAV file '%s' has no format chunk.", {ShownName(name)}));
-            return false;
-        case WavReadResult::NoData:
-            ShowModuleMessage(Format(L"The WAV file '%s' has no data chunk.", {ShownName(name)}));
-            return false;
-    }
+// Finds the format and samples of a WAV file; fails saying what is wrong with it.
+StepResult ReadSoundLayout(BinaryFile& wav, const std::wstring& name, WavLayout& layout) {
+    if (StepResult read = ReadWavLayout(wav, name, layout); !read) return read;
     if (layout.dataSize == 0) {
-        ShowModuleMessage(Format(L"The WAV file '%s' holds no samples.", {ShownName(name)}));
-        return false;
+        return StepResult::Refused(Format(L"The WAV file '%s' holds no samples.", {ShownName(name)}));
     }
-    return true;
+    return StepResult::Success();
 }
 
 // Packs the sound of the WAV file open in `wav`, named `name` in messages.
-bool PackWav(BankPacker& packer, BinaryFile& wav, const std::wstring& name, SoundEntry& entry) {
+StepResult PackWav(BankPacker& packer, BinaryFile& wav, const std::wstring& name, SoundEntry& entry) {
     WavLayout layout;
-    if (!ReadSoundLayout(wav, name, layout)) return false;
-    if (!packer.PlaceData(layout.dataSize, name, entry.dataOffset)) return false;
+    if (StepResult read = ReadSoundLayout(wav, name, layout); !read) return read;
+    if (StepResult placed = packer.Place(layout.dataSize, name, entry.dataOffset); !placed) return placed;
     entry.dataSize = layout.dataSize;
     entry.formatTag = layout.format.formatTag;
     entry.channels = layout.format.channels;
@@ -88,22 +72,22 @@ bool PackWav(BankPacker& packer, BinaryFile& wav, const std::wstring& name, Soun
     entry.bitsPerSample = layout.format.bitsPerSample;
     entry.extraSize = 0;
     wav.Seek(static_cast<std::int64_t>(layout.dataOffset));
-    return packer.CopyAt(wav, entry.dataOffset, entry.dataSize);
+    return {packer.CopyAt(wav, entry.dataOffset, entry.dataSize), {}};
 }
 
 // Packs the WAV file that a manifest line names.
-bool PackSound(BankPacker& packer, const std::string& line, SoundEntry& entry) {
+StepResult PackSound(BankPacker& packer, const std::string& line, SoundEntry& entry) {
     const std::wstring name = AnsiToWide(line);
     BinaryFile wav;
-    return packer.OpenLooseFile(wav, name) && PackWav(packer, wav, name, entry);
+    if (StepResult opened = packer.OpenLoose(wav, name); !opened) return opened;
+    return PackWav(packer, wav, name, entry);
 }
 
 // The entry's reserved word stays; the format and samples are the WAV file's.
-bool PackSoundSource(BankPacker& packer, const std::wstring& source, SoundEntry& entry) {
+StepResult PackSoundSource(BankPacker& packer, const std::wstring& source, SoundEntry& entry) {
     BinaryFile wav;
     if (!wav.OpenForReading(source, ShareMode::DenyWrite)) {
-        ShowOpenError(wav.OpenError(), source);
-        return false;
+        return StepResult::Refused(OpenErrorText(wav.OpenError(), source));
     }
     return PackWav(packer, wav, source, entry);
 }
@@ -174,11 +158,11 @@ bool LoadSfxFile(const std::wstring& path) { return LoadBank(kSfxFormat, TheSoun
 
 void PlanSfxExtract(OutputGate& gate) { PlanBankExtract(kSfxFormat, TheSoundBank(), gate); }
 
-bool ExtractSfxFile() { return ExtractBank(kSfxFormat, TheSoundBank()); }
+StepResult ExtractSfxFile() { return ExtractBankFiles(kSfxFormat, TheSoundBank()); }
 
-bool RebuildSfxFile() { return RebuildBank(kSfxFormat, TheSoundBank()); }
+StepResult RebuildSfxFile() { return RebuildBankFile(kSfxFormat, TheSoundBank()); }
 
-BakeResult ReplaceSfxSound(std::size_t index, const std::wstring& source) {
+StepResult ReplaceSfxSound(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kSfxFormat, TheSoundBank(), index, source);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/bake_result.h"
+#include "formats/step_result.h"
 
 // SFX sound banks: a count, three header words, a directory of unnamed sounds, each with its
 // PCM format, and the raw samples. The module holds the directory of one bank and unpacks it
@@ -59,14 +59,14 @@ bool ReadSoundSamples(std::size_t index, std::vector<std::uint8_t>& samples);
 // Reads the header and directory of the bank at `path`; no messages.
 bool LoadSfxFile(const std::wstring& path);
 // Writes every sound to its WAV file and "SFXDATA.TXT" in the current folder.
-bool ExtractSfxFile();
+StepResult ExtractSfxFile();
 // Puts the files the extract will write before the command's output gate.
 void PlanSfxExtract(OutputGate& gate);
 // Packs the WAV files named in the manifest into the bank again.
-bool RebuildSfxFile();
+StepResult RebuildSfxFile();
 // Writes the bank held anew with sound `index` packed from the WAV file `source` and every
 // other byte as it was, but the offsets of the samples after its own.
-BakeResult ReplaceSfxSound(std::size_t index, const std::wstring& source);
+StepResult ReplaceSfxSound(std::size_t index, const std::wstring& source);
 // Writes the WAV file of sound `index` in the current folder, as an extract does.
 bool ExtractSfxSound(std::size_t index);
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.

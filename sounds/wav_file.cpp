@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "formats/byte_order.h"
+#include "platform/system_error.h"
+#include "platform/text.h"
 
 namespace tarnwick {
 
@@ -70,13 +72,18 @@ void WriteWavHeader(BinaryFile& file, const WaveFormat& format, std::uint32_t da
     file.Write(&header, sizeof header);
 }
 
-WavReadResult ReadWavLayout(BinaryFile& file, WavLayout& layout) {
+StepResult ReadWavLayout(BinaryFile& file, const std::wstring& name, WavLayout& layout) {
     const std::uint64_t length = file.Length();
     file.Seek(0);
     RiffHeader riff{};
     const std::size_t got = file.Read(&riff, sizeof riff);
-    if (got == 0) return WavReadResult::Empty;
-    if (got < sizeof riff || !HasId(riff.riff, "RIFF") || !HasId(riff.wave, "WAVE")) return WavReadResult::NotWave;
+    if (got == 0) {
+        return StepResult::Refused(
+            Format(L"Error %d reading file '%s'.", {static_cast<long long>(kErrorHandleEof), ShownName(name)}));
+    }
+    if (got < sizeof riff || !HasId(riff.riff, "RIFF") || !HasId(riff.wave, "WAVE")) {
+        return StepResult::Refused(Format(L"The file '%s' is not a WAV file.", {ShownName(name)}));
+    }
 
     // Writers that stream leave the RIFF size wrong, so the chunks are walked to the end of
     // the file instead.
@@ -98,9 +105,9 @@ WavReadResult ReadWavLayout(BinaryFile& file, WavLayout& layout) {
         // Chunks are padded to an even size.
         position = body + chunk.size + (chunk.size & 1u);
     }
-    if (!haveFormat) return WavReadResult::NoFormat;
-    if (!haveData) return WavReadResult::NoData;
-    return WavReadResult::Ok;
+    if (!haveFormat) return StepResult::Refused(Format(L"The WAV file '%s' has no format chunk.", {ShownName(name)}));
+    if (!haveData) return StepResult::Refused(Format(L"The WAV file '%s' has no data chunk.", {ShownName(name)}));
+    return StepResult::Success();
 }
 
 }  // namespace tarnwick

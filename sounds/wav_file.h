@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "formats/step_result.h"
 
 #include "platform/binary_file.h"
 
@@ -31,17 +34,10 @@ struct WavLayout {
     std::uint32_t dataSize = 0;
 };
 
-enum class WavReadResult {
-    Ok,
-    Empty,     // the file holds no bytes at all
-    NotWave,   // no "RIFF" ... "WAVE" header
-    NoFormat,  // no "fmt " chunk of at least 16 bytes
-    NoData,    // no "data" chunk
-};
-
-// Reads the chunk headers of the WAV file open in `file` from its start. A format chunk in
-// the extensible form gives the format tag of its sub-format, since a plain format record
-// can't carry the extension.
-WavReadResult ReadWavLayout(BinaryFile& file, WavLayout& layout);
+// Reads the chunk headers of the WAV file open in `file`, named `name` in messages, from its
+// start. A format chunk in the extensible form gives the format tag of its sub-format, since a
+// plain format record can't carry the extension. Fails saying what the file lacks: any byte,
+// the "RIFF" ... "WAVE" header, a "fmt " chunk of at least 16 bytes, a "data" chunk.
+StepResult ReadWavLayout(BinaryFile& file, const std::wstring& name, WavLayout& layout);
 
 }  // namespace tarnwick

@@ -12,58 +12,35 @@
 
 namespace tarnwick {
 
-bool ExtractSpriteFile(const std::wstring& path) { return LoadSpriteFile(path) && WriteSpriteDescription(); }
-
-bool ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
-                         std::uint64_t length) {
-    return LoadSpriteMember(name, packedFilePath, start, length) && WriteSpriteDescription();
-}
-
 namespace {
 
-// Says why a sprite file was not written, where the reason is not one the user already saw.
-bool Reported(SpriteSaveResult result) {
-    const std::wstring name = ShownName(FileNamePart(TheSpriteStore().spriteFileName));
-    switch (result) {
-        case SpriteSaveResult::Saved:
-            return true;
-        case SpriteSaveResult::StmCannotHold:
-            ShowModuleMessage(Format(L"%s is an STM file, which holds one sequence of one frame per sprite, in sprite "
-                                     L"order, and no roto sprites; its description asks for more, so it was not "
-                                     L"rebuilt.",
-                                     {name}));
-            return false;
-        case SpriteSaveResult::TooLarge:
-            ShowModuleMessage(Format(L"%s would grow past the 4 GB a sprite file can address.", {name}));
-            return false;
-        case SpriteSaveResult::CannotCreate:
-            ShowWhenInUseByAnotherProgram(TheSpriteStore().spriteFileName);
-            ShowModuleMessage(Format(L"Could not create new %s file %s. Is the original open or read-only?",
-                                     {std::wstring(IsStmFileName(name) ? L"STM" : L"SPR"), name}));
-            return false;
-        case SpriteSaveResult::CannotRead:
-            ShowModuleMessage(Format(L"The pixels of %s could not be read again from the file they came from, so it "
-                                     L"was not written.",
-                                     {name}));
-            return false;
-        case SpriteSaveResult::NoFileName:
-            return false;
-    }
-    return false;
+// The description written for an operation that answers with its success alone: says itself
+// why it failed.
+bool DescriptionWritten() {
+    const StepResult written = WriteSpriteDescription();
+    ShowProblems(written);
+    return written.succeeded;
 }
 
 }  // namespace
 
-bool RebuildSpriteFile(const std::wstring& path) {
+bool ExtractSpriteFile(const std::wstring& path) { return LoadSpriteFile(path) && DescriptionWritten(); }
+
+bool ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
+                         std::uint64_t length) {
+    return LoadSpriteMember(name, packedFilePath, start, length) && DescriptionWritten();
+}
+
+StepResult RebuildSprites(const std::wstring& path) {
     FreeSpriteStore();
     SetSpriteFileName(path);
     // Each frame is written as soon as it is read, the file begun with the first of them.
     SpriteFileWriter writer;
-    SpriteSaveResult written = SpriteSaveResult::Saved;
+    StepResult written;
     const auto writeFrame = [&](Sprite& sprite) {
         if (!writer.Begun()) written = writer.Begin(TheSpriteStore().header.NumSprites);
-        if (written == SpriteSaveResult::Saved) written = writer.Put(sprite);
-        if (written != SpriteSaveResult::Saved) return false;
+        if (written) written = writer.Put(sprite);
+        if (!written) return false;
         // The frame is read back from the new file when it is needed, so the rebuild holds one
         // frame at a time.
         const SpriteFileWriter::Placed placed = writer.LastPlaced();
@@ -72,18 +49,25 @@ bool RebuildSpriteFile(const std::wstring& path) {
         sprite.pixelOffset = placed.pixelOffset;
         return true;
     };
-    if (ReadSpriteDescription(writeFrame)) {
+    StepResult rebuilt = ReadSpriteDescription(writeFrame);
+    if (rebuilt) {
         if (!writer.Begun()) written = writer.Begin(0);
-        if (written == SpriteSaveResult::Saved) written = writer.Finish();
-        if (written == SpriteSaveResult::Saved) return true;
+        if (written) written = writer.Finish();
+        if (written) return rebuilt;
     }
     // Nothing was put in place, so the sprites read have no file to show their pixels from.
     for (Sprite& sprite : TheSpriteStore().sprites) sprite.stored = StoredPixels::None;
-    Reported(written);  // nothing to say when the description or a frame file failed
-    return false;
+    // A frame the writer could not take stopped the reading: the writer says why.
+    return rebuilt.Take(std::move(written));
 }
 
-bool RebuildHeldSpriteFile() { return RebuildSpriteFile(TheSpriteStore().spriteFileName); }
+bool RebuildSpriteFile(const std::wstring& path) {
+    const StepResult rebuilt = RebuildSprites(path);
+    ShowProblems(rebuilt);
+    return rebuilt.succeeded;
+}
+
+StepResult RebuildHeldSpriteFile() { return RebuildSprites(TheSpriteStore().spriteFileName); }
 
 namespace {
 

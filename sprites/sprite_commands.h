@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/step_result.h"
+
 // What the Sprite menu and the vehicle-art archives do with a sprite file: extract it into its
 // description and frame files, and rebuild it from them.
 namespace tarnwick {
@@ -15,12 +17,16 @@ bool ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFil
                          std::uint64_t length);
 
 // Reads the description `path` + ".txt" and the frame files it names, and writes the sprite
-// file at `path`, replacing the file there only when the new one was written whole. Shows
-// the message of a frame file it can't load or of a description the file can't hold.
+// file at `path`, replacing the file there only when the new one was written whole. Fails
+// with the problem of a frame file it can't load, of a description the file can't hold or of
+// the new file it could not write.
+StepResult RebuildSprites(const std::wstring& path);
+// The same for a caller that answers with its success alone (a vehicle archive's rebuild):
+// shows the problems itself.
 bool RebuildSpriteFile(const std::wstring& path);
 
 // Rebuilds the sprite file held, as the Sprite menu's Rebuild command does.
-bool RebuildHeldSpriteFile();
+StepResult RebuildHeldSpriteFile();
 
 // The list-box items of the sprite file held: "Sequence %03d" for each sequence, then
 // "Roto %03d" for each roto sprite.

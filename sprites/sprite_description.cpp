@@ -91,21 +91,19 @@ struct FrameFiles {
     std::vector<std::uint8_t> expanded;  // a frame of 16-bit pixels, made 32-bit
 };
 
-// Loads, converts and crops the frame file of one sprite; false after saying why. Running out
-// of memory throws std::bad_alloc, which the command reports.
-bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionName, FrameFiles& frames,
+// Loads, converts and crops the frame file of one sprite; fails saying why. Running out of
+// memory throws std::bad_alloc, which the command reports.
+StepResult ReadSprite(const std::wstring& frameName, const std::wstring& descriptionName, FrameFiles& frames,
                 Sprite& sprite) {
     if (!IsPlainFileName(frameName)) {
-        ShowModuleMessage(Format(L"The frame file name '%s' in %s is not a plain file name, so it was not read.",
-                                 {ShownName(frameName), FileNamePart(descriptionName)}));
-        return false;
+        return StepResult::Refused(Format(L"The frame file name '%s' in %s is not a plain file name, so it was not read.",
+                                          {ShownName(frameName), FileNamePart(descriptionName)}));
     }
     const TgaLoadResult loaded = frames.reader.Load(frameName);
     if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
-    if (!loaded) {
-        ShowModuleMessage(Format(L"Error loading file %s.", {ShownName(frameName)}));
-        return false;
-    }
+    // What the load says of the file comes first.
+    StepResult read{true, {}, loaded.notices};
+    if (!loaded) return read.Take(StepResult::Refused(Format(L"Error loading file %s.", {ShownName(frameName)})));
     const TgaImage& frame = frames.reader.Image();
     const std::uint8_t* pixels = frames.reader.Pixels();
     // A frame of 16-bit pixels becomes 32 bits, opaque, so that it is cropped and stored like
@@ -122,8 +120,8 @@ bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionNa
     if (!image->CopyRect(frame, pixels, rect)) throw std::bad_alloc();
     const std::uint64_t dataSize = std::uint64_t{image->width} * image->height * 4;
     if (dataSize > UINT32_MAX) {
-        ShowModuleMessage(Format(L"The frame file %s is too large for a sprite file.", {ShownName(frameName)}));
-        return false;
+        return read.Take(
+            StepResult::Refused(Format(L"The frame file %s is too large for a sprite file.", {ShownName(frameName)})));
     }
     const FrameOrigin origin = OriginFromFrameFileName(frameName);
     sprite.width = image->width;
@@ -133,7 +131,7 @@ bool ReadSprite(const std::wstring& frameName, const std::wstring& descriptionNa
     sprite.originX = static_cast<std::int16_t>(origin.x - rect.left);
     sprite.originY = static_cast<std::int16_t>(origin.y - rect.top);
     sprite.image = std::move(image);
-    return true;
+    return read;
 }
 
 // Reads `count` indices named `key` followed by their number; missing ones are 0.
@@ -151,21 +149,21 @@ OutputOwner SpriteFileOwner(const SpriteStore& store) {
     return {L"sprite file", FileNamePart(store.spriteFileName), 0};
 }
 
-// Writes one frame file through the command's output gate; false after saying why.
+// Writes one frame file through the command's output gate; fails saying why, where the gate
+// did not.
 template <typename Save>
-bool SaveFrameFile(const std::wstring& fileName, Save save) {
+StepResult SaveFrameFile(const std::wstring& fileName, Save save) {
     const TgaSaveResult saved = save();
-    if (saved) return true;
-    if (IsOutputOwnerRefused()) return false;  // the gate said why
+    if (saved) return StepResult::Success();
+    if (IsOutputOwnerRefused()) return StepResult::Failure();  // the gate said why
     if (saved.systemError == 0) {
         // Nothing failed to open: the pixels were not there to write, the sprite file having
         // changed on the disk since it was read.
-        ShowModuleMessage(Format(L"%s no longer holds the pixels of the frame file '%s', so it was not written.",
-                                 {ShownName(TheSpriteStore().storedPixelsFile), ShownName(fileName)}));
-        return false;
+        return StepResult::Refused(Format(L"%s no longer holds the pixels of the frame file '%s', so it was not written.",
+                                          {ShownName(TheSpriteStore().storedPixelsFile), ShownName(fileName)}));
     }
-    ShowModuleMessage(Format(L"Error %d creating file '%s'.", {static_cast<long long>(saved.systemError), ShownName(fileName)}));
-    return false;
+    return StepResult::Refused(
+        Format(L"Error %d creating file '%s'.", {static_cast<long long>(saved.systemError), ShownName(fileName)}));
 }
 
 }  // namespace
@@ -198,17 +196,16 @@ FrameOrigin OriginFromFrameFileName(std::wstring_view name) {
     return origin;
 }
 
-bool WriteSpriteDescription() {
+StepResult WriteSpriteDescription() {
     const SpriteStore& store = TheSpriteStore();
-    if (store.descriptionFileName.empty()) return false;
+    if (store.descriptionFileName.empty()) return StepResult::Failure();
     // Inside a vehicle archive's extract the files are the member's.
     const OutputOwnerScope owner(SpriteFileOwner(store), true);
-    if (IsOutputOwnerRefused()) return false;
+    if (IsOutputOwnerRefused()) return StepResult::Failure();
     TextFile text;
     if (!CreateOutput(FileNamePart(store.descriptionFileName), text, ShareMode::Exclusive)) {
-        if (IsOutputOwnerRefused()) return false;
-        ShowModuleMessage(Format(L"Could not create %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
-        return false;
+        if (IsOutputOwnerRefused()) return StepResult::Failure();
+        return StepResult::Refused(Format(L"Could not create %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
     }
     WriteLine(text, L"[%s]\n", {std::wstring(kHeaderSection)});
     WriteLine(text, L"%s=%s\n", {std::wstring(L"Header"), std::wstring(kMagicText)});
@@ -228,7 +225,7 @@ bool WriteSpriteDescription() {
 
     const std::string baseName = FrameBaseName(store.descriptionFileName);
     const int spriteCount = static_cast<int>(store.sprites.size());
-    bool allSaved = true;
+    StepResult written;
     StoredSpriteReader pixels;
     for (int i = 0; i < spriteCount; ++i) {
         const Sprite& sprite = store.sprites[static_cast<std::size_t>(i)];
@@ -236,19 +233,20 @@ bool WriteSpriteDescription() {
         const std::wstring frameFile = AnsiToWide(frameName);
         WriteLine(text, L"%s%d=%hs\n", {std::wstring(L"Sprite"), Number(i), frameName});
         if (HasPixels(sprite)) {
-            if (!SaveFrameFile(frameFile, [&] { return pixels.SaveFrameFile(sprite, frameFile); })) allSaved = false;
+            written.Take(SaveFrameFile(frameFile, [&] { return pixels.SaveFrameFile(sprite, frameFile); }));
         } else if (std::uint64_t{sprite.width} * sprite.height == 0) {
             // A sprite of no pixels still gets its frame file, a TGA of its size that holds
             // none, so that the name the description lists leads to a file a rebuild reads.
             static constexpr std::uint8_t kNoPixel = 0;
             TgaImage empty;
-            if (!empty.CreateFromPixels(kFrameDescriptor, sprite.width, sprite.height, &kNoPixel, 32) ||
-                !SaveFrameFile(frameFile, [&] {
+            if (!empty.CreateFromPixels(kFrameDescriptor, sprite.width, sprite.height, &kNoPixel, 32)) {
+                written.succeeded = false;
+            } else {
+                written.Take(SaveFrameFile(frameFile, [&] {
                     BinaryFile file;
                     if (!CreateOutput(frameFile, file, ShareMode::DenyWrite)) return TgaSaveResult{false, file.OpenError()};
                     return TgaSaveResult{empty.Write(file), 0};
-                })) {
-                allSaved = false;
+                }));
             }
         }
         Ui().Progress(L"Extracting", i + 1, spriteCount);
@@ -260,18 +258,17 @@ bool WriteSpriteDescription() {
         WriteRotoSprite(text, static_cast<int>(j), store.rotoSprites[j]);
     }
     text.Close();
-    return allSaved;
+    return written;
 }
 
-bool ReadSpriteDescription(const FrameTaker& takeFrame) {
+StepResult ReadSpriteDescription(const FrameTaker& takeFrame) {
     SpriteStore& store = TheSpriteStore();
     ProfileFile profile;
     if (!profile.Load(store.descriptionFileName)) {
-        ShowModuleMessage(Format(L"Could not open %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
-        return false;
+        return StepResult::Refused(Format(L"Could not open %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
     }
     const std::wstring magic = profile.ReadString(kHeaderSection, L"Header");
-    if (magic.empty() || magic != kMagicText) return false;
+    if (magic.empty() || magic != kMagicText) return StepResult::Failure();
 
     SpriteFileHeader header;
     header.Header = kSprMagic;
@@ -294,12 +291,12 @@ bool ReadSpriteDescription(const FrameTaker& takeFrame) {
     std::uint64_t indicesLeft = profile.TextLength();
     const auto claim = [&](std::uint64_t count) {
         if (count > indicesLeft) {
-            ShowModuleMessage(Format(L"%s asks for more frames and facings than a description of its size can list.",
-                                     {FileNamePart(store.descriptionFileName)}));
-            return false;
+            return StepResult::Refused(
+                Format(L"%s asks for more frames and facings than a description of its size can list.",
+                       {FileNamePart(store.descriptionFileName)}));
         }
         indicesLeft -= count;
-        return true;
+        return StepResult::Success();
     };
     std::vector<Sequence> sequences;
     for (std::size_t j = 0; j < header.NumSequences; ++j) {
@@ -310,7 +307,7 @@ bool ReadSpriteDescription(const FrameTaker& takeFrame) {
         const int mode = profile.ReadInt(section, L"Mode", 0);
         const int orient = profile.ReadInt(section, L"Orient", 0);
         sequence.flags = static_cast<std::uint16_t>((orient & 15) << 8 | (mode & 15) << 4 | (type & 15));
-        if (!claim(sequence.NumFrames)) return false;
+        if (StepResult claimed = claim(sequence.NumFrames); !claimed) return claimed;
         sequence.frames = ReadIndices(profile, section, L"Frame", sequence.NumFrames);
         sequences.push_back(std::move(sequence));
     }
@@ -319,7 +316,7 @@ bool ReadSpriteDescription(const FrameTaker& takeFrame) {
         const std::wstring section = Numbered(L"RotoSprite", j);
         RotoSprite roto;
         roto.NumFacings = ReadCount(profile, section, L"NumFacings");
-        if (!claim(roto.NumFacings)) return false;
+        if (StepResult claimed = claim(roto.NumFacings); !claimed) return claimed;
         roto.facings = ReadIndices(profile, section, L"Facing", roto.NumFacings);
         rotoSprites.push_back(std::move(roto));
     }
@@ -332,16 +329,17 @@ bool ReadSpriteDescription(const FrameTaker& takeFrame) {
     // The sprite table grows with the frame files actually read, so a count the description
     // doesn't back takes no memory.
     FrameFiles frames;
+    StepResult read;  // what the frames' loads say, in order
     for (std::size_t i = 0; i < header.NumSprites; ++i) {
         const std::wstring frameName = profile.ReadString(kSpritesSection, Numbered(L"Sprite", i));
-        if (frameName.empty()) return false;
+        if (frameName.empty()) return read.Take(StepResult::Failure());
         Sprite sprite;
-        if (!ReadSprite(frameName, store.descriptionFileName, frames, sprite)) return false;
-        if (takeFrame && !takeFrame(sprite)) return false;
+        if (!read.Take(ReadSprite(frameName, store.descriptionFileName, frames, sprite))) return read;
+        if (takeFrame && !takeFrame(sprite)) return read.Take(StepResult::Failure());
         store.sprites.push_back(std::move(sprite));
         Ui().Progress(L"Packing", static_cast<int>(i + 1), header.NumSprites);
     }
-    return true;
+    return read;
 }
 
 }  // namespace tarnwick

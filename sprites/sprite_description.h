@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/step_result.h"
 #include "sprites/sprite_store.h"
 
 // The description of a sprite file: a text in the profile ("INI") form beside it, named after
@@ -38,20 +39,22 @@ FrameOrigin OriginFromFrameFileName(std::wstring_view name);
 void PlanSpriteExtract(OutputGate& gate);
 
 // Writes the description of the sprite store and a frame file for every sprite with pixels.
-// False, after saying why, when the description can't be created, a frame file can't be
-// saved (the others are still written) or the command's output gate refuses one of them.
-bool WriteSpriteDescription();
+// Fails, saying why, when the description can't be created, a frame file can't be saved (the
+// others are still written) or the command's output gate refuses one of them (the gate says
+// why).
+StepResult WriteSpriteDescription();
 
 // Reads the description named in the sprite store, and the frame files it names, into the
 // store, which the caller has emptied: the header, the sequences and the roto sprites first,
 // then the sprites one by one. Each sprite, once read, goes to `takeFrame`, when given, before
 // it joins the store; the taker may write it and let go of its image, and stops the reading
 // by returning false. Each frame is cropped to its pixels that are not fully
-// transparent, its reference point kept on the same pixel. Shows "Error loading file %s." for
-// a frame file that can't be loaded, and says what is wrong with a description it refuses
-// for the sake of safety; a missing description or key fails without a message. Running out
-// of memory throws std::bad_alloc, which the command reports.
+// transparent, its reference point kept on the same pixel. Fails with "Error loading file %s."
+// for a frame file that can't be loaded, with what is wrong with a description it refuses for
+// the sake of safety and with "Could not open ..." for a missing description; a missing key
+// fails with nothing to say. Running out of memory throws std::bad_alloc, which the command
+// reports.
 using FrameTaker = std::function<bool(Sprite& sprite)>;
-bool ReadSpriteDescription(const FrameTaker& takeFrame = nullptr);
+StepResult ReadSpriteDescription(const FrameTaker& takeFrame = nullptr);
 
 }  // namespace tarnwick

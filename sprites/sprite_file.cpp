@@ -10,6 +10,7 @@
 
 #include "formats/byte_order.h"
 #include "formats/checked_reader.h"
+#include "formats/file_in_use.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
 #include "imaging/image_limit.h"
@@ -366,6 +367,32 @@ bool StmCanHoldSprites(const SpriteStore& store, std::size_t spriteCount) {
     return true;
 }
 
+// What the writer says of the file it writes, by the store's sprite file name.
+std::wstring ShownSpriteFile() { return ShownName(FileNamePart(TheSpriteStore().spriteFileName)); }
+
+StepResult CannotCreateSpriteFile() {
+    const std::wstring name = ShownSpriteFile();
+    return InUseNotice(TheSpriteStore().spriteFileName)
+        .Take(StepResult::Refused(Format(L"Could not create new %s file %s. Is the original open or read-only?",
+                                         {std::wstring(IsStmFileName(name) ? L"STM" : L"SPR"), name})));
+}
+
+StepResult GrowsPast4Gb() {
+    return StepResult::Refused(Format(L"%s would grow past the 4 GB a sprite file can address.", {ShownSpriteFile()}));
+}
+
+// Creates the new sprite file through the output gate of its folder, where the description it
+// is made from is reserved.
+bool CreateSpriteFile(const SpriteStore& store, ReplacementFile& file) {
+    OutputGateScope gateScope(FolderPart(store.spriteFileName));
+    OutputGate& gate = gateScope.Gate();
+    if (!store.descriptionFileName.empty()) {
+        gate.Reserve(FileNamePart(store.descriptionFileName), L"the description the rebuild reads");
+    }
+    const OutputOwner owner{L"sprite file", FileNamePart(store.spriteFileName)};
+    return gate.Create(owner, owner.name, file);
+}
+
 }  // namespace
 
 struct SpriteFileWriter::Output {
@@ -383,7 +410,7 @@ struct SpriteFileWriter::Output {
 SpriteFileWriter::SpriteFileWriter() = default;
 SpriteFileWriter::~SpriteFileWriter() = default;
 
-SpriteSaveResult SpriteFileWriter::Begin(std::size_t spriteCount) {
+StepResult SpriteFileWriter::Begin(std::size_t spriteCount) {
     SpriteStore& store = TheSpriteStore();
     if (store.spriteFileName.empty()) {
         std::wstring name = store.descriptionFileName;
@@ -392,11 +419,16 @@ SpriteSaveResult SpriteFileWriter::Begin(std::size_t spriteCount) {
         }
         store.spriteFileName = name;
     }
-    if (store.spriteFileName.empty()) return SpriteSaveResult::NoFileName;
+    if (store.spriteFileName.empty()) return StepResult::Failure();
     const bool stm = IsStmFileName(store.spriteFileName);
-    if (stm && !StmCanHoldSprites(store, spriteCount)) return SpriteSaveResult::StmCannotHold;
+    if (stm && !StmCanHoldSprites(store, spriteCount)) {
+        return StepResult::Refused(Format(L"%s is an STM file, which holds one sequence of one frame per sprite, in "
+                                          L"sprite order, and no roto sprites; its description asks for more, so it was "
+                                          L"not rebuilt.",
+                                          {ShownSpriteFile()}));
+    }
     auto output = std::make_unique<Output>();
-    if (!output->file.Create(store.spriteFileName)) return SpriteSaveResult::CannotCreate;
+    if (!CreateSpriteFile(store, output->file)) return CannotCreateSpriteFile();
     output->stm = stm;
     const auto count = static_cast<std::uint16_t>(spriteCount);
     if (stm) {
@@ -419,20 +451,24 @@ SpriteSaveResult SpriteFileWriter::Begin(std::size_t spriteCount) {
         output->end = sizeof header + sizeof kSpritesMarker;
     }
     output_ = std::move(output);
-    return SpriteSaveResult::Saved;
+    return StepResult::Success();
 }
 
-SpriteSaveResult SpriteFileWriter::Put(const Sprite& sprite) {
+StepResult SpriteFileWriter::Put(const Sprite& sprite) {
     const WrittenSize written = WrittenSizeOf(sprite);
     const std::uint64_t size = PixelBytes(written.width, written.height);
-    if (size > UINT32_MAX) return SpriteSaveResult::TooLarge;
+    if (size > UINT32_MAX) return GrowsPast4Gb();
     const auto dataSize = static_cast<std::uint32_t>(size);
     Output& out = *output_;
     const std::uint8_t* pixels = sprite.image ? sprite.image->pixels.get() : nullptr;
     if (pixels == nullptr && dataSize != 0) {
         if (!out.stored) out.stored = std::make_unique<StoredSpriteReader>();
         out.decoded.resize(dataSize);
-        if (!out.stored->Decode(sprite, out.decoded.data())) return SpriteSaveResult::CannotRead;
+        if (!out.stored->Decode(sprite, out.decoded.data())) {
+            return StepResult::Refused(Format(L"The pixels of %s could not be read again from the file they came from, "
+                                              L"so it was not written.",
+                                              {ShownSpriteFile()}));
+        }
         pixels = out.decoded.data();
     }
     // A sprite without pixels keeps its size in the SPR layout.
@@ -447,10 +483,10 @@ SpriteSaveResult SpriteFileWriter::Put(const Sprite& sprite) {
             lastPlaced_ = Placed{StoredPixels::Raw, out.end};
         }
         out.end += dataSize;
-        return SpriteSaveResult::Saved;
+        return StepResult::Success();
     }
     // Each sprite's pixels start where its 32-bit offset can reach.
-    if (out.end > UINT32_MAX) return SpriteSaveResult::TooLarge;
+    if (out.end > UINT32_MAX) return GrowsPast4Gb();
     out.stmRecords.push_back(StmSpriteRecord{static_cast<std::uint32_t>(std::int32_t{sprite.originX}),
                                              static_cast<std::uint32_t>(std::int32_t{sprite.originY}),
                                              written.width, written.height, static_cast<std::uint32_t>(out.end)});
@@ -461,10 +497,10 @@ SpriteSaveResult SpriteFileWriter::Put(const Sprite& sprite) {
         lastPlaced_ = Placed{StoredPixels::StmLevels, out.end};
     }
     out.end += dataSize;
-    return SpriteSaveResult::Saved;
+    return StepResult::Success();
 }
 
-SpriteSaveResult SpriteFileWriter::Finish() {
+StepResult SpriteFileWriter::Finish() {
     SpriteStore& store = TheSpriteStore();
     Output& out = *output_;
     if (out.stm) {
@@ -489,11 +525,11 @@ SpriteSaveResult SpriteFileWriter::Finish() {
     ReleasePackedFile(store.spriteFileName);
     const bool committed = out.file.Commit();
     output_.reset();
-    if (!committed) return SpriteSaveResult::CannotCreate;
+    if (!committed) return CannotCreateSpriteFile();
     store.storedPixelsFile = FullPath(store.spriteFileName);
     store.storedPixelsStart = 0;
     store.storedPixelsLength = UINT64_MAX;
-    return SpriteSaveResult::Saved;
+    return StepResult::Success();
 }
 
 namespace {
@@ -615,18 +651,18 @@ const TgaImage* SpriteImage(Sprite& sprite) {
 
 bool StmCanHold(const SpriteStore& store) { return StmCanHoldSprites(store, store.sprites.size()); }
 
-SpriteSaveResult WriteSpriteFile() {
+StepResult WriteSpriteFile() {
     SpriteStore& store = TheSpriteStore();
     SpriteFileWriter writer;
     std::vector<SpriteFileWriter::Placed> placed;
     placed.reserve(store.sprites.size());
-    SpriteSaveResult result = writer.Begin(store.sprites.size());
-    for (auto sprite = store.sprites.begin(); result == SpriteSaveResult::Saved && sprite != store.sprites.end(); ++sprite) {
+    StepResult result = writer.Begin(store.sprites.size());
+    for (auto sprite = store.sprites.begin(); result && sprite != store.sprites.end(); ++sprite) {
         result = writer.Put(*sprite);
         placed.push_back(writer.LastPlaced());
     }
-    if (result == SpriteSaveResult::Saved) result = writer.Finish();
-    if (result != SpriteSaveResult::Saved) return result;
+    if (result) result = writer.Finish();
+    if (!result) return result;
     // The old file, and where its pixels lay, is gone.
     for (std::size_t i = 0; i < store.sprites.size(); ++i) {
         store.sprites[i].stored = placed[i].stored;
@@ -635,6 +671,6 @@ SpriteSaveResult WriteSpriteFile() {
     return result;
 }
 
-bool SaveSpriteFile() { return WriteSpriteFile() == SpriteSaveResult::Saved; }
+bool SaveSpriteFile() { return WriteSpriteFile().succeeded; }
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/step_result.h"
 #include "imaging/tga_image.h"
 
 #include "sprites/sprite_store.h"
@@ -65,21 +66,16 @@ private:
 // no longer holds them.
 const TgaImage* SpriteImage(Sprite& sprite);
 
-enum class SpriteSaveResult {
-    Saved,
-    NoFileName,
-    CannotCreate,  // the file could not be created or put in place; the old one is unchanged
-    StmCannotHold,  // sequences or roto sprites other than one single-frame sequence per sprite
-    TooLarge,  // a sprite of 4 GB or more, or STM pixels beyond what its offsets reach
-    CannotRead,  // the file the store's sprites were read from no longer holds their pixels
-};
-
 // Writes a sprite file one sprite at a time, so that a rebuild holds one frame at a time: Begin
 // once the store holds the header, the sequences and the roto sprites, Put every sprite in
 // order, then Finish. The file is the store's `spriteFileName` (settled first from the
 // description's name when it is empty), in the STM layout when the name ends ".stm", else in
 // the SPR layout, version 2; it replaces the old one only when Finish succeeds, so a writer
-// dropped before that leaves the old file as it was.
+// dropped before that leaves the old file as it was. Each step that fails says why: the new
+// file could not be created or put in place, an STM file can't hold the store's sequences or
+// roto sprites, a sprite would lie past the 4 GB the file can address, or the file the store's
+// sprites were read from no longer holds their pixels. With no file name there is nothing to
+// say.
 class SpriteFileWriter {
 public:
     SpriteFileWriter();
@@ -87,9 +83,9 @@ public:
     SpriteFileWriter(const SpriteFileWriter&) = delete;
     SpriteFileWriter& operator=(const SpriteFileWriter&) = delete;
 
-    SpriteSaveResult Begin(std::size_t spriteCount);
+    StepResult Begin(std::size_t spriteCount);
     bool Begun() const { return output_ != nullptr; }
-    SpriteSaveResult Put(const Sprite& sprite);
+    StepResult Put(const Sprite& sprite);
     // Where the pixels of the sprite Put last lie in the new file, and how.
     struct Placed {
         StoredPixels stored = StoredPixels::None;
@@ -97,7 +93,7 @@ public:
     };
     Placed LastPlaced() const { return lastPlaced_; }
     // Once the file is in place, the store's stored pixels are read from it.
-    SpriteSaveResult Finish();
+    StepResult Finish();
 
 private:
     struct Output;
@@ -109,7 +105,8 @@ private:
 // empty): in the STM layout when the name ends ".stm", else in the SPR layout, version 2. The
 // new file replaces the old one only when it was written whole; the sprites then know where
 // their pixels lie in it.
-SpriteSaveResult WriteSpriteFile();
+StepResult WriteSpriteFile();
+// WriteSpriteFile for a caller that has nobody to tell why it failed.
 bool SaveSpriteFile();
 
 // Whether an STM file can hold the store: one sequence per sprite, in order, each of one

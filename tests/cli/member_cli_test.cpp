@@ -376,7 +376,9 @@ TEST(MemberCli, ImageFilesThatAreMembersKeepTheirBytes) {
     const Bytes tga = TgaBytes(2, 1, 32, 0x20, Bgra({0x80102030, 0x00FFFFFF}));
     WriteFileBytes(folder.Path() / "a.tga", tga);
     const auto createPng = [&](BinaryFile& file) { return file.Create(folder.File("a.png"), ShareMode::DenyWrite); };
-    ASSERT_EQ(WritePngOfTga(folder.File("a.tga"), createPng), PngCopy::Written);
+    ImageForm form = ImageForm::Tga;
+    ASSERT_TRUE(WritePngOfTga(folder.File("a.tga"), L"a.png", createPng, form));
+    ASSERT_EQ(form, ImageForm::Png);
     const Bytes png = ReadFileBytes(folder.Path() / "a.png");
     fs::remove(folder.Path() / "a.png");
     const Bytes archive = BuildAzp({{"Logo.tga", tga}, {"Logo.png", png},

@@ -178,7 +178,9 @@ Bytes PngOfTwoPixels(const fs::path& folder) {
     const auto createPng = [&](BinaryFile& file) {
         return file.Create((folder / "two.png").wstring(), ShareMode::DenyWrite);
     };
-    EXPECT_EQ(WritePngOfTga((folder / "two.tga").wstring(), createPng), PngCopy::Written);
+    ImageForm form = ImageForm::Tga;
+    EXPECT_TRUE(WritePngOfTga((folder / "two.tga").wstring(), L"two.png", createPng, form));
+    EXPECT_EQ(form, ImageForm::Png);
     return ReadFileBytes(folder / "two.png");
 }
 

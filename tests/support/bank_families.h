@@ -4,12 +4,30 @@
 #include <string>
 #include <vector>
 
+#include "commands/family.h"
 #include "tests/support/test_support.h"
 
 // The bank families as the shared bank tests see them: one descriptor each. A new bank
 // family joins every shared suite (tests/unit/bank_family_test.cpp, the command-line and the
 // dialog suites) with one more descriptor in BankFamilies().
 namespace tarnwick::test {
+
+// An operation of a bank module as the user meets it: what it has to say is shown, once, and
+// it answers with its success.
+class ShownOperation {
+public:
+    ShownOperation(bool (*operation)()) : operation_(operation) {}
+    ShownOperation(StepResult (*step)()) : operation_(step) {}
+
+    bool operator()() const {
+        const StepResult result = operation_();
+        ShowProblems(result);
+        return result.succeeded;
+    }
+
+private:
+    StepOperation operation_;
+};
 
 struct BankFamily {
     const char* name;  // names the test cases: "archive", "pictures", ...
@@ -24,8 +42,8 @@ struct BankFamily {
 
     // The module's operations and state.
     bool (*load)(const std::wstring& path);
-    bool (*extract)();
-    bool (*rebuild)();
+    ShownOperation extract;
+    ShownOperation rebuild;
     void (*reset)();
     std::size_t (*heldEntries)();
 

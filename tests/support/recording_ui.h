@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/step_result.h"
 #include "platform/user_interface.h"
 
 namespace tarnwick {
@@ -63,5 +64,11 @@ public:
 private:
     UserInterface* previous_;
 };
+
+// What a step of a module says, shown as the operation that runs it shows it; its success.
+inline bool Shown(const StepResult& result) {
+    ShowProblems(result);
+    return result.succeeded;
+}
 
 }  // namespace tarnwick

@@ -47,7 +47,7 @@ protected:
     // Loads a bank of `gadgets`, extracts it, and clears what the extract showed.
     void ExtractBank(const std::vector<GadgetFixture>& gadgets, std::int32_t bankValue = 0) {
         LoadBank(GdgBankBytes(gadgets, bankValue));
-        ASSERT_TRUE(ExtractGdgFile());
+        ASSERT_TRUE(Shown(ExtractGdgFile()));
         ASSERT_TRUE(ui_.Events().empty());
     }
 
@@ -111,7 +111,7 @@ TEST_F(GdgFileTest, ImagesNotOfTwoBytesAPixelAreThirtyTwoBit) {
     // 3 bytes a pixel: read as 32-bit, which needs more than there is.
     const GadgetFixture odd{"odd", 0, {{2, 2, test::RampBytes(2 * 2 * 4 + 3, 1)}}};
     LoadBank(GdgBankBytes({odd}));
-    ASSERT_TRUE(ExtractGdgFile());
+    ASSERT_TRUE(Shown(ExtractGdgFile()));
     const Bytes pixels(odd.images[0].pixels.begin(), odd.images[0].pixels.end() - 3);
     EXPECT_EQ(ReadFileBytes("odd_000.tga"), test::TgaBytes(2, 2, 32, 0x20, pixels));
 }
@@ -119,8 +119,8 @@ TEST_F(GdgFileTest, ImagesNotOfTwoBytesAPixelAreThirtyTwoBit) {
 TEST_F(GdgFileTest, ExtractThenRebuildGivesBackTheBankWithItsMagic) {
     const Bytes original = GdgBankBytes(kGadgets, -42);
     LoadBank(GdgBankBytes(kGadgets, -42, "junk"));
-    ASSERT_TRUE(ExtractGdgFile());
-    ASSERT_TRUE(RebuildGdgFile());
+    ASSERT_TRUE(Shown(ExtractGdgFile()));
+    ASSERT_TRUE(Shown(RebuildGdgFile()));
     EXPECT_TRUE(ui_.Events().empty());
     EXPECT_EQ(ReadFileBytes("bank.gdg"), original) << "the bytes a load ignores are written as GADG";
     EXPECT_EQ(TheGadgetBank().entries[2].tableOffset, test::GadgetTableOffset(kGadgets, 2));
@@ -129,7 +129,7 @@ TEST_F(GdgFileTest, ExtractThenRebuildGivesBackTheBankWithItsMagic) {
 TEST_F(GdgFileTest, RebuildRenumbersTheImagesLeft) {
     ExtractBank(kGadgets);
     fs::remove("button_001.tga");
-    ASSERT_TRUE(RebuildGdgFile());
+    ASSERT_TRUE(Shown(RebuildGdgFile()));
     std::vector<GadgetFixture> expected = kGadgets;
     expected[0].images.erase(expected[0].images.begin() + 1);
     EXPECT_EQ(ReadFileBytes("bank.gdg"), GdgBankBytes(expected));
@@ -149,7 +149,7 @@ TEST_F(GdgFileTest, RebuildTakesAGadgetsFilesInNameOrderIgnoringCase) {
         WriteFileBytes(other, test::GadgetImageTgaBytes(images[0]));
     }
     WriteFileText("GDGDATA.TXT", "0\r\n1\r\n3\ticon\r\n");
-    ASSERT_TRUE(RebuildGdgFile());
+    ASSERT_TRUE(Shown(RebuildGdgFile()));
     EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes({{"icon", 3, images}}));
 }
 
@@ -157,7 +157,7 @@ TEST_F(GdgFileTest, RebuildStoresTgaFilesTopDownAnd24BitAs32) {
     const Bytes bottomUp = {1, 2, 3, 4, 5, 6, /* top: */ 7, 8, 9, 10, 11, 12};
     WriteFileBytes("rgb_000.tga", test::TgaBytes(2, 2, 24, 0x00, bottomUp));
     WriteFileText("GDGDATA.TXT", "0\r\n1\r\n0\trgb\r\n");
-    ASSERT_TRUE(RebuildGdgFile());
+    ASSERT_TRUE(Shown(RebuildGdgFile()));
     const GadgetImageFixture stored{2, 2, {7, 8, 9, 255, 10, 11, 12, 255, 1, 2, 3, 255, 4, 5, 6, 255}};
     EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes({{"rgb", 0, {stored}}}));
 }
@@ -177,7 +177,7 @@ TEST_F(GdgFileTest, RebuildReadsValueAndNameFromEachLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         WriteFileText("GDGDATA.TXT", std::string("0\r\n1\r\n") + c.line + "\r\n");
-        ASSERT_TRUE(RebuildGdgFile());
+        ASSERT_TRUE(Shown(RebuildGdgFile()));
         EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes({{c.name, c.value, {}}}));
     }
     EXPECT_TRUE(ui_.Events().empty());
@@ -188,7 +188,7 @@ TEST_F(GdgFileTest, AnEmptyGadgetLineIsAnInvalidArgument) {
     ExtractBank(kGadgets);
     const std::vector<std::string> extracted = FolderListing(".");
     WriteFileText("GDGDATA.TXT", "0\r\n2\r\n7\tbutton\r\n\r\n");
-    EXPECT_THROW(RebuildGdgFile(), InvalidArgumentError);
+    EXPECT_THROW(Shown(RebuildGdgFile()), InvalidArgumentError);
     EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
     EXPECT_EQ(FolderListing("."), extracted);
 }
@@ -198,10 +198,10 @@ TEST_F(GdgFileTest, GadgetCountsOutsideOneTo32766FailWithoutAMessage) {
     LoadBank(original);
     for (const char* count : {"0", "32767", "-1", "abc", ""}) {
         WriteFileText("GDGDATA.TXT", std::string("0\r\n") + count + "\r\n0\tbutton\r\n");
-        EXPECT_FALSE(RebuildGdgFile()) << count;
+        EXPECT_FALSE(Shown(RebuildGdgFile())) << count;
     }
     WriteFileText("GDGDATA.TXT", "5\r\n");
-    EXPECT_FALSE(RebuildGdgFile()) << "no count line";
+    EXPECT_FALSE(Shown(RebuildGdgFile())) << "no count line";
     EXPECT_TRUE(ui_.Events().empty());
     EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
     EXPECT_TRUE(TheGadgetBank().entries.empty()) << "a failed rebuild holds no directory";
@@ -209,7 +209,7 @@ TEST_F(GdgFileTest, GadgetCountsOutsideOneTo32766FailWithoutAMessage) {
     std::string manifest = "0\r\n32766\r\n";
     for (int i = 0; i < 32766; ++i) manifest += "0\tg" + std::to_string(i) + "\r\n";
     WriteFileText("GDGDATA.TXT", manifest);
-    ASSERT_TRUE(RebuildGdgFile());
+    ASSERT_TRUE(Shown(RebuildGdgFile()));
     EXPECT_EQ(TheGadgetBank().entries.size(), 32766u);
     EXPECT_EQ(fs::file_size("bank.gdg"), 12u + 44u * 32766);
     EXPECT_EQ(TheGadgetBank().entries[32765].tableOffset, 12u + 44u * 32766);
@@ -220,13 +220,13 @@ TEST_F(GdgFileTest, NamesFillingTheFieldRoundTripAndLongerOnesFail) {
     const GadgetImageFixture image = test::SixteenBitImage(1, 1, 1);
     ExtractBank({{full, 1, {image}}});
     EXPECT_TRUE(fs::exists(full + "_000.tga"));
-    ASSERT_TRUE(RebuildGdgFile());
+    ASSERT_TRUE(Shown(RebuildGdgFile()));
     EXPECT_EQ(ReadFileBytes("bank.gdg"), GdgBankBytes({{full, 1, {image}}}));
 
     const Bytes before = ReadFileBytes("bank.gdg");
     WriteFileBytes(full + "x_000.tga", test::GadgetImageTgaBytes(image));
     WriteFileText("GDGDATA.TXT", "0\r\n1\r\n1\t" + full + "x\r\n");
-    EXPECT_FALSE(RebuildGdgFile());
+    EXPECT_FALSE(Shown(RebuildGdgFile()));
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"The gadget name '" + std::wstring(31, L'n') +
                                          L"x' in GDGDATA.TXT is longer than 31 characters."}));
     EXPECT_EQ(ReadFileBytes("bank.gdg"), before);
@@ -239,7 +239,7 @@ TEST_F(GdgFileTest, NamesThatAreNoPlainFileNamesAreRefused) {
         ui_.Clear();
         // From a bank: none of the gadget's images is written.
         LoadBank(GdgBankBytes({kGadgets[1], {name, 0, {test::SixteenBitImage(1, 1, 1)}}}));
-        EXPECT_FALSE(ExtractGdgFile());
+        EXPECT_FALSE(Shown(ExtractGdgFile()));
         EXPECT_EQ(ui_.MessageTexts(),
                   (Texts{L"The gadget name '" + ShownName(name) + L"' is not a plain file name, so it was not extracted.",
                          L"Error creating output files."}));
@@ -249,7 +249,7 @@ TEST_F(GdgFileTest, NamesThatAreNoPlainFileNamesAreRefused) {
         ui_.Clear();
         LoadBank(original);
         WriteFileText("GDGDATA.TXT", "0\r\n1\r\n0\t" + name + "\r\n");
-        EXPECT_FALSE(RebuildGdgFile());
+        EXPECT_FALSE(Shown(RebuildGdgFile()));
         EXPECT_EQ(ui_.MessageTexts(),
                   (Texts{L"The gadget name '" + ShownName(name) + L"' in GDGDATA.TXT is not a plain file name."}));
         EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
@@ -263,10 +263,10 @@ TEST_F(GdgFileTest, MoreThanAThousandImagesKeepTheirOrder) {
     for (int i = 0; i < 1003; ++i) many.images.push_back(test::SixteenBitImage(1, 1, static_cast<std::uint8_t>(i)));
     const Bytes original = GdgBankBytes({many});
     LoadBank(original);
-    ASSERT_TRUE(ExtractGdgFile());
+    ASSERT_TRUE(Shown(ExtractGdgFile()));
     EXPECT_TRUE(fs::exists("many_999.tga"));
     EXPECT_TRUE(fs::exists("many_1002.tga"));
-    ASSERT_TRUE(RebuildGdgFile());
+    ASSERT_TRUE(Shown(RebuildGdgFile()));
     EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
 }
 
@@ -298,7 +298,7 @@ TEST_F(GdgFileTest, ExtractStopsAtTheFirstImageItCannotRead) {
         const std::size_t at = bRecords + 16 + c.field;
         for (int i = 0; i < 4; ++i) bank[at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
         LoadBank(bank);
-        EXPECT_FALSE(ExtractGdgFile());
+        EXPECT_FALSE(Shown(ExtractGdgFile()));
         Texts expected{L"Error creating output files."};
         if (c.cutShort != nullptr) expected.insert(expected.begin(), c.cutShort);
         EXPECT_EQ(ui_.MessageTexts(), expected);
@@ -314,24 +314,24 @@ TEST_F(GdgFileTest, ExtractStopsAtTheFirstImageItCannotRead) {
     Bytes bank = GdgBankBytes(gadgets);
     bank[12 + 2 * 44 + 36] = 0xFF;
     LoadBank(bank);
-    EXPECT_FALSE(ExtractGdgFile());
+    EXPECT_FALSE(Shown(ExtractGdgFile()));
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"bank.gdg is cut short at byte 240: image 1 of gadget 'c' reaches to byte "
                                          L"248, so it was not extracted.",
                                          L"Error creating output files."}));
 }
 
 TEST_F(GdgFileTest, ExtractMessages) {
-    EXPECT_FALSE(ExtractGdgFile());  // nothing loaded: no message
+    EXPECT_FALSE(Shown(ExtractGdgFile()));  // nothing loaded: no message
     EXPECT_TRUE(ui_.Events().empty());
 
     LoadBank(GdgBankBytes(kGadgets));
     fs::create_directory("GDGDATA.TXT");
-    EXPECT_FALSE(ExtractGdgFile());
+    EXPECT_FALSE(Shown(ExtractGdgFile()));
     fs::remove("GDGDATA.TXT");
     fs::create_directory("button_001.tga");
-    EXPECT_FALSE(ExtractGdgFile());
+    EXPECT_FALSE(Shown(ExtractGdgFile()));
     fs::remove("bank.gdg");
-    EXPECT_FALSE(ExtractGdgFile());
+    EXPECT_FALSE(Shown(ExtractGdgFile()));
     EXPECT_EQ(ui_.MessageTexts(),
               (Texts{L"Could not create GDGDATA.TXT.", L"Error creating output files.", L"Could not open GDG file."}));
     for (const RecordingUi::Message& m : ui_.Messages()) {
@@ -361,7 +361,7 @@ TEST_F(GdgFileTest, FailedRebuildsKeepTheOldBankAndLeaveNoTemporaryFile) {
         ui_.Clear();
         ExtractBank(kGadgets);
         c.damage();
-        EXPECT_FALSE(RebuildGdgFile());
+        EXPECT_FALSE(Shown(RebuildGdgFile()));
         EXPECT_EQ(ui_.MessageTexts(), c.messages);
         EXPECT_EQ(ReadFileBytes("bank.gdg"), original);
         fs::remove("empty_000.tga");
@@ -377,7 +377,7 @@ TEST_F(GdgFileTest, RebuildWithoutALoadWritesScrnGadg) {
         WriteFileBytes("button_00" + std::to_string(j) + ".tga", test::GadgetImageTgaBytes(kGadgets[0].images[j]));
     }
     WriteFileBytes("Slider Knob_000.tga", test::GadgetImageTgaBytes(kGadgets[2].images[0]));
-    ASSERT_TRUE(RebuildGdgFile());
+    ASSERT_TRUE(Shown(RebuildGdgFile()));
     EXPECT_EQ(ReadFileBytes("ScrnGadg.gdg"), GdgBankBytes(kGadgets, 3));
     EXPECT_EQ(TheGadgetBank().packedFilePath, L"ScrnGadg.gdg");
 }

@@ -51,7 +51,7 @@ TEST_F(GdgInteropTest, ExtractedImagesDecodeToTheGadgetsPixels) {
     const test::GadgetImageFixture words = test::SixteenBitImage(4, 3, 0x35);
     test::WriteFileBytes("bank.gdg", test::GdgBankBytes({{"icon", 0, {wide, words}}}));
     ASSERT_TRUE(LoadGdgFile(folder_.File("bank.gdg")));
-    ASSERT_TRUE(ExtractGdgFile());
+    ASSERT_TRUE(Shown(ExtractGdgFile()));
 
     Bytes rgba;
     for (std::size_t i = 0; i < wide.pixels.size(); i += 4) {

@@ -80,7 +80,7 @@ TEST_F(PixConvertTest, ImageMagickDecodesTheExtractedPictures) {
     const PictureFixture stripes = Stripes(11, 7);
     test::WriteFileBytes("bank.pix", test::PixBankBytes({disc, stripes}));
     ASSERT_TRUE(LoadPixFile(folder_.File("bank.pix")));
-    ASSERT_TRUE(ExtractPixFile());
+    ASSERT_TRUE(Shown(ExtractPixFile()));
 
     EXPECT_EQ(Identify("disc.tga"), "12 12");
     const Bytes discRgba = DecodedRgba("disc.tga");

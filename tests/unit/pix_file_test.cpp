@@ -58,7 +58,7 @@ TEST_F(PixFileTest, LoadReadsHeaderAndDirectory) {
 
 TEST_F(PixFileTest, ExtractWritesOneTgaPerPictureAndTheManifest) {
     LoadBank(test::PixBankBytes(kPictures));
-    ASSERT_TRUE(ExtractPixFile());
+    ASSERT_TRUE(Shown(ExtractPixFile()));
     EXPECT_TRUE(ui_.Events().empty());
     EXPECT_EQ(test::ReadFileText("PIXDATA.TXT"), kManifest);
     EXPECT_EQ(test::ReadFileBytes("title.tga"), Tga(kPictures[0]));
@@ -69,17 +69,17 @@ TEST_F(PixFileTest, ExtractWritesOneTgaPerPictureAndTheManifest) {
 TEST_F(PixFileTest, ExtractThenRebuildGivesTheSameBank) {
     const Bytes original = test::PixBankBytes(kPictures, 0xDEADBEEF, 2);
     LoadBank(original);
-    ASSERT_TRUE(ExtractPixFile());
-    ASSERT_TRUE(RebuildPixFile());
+    ASSERT_TRUE(Shown(ExtractPixFile()));
+    ASSERT_TRUE(Shown(RebuildPixFile()));
     EXPECT_EQ(test::ReadFileBytes("bank.pix"), original);
     EXPECT_TRUE(ui_.Events().empty());
 }
 
 TEST_F(PixFileTest, RebuildWritesFormatWordTwoAndTheNewDirectory) {
     LoadBank(test::PixBankBytes(kPictures, 5, 9));
-    ASSERT_TRUE(ExtractPixFile());
+    ASSERT_TRUE(Shown(ExtractPixFile()));
     test::WriteFileText("PIXDATA.TXT", "2\r\n  x \t\r\ntitle\r\n");
-    ASSERT_TRUE(RebuildPixFile());
+    ASSERT_TRUE(Shown(RebuildPixFile()));
     EXPECT_EQ(test::ReadFileBytes("bank.pix"), test::PixBankBytes({kPictures[2], kPictures[0]}, 5, 2));
     const PictureBank& bank = ThePictureBank();
     EXPECT_EQ(bank.leadValue, 5u);
@@ -91,17 +91,17 @@ TEST_F(PixFileTest, NamesKeepTheirAnsiBytesThroughTheTgaFileName) {
     const PictureFixture cafe{"Caf\xE9", 1, 1, test::RampBytes(4, 8)};  // "Café" in Windows-1252
     const Bytes original = test::PixBankBytes({cafe});
     LoadBank(original);
-    ASSERT_TRUE(ExtractPixFile());
+    ASSERT_TRUE(Shown(ExtractPixFile()));
     EXPECT_TRUE(std::filesystem::exists(u8"Café.tga"));
     EXPECT_EQ(test::ReadFileText("PIXDATA.TXT"), "1\r\nCaf\xE9\r\n");
-    ASSERT_TRUE(RebuildPixFile());
+    ASSERT_TRUE(Shown(RebuildPixFile()));
     EXPECT_EQ(test::ReadFileBytes("bank.pix"), original);
 }
 
 TEST_F(PixFileTest, RebuildWithoutALoadWritesKRImages) {
     test::WriteFileText("PIXDATA.TXT", "1\r\ntitle\r\n");
     test::WriteFileBytes("title.tga", Tga(kPictures[0]));
-    ASSERT_TRUE(RebuildPixFile());
+    ASSERT_TRUE(Shown(RebuildPixFile()));
     EXPECT_EQ(test::ReadFileBytes("KRImages.pix"), test::PixBankBytes({kPictures[0]}, 0, 2));
     EXPECT_EQ(ThePictureBank().packedFilePath, L"KRImages.pix");
     EXPECT_EQ(ThePictureBank().manifestPath, L"PIXDATA.TXT");
@@ -112,7 +112,7 @@ TEST_F(PixFileTest, RebuildStoresLoadedTgaFilesTopDownAnd24BitAs32) {
     const Bytes bottomUp = {1, 2, 3, 4, 5, 6, /* top: */ 7, 8, 9, 10, 11, 12};
     test::WriteFileBytes("rgb.tga", test::TgaBytes(2, 2, 24, 0x00, bottomUp));
     test::WriteFileText("PIXDATA.TXT", "1\r\nrgb\r\n");
-    ASSERT_TRUE(RebuildPixFile());
+    ASSERT_TRUE(Shown(RebuildPixFile()));
     const PictureFixture stored{"rgb", 2, 2, {7, 8, 9, 255, 10, 11, 12, 255, 1, 2, 3, 255, 4, 5, 6, 255}};
     EXPECT_EQ(test::ReadFileBytes("KRImages.pix"), test::PixBankBytes({stored}, 0, 2));
 }
@@ -152,7 +152,7 @@ TEST_F(PixFileTest, RebuildStoresEveryTgaFileAsALoadGivesIt) {
         ASSERT_TRUE(loaded.Load(L"pic.tga"));
         const Bytes loadedPixels(loaded.pixels.get(), loaded.pixels.get() + 2 * 2 * loaded.bitsPerPixel / 8);
         ResetPictureBank();
-        ASSERT_TRUE(RebuildPixFile());
+        ASSERT_TRUE(Shown(RebuildPixFile()));
         EXPECT_EQ(test::ReadFileBytes("KRImages.pix"), test::PixBankBytes({{"pic", 2, 2, loadedPixels}}, 0, 2));
     }
 }
@@ -160,10 +160,10 @@ TEST_F(PixFileTest, RebuildStoresEveryTgaFileAsALoadGivesIt) {
 TEST_F(PixFileTest, PicturesNotOfFourBytesAPixelAreSixteenBit) {
     const PictureFixture odd{"odd", 3, 1, test::RampBytes(7, 6)};  // 2 bytes a pixel and one spare byte
     LoadBank(test::PixBankBytes({odd}));
-    ASSERT_TRUE(ExtractPixFile());
+    ASSERT_TRUE(Shown(ExtractPixFile()));
     const Bytes pixels(odd.pixels.begin(), odd.pixels.end() - 1);
     EXPECT_EQ(test::ReadFileBytes("odd.tga"), test::TgaBytes(3, 1, 16, 0x20, pixels));
-    ASSERT_TRUE(RebuildPixFile());
+    ASSERT_TRUE(Shown(RebuildPixFile()));
     EXPECT_EQ(test::ReadFileBytes("bank.pix"), test::PixBankBytes({{"odd", 3, 1, pixels}}, 0, 2));
 }
 
@@ -171,7 +171,7 @@ TEST_F(PixFileTest, ExtractStopsAtTheFirstPictureItCannotWrite) {
     Bytes bank = test::PixBankBytes(kPictures);
     bank[12 + 2 * 48 + 44 + 2] = 0x10;  // the third picture's pixels now lie beyond the end
     LoadBank(bank);
-    EXPECT_FALSE(ExtractPixFile());
+    EXPECT_FALSE(Shown(ExtractPixFile()));
     EXPECT_EQ(ui_.MessageTexts(),
               (Texts{L"bank.pix is cut short at byte 208: the picture 'x' reaches to byte 1048784, so it was not "
                                          L"extracted.",
@@ -196,22 +196,22 @@ TEST_F(PixFileTest, ExtractRefusesDamagedEntries) {
     for (const auto& c : cases) {
         ui_.Clear();
         LoadBank(test::PixBankBytes({c.picture}));
-        EXPECT_FALSE(ExtractPixFile()) << c.picture.name;
+        EXPECT_FALSE(Shown(ExtractPixFile())) << c.picture.name;
         EXPECT_EQ(ui_.MessageTexts(), (Texts{c.message, L"Error creating output files."}));
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.Path().parent_path() / "up.tga"));
 }
 
 TEST_F(PixFileTest, ExtractMessages) {
-    EXPECT_FALSE(ExtractPixFile());  // nothing loaded: no message
+    EXPECT_FALSE(Shown(ExtractPixFile()));  // nothing loaded: no message
     EXPECT_TRUE(ui_.Events().empty());
 
     LoadBank(test::PixBankBytes(kPictures));
     std::filesystem::create_directory("PIXDATA.TXT");
-    EXPECT_FALSE(ExtractPixFile());
+    EXPECT_FALSE(Shown(ExtractPixFile()));
     std::filesystem::remove("PIXDATA.TXT");
     std::filesystem::remove("bank.pix");
-    EXPECT_FALSE(ExtractPixFile());
+    EXPECT_FALSE(Shown(ExtractPixFile()));
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Could not create PIXDATA.TXT.", L"Could not open PIX file."}));
     for (const RecordingUi::Message& m : ui_.Messages()) {
         EXPECT_EQ(m.title, L"Tarnwick");
@@ -224,7 +224,7 @@ TEST_F(PixFileTest, RebuildRefusesUnusableCountsSilently) {
     const Bytes original = test::ReadFileBytes("bank.pix");
     for (const char* manifest : {"0\r\n", "-2\r\n", "2147483647\r\n", "pictures\r\n", ""}) {
         test::WriteFileText("PIXDATA.TXT", manifest);
-        EXPECT_FALSE(RebuildPixFile()) << manifest;
+        EXPECT_FALSE(Shown(RebuildPixFile())) << manifest;
         EXPECT_EQ(test::ReadFileBytes("bank.pix"), original) << manifest;
     }
     EXPECT_TRUE(ui_.Events().empty());
@@ -233,7 +233,7 @@ TEST_F(PixFileTest, RebuildRefusesUnusableCountsSilently) {
 
 TEST_F(PixFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
     LoadBank(test::PixBankBytes(kPictures));
-    ASSERT_TRUE(ExtractPixFile());
+    ASSERT_TRUE(Shown(ExtractPixFile()));
     const Bytes original = test::ReadFileBytes("bank.pix");
     test::WriteFileBytes("empty.tga", {});
     const struct {
@@ -250,7 +250,7 @@ TEST_F(PixFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
     for (const auto& c : cases) {
         ui_.Clear();
         test::WriteFileText("PIXDATA.TXT", c.manifest);
-        EXPECT_FALSE(RebuildPixFile()) << c.manifest;
+        EXPECT_FALSE(Shown(RebuildPixFile())) << c.manifest;
         EXPECT_EQ(ui_.MessageTexts(), Texts{c.message});
         EXPECT_EQ(test::ReadFileBytes("bank.pix"), original) << c.manifest;
     }
@@ -263,17 +263,56 @@ TEST_F(PixFileTest, ANameOfThirtyOneCharactersFillsTheField) {
     const std::string name = "abcdefghijklmnopqrstuvwxyz78901";
     test::WriteFileText("PIXDATA.TXT", "1\r\n" + name + "\r\n");
     test::WriteFileBytes(name + ".tga", Tga(kPictures[2]));
-    ASSERT_TRUE(RebuildPixFile());
+    ASSERT_TRUE(Shown(RebuildPixFile()));
     EXPECT_EQ(test::ReadFileBytes("KRImages.pix"), test::PixBankBytes({{name, 1, 1, kPictures[2].pixels}}, 0, 2));
 }
 
 TEST_F(PixFileTest, RebuildMessagesAboutTheManifestAndTheBank) {
-    EXPECT_FALSE(RebuildPixFile());
+    EXPECT_FALSE(Shown(RebuildPixFile()));
     test::WriteFileText("PIXDATA.TXT", "1\r\ntitle\r\n");
     std::filesystem::create_directory("KRImages.pix");
-    EXPECT_FALSE(RebuildPixFile());
+    EXPECT_FALSE(Shown(RebuildPixFile()));
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Could not open PIXDATA.TXT.",
                                          L"Could not create new PIX file. Is the original open or read-only?"}));
+}
+
+TEST_F(PixFileTest, ARebuildNeverWritesTheBankOverTheListItIsMadeFrom) {
+    test::WriteFileText("PIXDATA.TXT", "1\r\nx\r\n");
+    test::WriteFileBytes("x.tga", Tga(kPictures[2]));
+    for (const char* bank : {"PIXDATA.TXT", "pixdata.txt"}) {
+        ui_.Clear();
+        SetPixFilePath(folder_.File(bank));
+        EXPECT_FALSE(Shown(RebuildPixFile())) << bank;
+        EXPECT_EQ(test::ReadFileText("PIXDATA.TXT"), "1\r\nx\r\n") << bank;
+        const Texts texts = ui_.MessageTexts();
+        ASSERT_EQ(texts.size(), 1u) << bank;
+        EXPECT_NE(texts[0].find(L"'PIXDATA.TXT', a list the rebuild reads"), std::wstring::npos) << bank;
+    }
+}
+
+TEST_F(PixFileTest, ARebuildSaysWhatEachTgaFileLoadedSaysInTheOrderFound) {
+    Bytes mapped = Tga(kPictures[2]);
+    mapped[2] = 1;  // a colour-mapped image type, read as if it were true colour
+    mapped[17] = 0;  // rows bottom to top: loaded, not copied as stored
+    test::WriteFileBytes("x.tga", mapped);
+    const std::wstring warning = L"Non-true color TGA 'x.tga' will not import properly!";
+    const struct {
+        const char* manifest;
+        bool rebuilt;
+        Texts messages;
+    } cases[] = {
+        {"1\r\nx\r\n", true, {warning}},
+        {"2\r\nx\r\nmissing\r\n", false, {warning, L"Error 2 opening file 'missing.tga'."}},
+        {"2\r\nx\r\nX\r\n", false,
+         {warning, L"The names 'x.tga' and 'X.tga' in PIXDATA.TXT lead to one file, 'X.tga', so nothing was rebuilt."}},
+    };
+    for (const auto& c : cases) {
+        ui_.Clear();
+        test::WriteFileText("PIXDATA.TXT", c.manifest);
+        ResetPictureBank();
+        EXPECT_EQ(Shown(RebuildPixFile()), c.rebuilt) << c.manifest;
+        EXPECT_EQ(ui_.MessageTexts(), c.messages) << c.manifest;
+    }
 }
 
 }  // namespace

@@ -18,27 +18,30 @@ TEST(PngImage, OnlyImagesAPngKeepsWholeBecomePngAndComeBackExactly) {
     const struct {
         const char* what;
         Bytes tga;
-        PngCopy expected;
+        ImageForm expected;
         std::uint8_t descriptorBack;
     } cases[] = {
-        {"32-bit with 8 alpha bits", TgaBytes(2, 2, 32, 0x28, translucent), PngCopy::Written, 0x28},
-        {"32-bit opaque, no alpha bits", TgaBytes(2, 2, 32, 0x20, opaque), PngCopy::Written, 0x20},
-        {"32-bit with alpha, no alpha bits", TgaBytes(2, 2, 32, 0x20, translucent), PngCopy::Written, 0x28},
-        {"16-bit", TgaBytes(2, 1, 16, 0x20, Bytes{1, 2, 3, 4}), PngCopy::NotExact, 0},
-        {"rows bottom to top", TgaBytes(2, 2, 32, 0x08, translucent), PngCopy::NotExact, 0},
-        {"pixels missing", TgaBytes(2, 2, 32, 0x28, Bytes(8, 1)), PngCopy::NotExact, 0},
+        {"32-bit with 8 alpha bits", TgaBytes(2, 2, 32, 0x28, translucent), ImageForm::Png, 0x28},
+        {"32-bit opaque, no alpha bits", TgaBytes(2, 2, 32, 0x20, opaque), ImageForm::Png, 0x20},
+        {"32-bit with alpha, no alpha bits", TgaBytes(2, 2, 32, 0x20, translucent), ImageForm::Png, 0x28},
+        {"16-bit", TgaBytes(2, 1, 16, 0x20, Bytes{1, 2, 3, 4}), ImageForm::Tga, 0},
+        {"rows bottom to top", TgaBytes(2, 2, 32, 0x08, translucent), ImageForm::Tga, 0},
+        {"pixels missing", TgaBytes(2, 2, 32, 0x28, Bytes(8, 1)), ImageForm::Tga, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         WriteFileBytes(folder.Path() / "a.tga", c.tga);
         const auto createPng = [&](BinaryFile& png) { return png.Create(folder.File("a.png"), ShareMode::DenyWrite); };
-        EXPECT_EQ(WritePngOfTga(folder.File("a.tga"), createPng), c.expected);
-        if (c.expected != PngCopy::Written) {
+        ImageForm form = ImageForm::Png;
+        ASSERT_TRUE(WritePngOfTga(folder.File("a.tga"), L"a.png", createPng, form));
+        EXPECT_EQ(form, c.expected);
+        if (c.expected != ImageForm::Png) {
             EXPECT_FALSE(std::filesystem::exists(folder.Path() / "a.png"));
             continue;
         }
-        ASSERT_TRUE(WriteTgaOfPng(folder.File("a.png"), folder.File("b.tga")));
+        const auto createTga = [&](BinaryFile& tga) { return tga.Create(folder.File("b.tga"), ShareMode::DenyWrite); };
+        ASSERT_TRUE(WriteTgaOfPng(folder.File("a.png"), createTga));
         Bytes expected = c.tga;
         expected[17] = c.descriptorBack;
         EXPECT_EQ(ReadFileBytes(folder.Path() / "b.tga"), expected);
@@ -48,6 +51,26 @@ TEST(PngImage, OnlyImagesAPngKeepsWholeBecomePngAndComeBackExactly) {
 TEST(PngImage, WhatIsNoPngGivesNoImage) {
     for (const Bytes& bytes : {Bytes{}, Bytes{0x89, 'P', 'N', 'G'}, Bytes(64, 0x89)}) {
         EXPECT_FALSE(TgaBytesOfPng(bytes).has_value());
+    }
+}
+
+TEST(PngImage, APngThatCantBeReadSaysWhyAndCreatesNoTga) {
+    TempFolder folder;
+    WriteFileBytes(folder.Path() / "bad.png", Bytes(64, 0x89));
+    const struct {
+        const char* png;
+        std::wstring problem;
+    } cases[] = {
+        {"missing.png", L"Error 2 opening file 'missing.png'."},
+        {"bad.png", L"The file 'bad.png' is not a PNG image the program can read."},
+    };
+    for (const auto& c : cases) {
+        bool created = false;
+        const StepResult read = WriteTgaOfPng(folder.File(c.png), [&](BinaryFile&) { return created = true; });
+        EXPECT_FALSE(read) << c.png;
+        ASSERT_EQ(read.problems.size(), 1u) << c.png;
+        EXPECT_EQ(read.problems[0].text, c.problem) << c.png;
+        EXPECT_FALSE(created) << c.png;
     }
 }
 

@@ -53,7 +53,7 @@ TEST_F(SfxFileTest, LoadReadsHeaderAndDirectory) {
 
 TEST_F(SfxFileTest, ExtractWritesOneWavPerSoundAndTheManifest) {
     LoadBank(test::SoundBankBytes(kThreeSounds));
-    ASSERT_TRUE(ExtractSfxFile());
+    ASSERT_TRUE(Shown(ExtractSfxFile()));
     EXPECT_EQ(test::ReadFileText("SFXDATA.TXT"), kThreeSoundManifest);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(test::ReadFileBytes(SoundFileName(i)), test::CanonicalWavBytes(kThreeSounds[static_cast<std::size_t>(i)]))
@@ -65,8 +65,8 @@ TEST_F(SfxFileTest, ExtractWritesOneWavPerSoundAndTheManifest) {
 TEST_F(SfxFileTest, ExtractThenRebuildGivesTheSameBank) {
     const Bytes original = test::SoundBankBytes(kThreeSounds, 0x1234, 5, 0xFFFFFFFF);
     LoadBank(original);
-    ASSERT_TRUE(ExtractSfxFile());
-    ASSERT_TRUE(RebuildSfxFile());
+    ASSERT_TRUE(Shown(ExtractSfxFile()));
+    ASSERT_TRUE(Shown(RebuildSfxFile()));
     EXPECT_EQ(test::ReadFileBytes("bank.sfx"), original);
     EXPECT_EQ(TheSoundBank().entries.size(), 3u);
     EXPECT_TRUE(ui_.Events().empty());
@@ -75,7 +75,7 @@ TEST_F(SfxFileTest, ExtractThenRebuildGivesTheSameBank) {
 TEST_F(SfxFileTest, ExtractTriesEverySoundAndReportsOnce) {
     LoadBank(test::SoundBankBytes(kThreeSounds));
     std::filesystem::create_directory("sound_001.wav");  // can't be created as a file
-    EXPECT_FALSE(ExtractSfxFile());
+    EXPECT_FALSE(Shown(ExtractSfxFile()));
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"Error creating output files."});
     EXPECT_EQ(test::ReadFileBytes("sound_000.wav"), test::CanonicalWavBytes(kThreeSounds[0]));
     EXPECT_EQ(test::ReadFileBytes("sound_002.wav"), test::CanonicalWavBytes(kThreeSounds[2]));
@@ -86,7 +86,7 @@ TEST_F(SfxFileTest, ExtractRefusesSamplesOutsideTheFile) {
     Bytes bank = test::SoundBankBytes(kThreeSounds);
     bank[16 + 28 + 4] = 0xF0;  // the second sound's offset now lies far beyond the end
     LoadBank(bank);
-    EXPECT_FALSE(ExtractSfxFile());
+    EXPECT_FALSE(Shown(ExtractSfxFile()));
     EXPECT_EQ(ui_.MessageTexts(),
               (Texts{L"bank.sfx is cut short at byte 244: sound 1 reaches to byte 304, so it was not extracted.",
                      L"Error creating output files."}));
@@ -95,15 +95,15 @@ TEST_F(SfxFileTest, ExtractRefusesSamplesOutsideTheFile) {
 }
 
 TEST_F(SfxFileTest, ExtractMessages) {
-    EXPECT_FALSE(ExtractSfxFile());  // nothing loaded: no message
+    EXPECT_FALSE(Shown(ExtractSfxFile()));  // nothing loaded: no message
     EXPECT_TRUE(ui_.Events().empty());
 
     LoadBank(test::SoundBankBytes(kThreeSounds));
     std::filesystem::create_directory("SFXDATA.TXT");
-    EXPECT_FALSE(ExtractSfxFile());
+    EXPECT_FALSE(Shown(ExtractSfxFile()));
     std::filesystem::remove("SFXDATA.TXT");
     std::filesystem::remove("bank.sfx");
-    EXPECT_FALSE(ExtractSfxFile());
+    EXPECT_FALSE(Shown(ExtractSfxFile()));
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Could not create SFXDATA.TXT.", L"Could not open SFX file."}));
     for (const RecordingUi::Message& m : ui_.Messages()) {
         EXPECT_EQ(m.title, L"Tarnwick");
@@ -115,7 +115,7 @@ TEST_F(SfxFileTest, RebuildWithoutALoadWritesMusicSfx) {
     test::WriteFileText("SFXDATA.TXT", "2\r\na.wav\r\nb.wav\r\n");
     test::WriteFileBytes("a.wav", test::CanonicalWavBytes(kThreeSounds[0]));
     test::WriteFileBytes("b.wav", test::CanonicalWavBytes(kThreeSounds[1]));
-    ASSERT_TRUE(RebuildSfxFile());
+    ASSERT_TRUE(Shown(RebuildSfxFile()));
     EXPECT_EQ(test::ReadFileBytes("music.sfx"), test::SoundBankBytes({kThreeSounds[0], kThreeSounds[1]}, 1, 0, 0));
     EXPECT_EQ(TheSoundBank().packedFilePath, L"music.sfx");
     EXPECT_EQ(TheSoundBank().manifestPath, L"SFXDATA.TXT");
@@ -123,12 +123,12 @@ TEST_F(SfxFileTest, RebuildWithoutALoadWritesMusicSfx) {
 
 TEST_F(SfxFileTest, RebuildTakesAnyNamedWavFile) {
     LoadBank(test::SoundBankBytes(kThreeSounds, 4, 5, 6));
-    ASSERT_TRUE(ExtractSfxFile());
+    ASSERT_TRUE(Shown(ExtractSfxFile()));
     const SoundFixture replacement{.formatTag = 1, .channels = 2, .samplesPerSecond = 8000, .bitsPerSample = 8,
                                    .samples = test::RampBytes(22, 9)};
     test::WriteFileBytes("Other Sound.wav", test::CanonicalWavBytes(replacement));
     test::WriteFileText("SFXDATA.TXT", "3\r\nsound_000.wav\r\n \tOther Sound.wav  \r\nsound_002.wav\r\n");
-    ASSERT_TRUE(RebuildSfxFile());
+    ASSERT_TRUE(Shown(RebuildSfxFile()));
     EXPECT_EQ(test::ReadFileBytes("bank.sfx"),
               test::SoundBankBytes({kThreeSounds[0], replacement, kThreeSounds[2]}, 4, 5, 6));
 }
@@ -144,7 +144,7 @@ TEST_F(SfxFileTest, RebuildStoresTheSoundOfAnEditorsWavFile) {
     wav.Ascii("LIST").U32(4).Ascii("adtl");
     test::WriteFileBytes("edited.wav", wav.Data());
     test::WriteFileText("SFXDATA.TXT", "1\r\nedited.wav\r\n");
-    ASSERT_TRUE(RebuildSfxFile());
+    ASSERT_TRUE(Shown(RebuildSfxFile()));
     EXPECT_EQ(test::ReadFileBytes("music.sfx"), test::SoundBankBytes({sound}));
 }
 
@@ -153,7 +153,7 @@ TEST_F(SfxFileTest, RebuildStoresOnlyTheSamplesTheFileHolds) {
     wav.resize(wav.size() - 10);  // the data chunk still claims 50 bytes
     test::WriteFileBytes("cut.wav", wav);
     test::WriteFileText("SFXDATA.TXT", "1\r\ncut.wav\r\n");
-    ASSERT_TRUE(RebuildSfxFile());
+    ASSERT_TRUE(Shown(RebuildSfxFile()));
     SoundFixture stored = kThreeSounds[2];
     stored.samples.resize(40);
     EXPECT_EQ(test::ReadFileBytes("music.sfx"), test::SoundBankBytes({stored}));
@@ -164,7 +164,7 @@ TEST_F(SfxFileTest, RebuildRefusesUnusableCountsSilently) {
     const Bytes original = test::ReadFileBytes("bank.sfx");
     for (const char* manifest : {"0\r\n", "32767\r\n", "-1\r\n", "many\r\n", ""}) {
         test::WriteFileText("SFXDATA.TXT", manifest);
-        EXPECT_FALSE(RebuildSfxFile()) << manifest;
+        EXPECT_FALSE(Shown(RebuildSfxFile())) << manifest;
         EXPECT_EQ(test::ReadFileBytes("bank.sfx"), original) << manifest;
     }
     EXPECT_TRUE(ui_.Events().empty());
@@ -173,7 +173,7 @@ TEST_F(SfxFileTest, RebuildRefusesUnusableCountsSilently) {
 
 TEST_F(SfxFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
     LoadBank(test::SoundBankBytes(kThreeSounds));
-    ASSERT_TRUE(ExtractSfxFile());
+    ASSERT_TRUE(Shown(ExtractSfxFile()));
     const Bytes original = test::ReadFileBytes("bank.sfx");
     test::WriteFileBytes("empty.wav", {});
     test::WriteFileText("notes.wav", "these are not sounds");
@@ -202,14 +202,14 @@ TEST_F(SfxFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
     for (const auto& c : cases) {
         ui_.Clear();
         test::WriteFileText("SFXDATA.TXT", std::string("3\r\nsound_000.wav\r\n") + c.secondLine + "\r\nsound_002.wav\r\n");
-        EXPECT_FALSE(RebuildSfxFile()) << c.secondLine;
+        EXPECT_FALSE(Shown(RebuildSfxFile())) << c.secondLine;
         EXPECT_EQ(ui_.MessageTexts(), Texts{c.message});
         EXPECT_EQ(test::ReadFileBytes("bank.sfx"), original) << c.secondLine;
     }
 
     ui_.Clear();
     test::WriteFileText("SFXDATA.TXT", "3\r\nsound_000.wav\r\nsound_001.wav\r\n");
-    EXPECT_FALSE(RebuildSfxFile());
+    EXPECT_FALSE(Shown(RebuildSfxFile()));
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"SFXDATA.TXT lists 3 sounds but names only 2."});
     EXPECT_EQ(test::ReadFileBytes("bank.sfx"), original);
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -218,10 +218,10 @@ TEST_F(SfxFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
 }
 
 TEST_F(SfxFileTest, RebuildMessagesAboutTheManifestAndTheBank) {
-    EXPECT_FALSE(RebuildSfxFile());
+    EXPECT_FALSE(Shown(RebuildSfxFile()));
     test::WriteFileText("SFXDATA.TXT", "1\r\nsound_000.wav\r\n");
     std::filesystem::create_directory("music.sfx");
-    EXPECT_FALSE(RebuildSfxFile());
+    EXPECT_FALSE(Shown(RebuildSfxFile()));
     EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Could not open SFXDATA.TXT.",
                                          L"Could not create new SFX file. Is the original open or read-only?"}));
 }

@@ -60,7 +60,7 @@ TEST_F(SfxSoxTest, SoxReadsTheExtractedWavFiles) {
     };
     test::WriteFileBytes("bank.sfx", test::SoundBankBytes(sounds));
     ASSERT_TRUE(LoadSfxFile(folder_.File("bank.sfx")));
-    ASSERT_TRUE(ExtractSfxFile());
+    ASSERT_TRUE(Shown(ExtractSfxFile()));
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         const SoundFixture& sound = sounds[i];
         const std::string wav = "sound_00" + std::to_string(i) + ".wav";
@@ -85,7 +85,7 @@ TEST_F(SfxSoxTest, WavFilesWrittenBySoxRebuildIntoTheBank) {
     const Bytes plain = SamplesBySox("plain.wav");
     test::WriteFileText("SFXDATA.TXT", "3\r\ndeep.wav\r\nquad.wav\r\nplain.wav\r\n");
 
-    ASSERT_TRUE(RebuildSfxFile());
+    ASSERT_TRUE(Shown(RebuildSfxFile()));
     EXPECT_TRUE(ui_.Events().empty());
     const std::vector<SoundFixture> expected = {
         {.channels = 1, .samplesPerSecond = 16000, .bitsPerSample = 24, .samples = deep},

@@ -41,7 +41,7 @@ protected:
         test::WriteFileText(name + ".txt", text);
         FreeSpriteStore();
         SetSpriteFileName(folder_.File(name));
-        return ReadSpriteDescription();
+        return Shown(ReadSpriteDescription());
     }
 
     // A 32-bit top-down frame file.
@@ -186,7 +186,7 @@ TEST_F(SpriteDescriptionTest, DescriptionsThatAreNotSpriteDescriptionsFailQuietl
     FreeSpriteStore();
     SetSpriteFileName(folder_.File("none.spr"));
     EXPECT_TRUE(ui_.Events().empty());
-    EXPECT_FALSE(ReadSpriteDescription()) << "no description";
+    EXPECT_FALSE(Shown(ReadSpriteDescription())) << "no description";
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not open none.spr.txt."}) << "a missing description is named";
 }
 

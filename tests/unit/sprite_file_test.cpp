@@ -403,11 +403,17 @@ TEST_F(SpriteFileTest, PixelsTheFileNoLongerHoldsAreNeitherShownNorWritten) {
         Sprite& sprite = TheSpriteStore().sprites[0];
         EXPECT_TRUE(HasPixels(sprite)) << c.name;
         EXPECT_FALSE(SpriteImage(sprite)) << c.name;
-        EXPECT_EQ(WriteSpriteFile(), SpriteSaveResult::CannotRead) << c.name;
+        const StepResult unread = WriteSpriteFile();
+        EXPECT_FALSE(unread) << c.name;
+        ASSERT_EQ(unread.problems.size(), 1u) << c.name;
+        EXPECT_EQ(unread.problems[0].text, L"The pixels of " + std::filesystem::path(c.name).wstring() +
+                                               L" could not be read again from the file they came from, so it was "
+                                               L"not written.")
+            << c.name;
         EXPECT_EQ(std::filesystem::file_size(c.name), 24u) << c.name;
         // An extract says which frame file it could not write and why, and begins none.
         ui_.Clear();
-        EXPECT_FALSE(WriteSpriteDescription()) << c.name;
+        EXPECT_FALSE(Shown(WriteSpriteDescription())) << c.name;
         const std::vector<std::wstring> texts = ui_.MessageTexts();
         ASSERT_FALSE(texts.empty()) << c.name;
         EXPECT_NE(texts[0].find(L"no longer holds the pixels of the frame file '"), std::wstring::npos) << c.name;
@@ -434,7 +440,9 @@ TEST_F(SpriteFileTest, SavingSettlesTheNameFromTheDescription) {
     EXPECT_EQ(TheSpriteStore().spriteFileName, folder_.File("from.spr"));
     EXPECT_EQ(test::ReadFileBytes("from.spr"), test::SprBytes({}));
     ResetSpriteStore();
-    EXPECT_EQ(WriteSpriteFile(), SpriteSaveResult::NoFileName);
+    const StepResult unnamed = WriteSpriteFile();
+    EXPECT_FALSE(unnamed);
+    EXPECT_TRUE(unnamed.problems.empty()) << "nothing to say";
 }
 
 TEST_F(SpriteFileTest, AnStmFileIsWrittenBackByteForByte) {
@@ -464,7 +472,11 @@ TEST_F(SpriteFileTest, AnStmFileHoldsOnlyItsOwnKindOfSequences) {
         ASSERT_TRUE(Load("t.stm", before));
         edits[i]();
         EXPECT_FALSE(StmCanHold(store)) << "edit " << i;
-        EXPECT_EQ(WriteSpriteFile(), SpriteSaveResult::StmCannotHold) << "edit " << i;
+        const StepResult refused = WriteSpriteFile();
+        EXPECT_FALSE(refused) << "edit " << i;
+        ASSERT_EQ(refused.problems.size(), 1u) << "edit " << i;
+        EXPECT_EQ(refused.problems[0].text.rfind(L"t.stm is an STM file, which holds one sequence", 0), 0u)
+            << "edit " << i;
         EXPECT_EQ(test::ReadFileBytes("t.stm"), before);
     }
 }
@@ -473,7 +485,10 @@ TEST_F(SpriteFileTest, AFailedSaveLeavesTheOldFile) {
     const Bytes original = test::SprBytes(SampleSpr());
     ASSERT_TRUE(Load("a.spr", original));
     std::filesystem::permissions("a.spr", std::filesystem::perms::owner_read);
-    EXPECT_EQ(WriteSpriteFile(), SpriteSaveResult::CannotCreate);
+    const StepResult refused = WriteSpriteFile();
+    EXPECT_FALSE(refused);
+    ASSERT_EQ(refused.problems.size(), 1u);
+    EXPECT_EQ(refused.problems[0].text, L"Could not create new SPR file a.spr. Is the original open or read-only?");
     std::filesystem::permissions("a.spr", std::filesystem::perms::owner_all);
     EXPECT_EQ(test::ReadFileBytes("a.spr"), original);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 1) << "no file left behind";

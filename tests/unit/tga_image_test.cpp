@@ -90,7 +90,9 @@ LoadResult LoadFile(const Bytes& file) {
     WriteFileBytes(folder.Path() / "image.tga", file);
     ScopedRecordingUi ui;
     LoadResult result;
-    result.loaded = static_cast<bool>(result.image.Load(folder.File("image.tga")));
+    const TgaLoadResult loaded = result.image.Load(folder.File("image.tga"));
+    result.loaded = static_cast<bool>(loaded);
+    ShowProblems({result.loaded, {}, loaded.notices});
     result.messages = ui.Messages();
     return result;
 }
@@ -321,8 +323,11 @@ TEST(TgaImageTest, LoadWarnsAboutOtherImageTypesAndReadsThemAsUncompressed) {
     EXPECT_TRUE(read.notTrueColour);
     EXPECT_TRUE(ui.Events().empty()) << "reading alone shows nothing";
 
-    ASSERT_TRUE(image.Load(folder.File("mapped.tga")));
+    const TgaLoadResult loaded = image.Load(folder.File("mapped.tga"));
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(PixelBytes(image), pixels);
+    EXPECT_TRUE(ui.Events().empty()) << "a load tells, and whoever ran it shows";
+    ShowProblems({true, {}, loaded.notices});
     const std::vector<RecordingUi::Message> messages = ui.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, L"Non-true color TGA '" + ShownName(folder.File("mapped.tga")) + L"' will not import properly!");
@@ -505,6 +510,10 @@ TEST(TgaImageTest, AFrameReaderReadsEachFileOfASeriesAsLoadDoes) {
         const TgaLoadResult result = reader.Load(folder.File("image.tga"));
         EXPECT_EQ(result.status, expectedResult.status);
         EXPECT_EQ(ui.MessageTexts(), expectedTexts);
+        ASSERT_EQ(result.notices.size(), expectedResult.notices.size());
+        for (std::size_t k = 0; k < result.notices.size(); ++k) {
+            EXPECT_EQ(result.notices[k].text, expectedResult.notices[k].text);
+        }
         if (!result || !expectedResult) continue;
         const TgaImage& image = reader.Image();
         EXPECT_EQ(image.width, expected.width);
@@ -668,6 +677,8 @@ TEST(TgaImageTest, AnImageOverTheLimitIsRefusedWithoutTakingItsMemory) {
         watching = false;
         EXPECT_EQ(result.status, c.status);
         EXPECT_LT(largestAllocation.load(), std::size_t{1} << 20);
+        EXPECT_TRUE(ui.Events().empty());
+        ShowProblems({false, {}, result.notices});
         EXPECT_EQ(ui.MessageTexts(),
                   std::vector<std::wstring>{Format(L"The TGA file 'huge.tga' is %d x %d pixels, more than the 256 MB of "
                                                    L"pixels an image may take.",

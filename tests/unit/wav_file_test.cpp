@@ -25,12 +25,12 @@ Bytes WithRiffHeader(const Bytes& chunks) {
     return w.Data();
 }
 
-WavReadResult ReadLayout(const Bytes& bytes, WavLayout& layout) {
+StepResult ReadLayout(const Bytes& bytes, WavLayout& layout) {
     test::TempFolder folder;
     test::WriteFileBytes("sound.wav", bytes);
     BinaryFile file;
     EXPECT_TRUE(file.OpenForReading(L"sound.wav"));
-    return ReadWavLayout(file, layout);
+    return ReadWavLayout(file, L"sound.wav", layout);
 }
 
 TEST(WavFile, WritesTheCanonicalHeader) {
@@ -60,7 +60,7 @@ class WavLayoutTest : public testing::TestWithParam<LayoutCase> {};
 TEST_P(WavLayoutTest, FindsFormatAndSamples) {
     const LayoutCase& c = GetParam();
     WavLayout layout;
-    ASSERT_EQ(ReadLayout(c.file, layout), WavReadResult::Ok);
+    ASSERT_TRUE(ReadLayout(c.file, layout));
     EXPECT_EQ(layout.format.formatTag, c.formatTag);
     EXPECT_EQ(layout.format.channels, 2);
     EXPECT_EQ(layout.format.samplesPerSecond, 11025u);
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadCase {
     const char* what;
     Bytes file;
-    WavReadResult result;
+    const wchar_t* problem;  // for the file 'sound.wav'
 };
 
 TEST(WavFile, NamesWhatIsMissing) {
@@ -153,19 +153,22 @@ TEST(WavFile, NamesWhatIsMissing) {
     notRiff.Ascii("TGA?").Zeros(40);
 
     const BadCase cases[] = {
-        {"empty file", {}, WavReadResult::Empty},
-        {"shorter than a header", Bytes{'R', 'I', 'F', 'F'}, WavReadResult::NotWave},
-        {"not RIFF", notRiff.Data(), WavReadResult::NotWave},
-        {"RIFF but not WAVE", notWave.Data(), WavReadResult::NotWave},
-        {"no chunks", WithRiffHeader({}), WavReadResult::NoFormat},
-        {"fmt shorter than 16", WithRiffHeader(shortFormat.Data()), WavReadResult::NoFormat},
-        {"fmt cut by the end of file", WithRiffHeader(cutFormat.Data()), WavReadResult::NoFormat},
-        {"no data chunk", WithRiffHeader(formatOnly.Data()), WavReadResult::NoData},
-        {"no fmt chunk", WithRiffHeader(dataOnly.Data()), WavReadResult::NoFormat},
+        {"empty file", {}, L"Error 38 reading file 'sound.wav'."},
+        {"shorter than a header", Bytes{'R', 'I', 'F', 'F'}, L"The file 'sound.wav' is not a WAV file."},
+        {"not RIFF", notRiff.Data(), L"The file 'sound.wav' is not a WAV file."},
+        {"RIFF but not WAVE", notWave.Data(), L"The file 'sound.wav' is not a WAV file."},
+        {"no chunks", WithRiffHeader({}), L"The WAV file 'sound.wav' has no format chunk."},
+        {"fmt shorter than 16", WithRiffHeader(shortFormat.Data()), L"The WAV file 'sound.wav' has no format chunk."},
+        {"fmt cut by the end of file", WithRiffHeader(cutFormat.Data()), L"The WAV file 'sound.wav' has no format chunk."},
+        {"no data chunk", WithRiffHeader(formatOnly.Data()), L"The WAV file 'sound.wav' has no data chunk."},
+        {"no fmt chunk", WithRiffHeader(dataOnly.Data()), L"The WAV file 'sound.wav' has no format chunk."},
     };
     for (const BadCase& c : cases) {
         WavLayout layout;
-        EXPECT_EQ(ReadLayout(c.file, layout), c.result) << c.what;
+        const StepResult read = ReadLayout(c.file, layout);
+        EXPECT_FALSE(read) << c.what;
+        ASSERT_EQ(read.problems.size(), 1u) << c.what;
+        EXPECT_EQ(read.problems[0].text, c.problem) << c.what;
     }
 }
 
