@@ -656,6 +656,9 @@ std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring&
     }
     const std::wstring original = JoinPath(kept.Path(), FileNamePart(path));
     if (!CopyPackedFileTo(path, original)) return std::nullopt;
+    // From here on the copy stands for the file, which a rebuild may then replace, also on
+    // Windows, where no file that is open can be replaced.
+    ReleasePackedFile(path);
     Workspace work(family, path);
     const std::optional<std::vector<std::wstring>> items = work.OpenCopyOf(original);
     if (!items) return std::nullopt;

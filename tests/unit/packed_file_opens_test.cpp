@@ -58,7 +58,8 @@ int RunCommand(const std::vector<std::string>& args) {
 }
 
 // Each command reads the packed file through one open, however many members it reads: the
-// load, the extract's plan and steps, the member facts, the members read where they lie.
+// load, the extract's plan and steps, the member facts, the members read where they lie, the
+// copy a verify works from and the bytes a replace copies.
 TEST(PackedFileOpens, EachCommandOpensThePackedFileOnce) {
     for (const PackedFile& file : EveryFamilysFile()) {
         SCOPED_TRACE(file.family);
@@ -74,7 +75,9 @@ TEST(PackedFileOpens, EachCommandOpensThePackedFileOnce) {
             args.insert(args.begin(), file.family);
             const ReadOpenCounter opens(path.wstring());
             EXPECT_EQ(RunCommand(args), 0);
-            EXPECT_EQ(opens.Count(), 1);
+            // A verify reads the file once and lets it go, so that a rebuild meanwhile can take
+            // its place; it opens it again at its end, to hold the file as it now is.
+            EXPECT_EQ(opens.Count(), args[1] == "verify" ? 2 : 1);
             if (args[1] == "rebuild") EXPECT_EQ(ReadFileBytes(path), file.bytes) << "the rebuild gave the file back";
         }
     }
