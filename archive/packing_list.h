@@ -92,8 +92,9 @@ OutputOwner AzpMemberOwner(std::size_t index);
 StepResult ForEachPackedMember(const wchar_t* what,
                                const std::function<StepResult(std::size_t index, const std::wstring& name)>& memberStep);
 
-// Reads the member names again from the manifest; offsets and sizes become 0.
-bool ReloadPackingList();
+// Reads the member names again from the manifest; offsets and sizes become 0. Fails saying
+// why where there is anything to say (the manifest can't be opened, a name too long).
+StepResult ReloadPackingList();
 // The member names the manifest lists, as a rebuild would pack them; nothing, without a
 // message, when it can't be read whole. The packing list stays as it is.
 std::optional<std::vector<std::wstring>> ReadAzpManifestNames();

@@ -118,7 +118,7 @@ StepResult ConvertVehicleMembers() {
 }
 
 StepResult ReloadVehicleMemberNames() {
-    if (!ReloadPackingList()) return StepResult::Failure();
+    if (StepResult reloaded = ReloadPackingList(); !reloaded) return reloaded;
     const PackingList& list = ThePackingList();
     RebuildNames names({list.packedFilePath, list.manifestPath, kArchiveManifestName, kTexManifestName},
                        kArchiveManifestName);

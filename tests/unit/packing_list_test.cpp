@@ -376,12 +376,17 @@ TEST_F(PackingListTest, ReloadReadsOnlyTheNames) {
         SCOPED_TRACE(c.manifest.substr(0, 10));
         ui_.Clear();
         WriteFileText("AZPDATA.TXT", c.manifest);
-        EXPECT_FALSE(ReloadPackingList());
+        const StepResult reloaded = ReloadPackingList();
+        EXPECT_TRUE(ui_.Events().empty()) << "the reload shows nothing itself";
+        ShowProblems(reloaded);
+        EXPECT_FALSE(reloaded.succeeded);
         EXPECT_EQ(ui_.MessageTexts(), c.messages);
     }
     fs::remove("AZPDATA.TXT");
     ui_.Clear();
-    EXPECT_FALSE(ReloadPackingList());
+    const StepResult reloaded = ReloadPackingList();
+    ShowProblems(reloaded);
+    EXPECT_FALSE(reloaded.succeeded);
     EXPECT_EQ(ui_.MessageTexts(), std::vector<std::wstring>{L"Could not open AZPDATA.TXT."});
 }
 
