@@ -163,11 +163,11 @@ bool ArchiveHasMember(const std::wstring& path, const std::wstring& name) {
 
 void PlanAzpExtract(OutputGate& gate) { PlanBankExtract(kAzpFormat, ThePackingList(), gate); }
 
-bool ExtractAzpArchive() { return ExtractAzpArchive(nullptr); }
+StepResult ExtractAzpArchive() { return ExtractAzpArchive(nullptr); }
 
-bool ExtractAzpArchive(MemberPicker leftInArchive) {
+StepResult ExtractAzpArchive(MemberPicker leftInArchive) {
     TheLeftMembers() = LeftMembers{leftInArchive, {}};
-    return ExtractBank(kAzpFormat, ThePackingList());
+    return ExtractBankFiles(kAzpFormat, ThePackingList());
 }
 
 void UnpackLeftMembers(std::size_t from) {
@@ -187,7 +187,7 @@ void UnpackLeftMembers(std::size_t from) {
     }
 }
 
-bool RebuildAzpArchive() { return RebuildBank(kAzpFormat, ThePackingList()); }
+StepResult RebuildAzpArchive() { return RebuildBankFile(kAzpFormat, ThePackingList()); }
 
 BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kAzpFormat, ThePackingList(), index, source);
@@ -198,8 +198,8 @@ bool ExtractAzpMember(std::size_t index) {
     return ExtractBankEntry(kAzpFormat, ThePackingList(), index);
 }
 
-bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists) {
-    return RebuildBank(kAzpFormat, ThePackingList(), otherLists);
+StepResult RebuildAzpArchive(const std::vector<std::wstring>& otherLists) {
+    return RebuildBankFile(kAzpFormat, ThePackingList(), otherLists);
 }
 
 namespace {

@@ -361,7 +361,7 @@ StepResult RebuildFx() {
     return WriteFxDataFile();
 }
 
-bool RebuildFxArchive() { return RebuildAzpArchive({kTextFileName}); }
+StepResult RebuildFxArchive() { return RebuildAzpArchive({kTextFileName}); }
 
 StepResult WriteFxDataFile() {
     FxDataBlock& block = TheFxModule().block;

@@ -376,21 +376,6 @@ StepResult RebuildBankFile(const BankFormat<State>& format, State& held,
     });
 }
 
-// ExtractBankFiles and RebuildBankFile for a module whose operations answer with their success
-// alone: they say themselves why they failed.
-template <typename State>
-bool ExtractBank(const BankFormat<State>& format, const State& held) {
-    const StepResult extracted = ExtractBankFiles(format, held);
-    ShowProblems(extracted);
-    return extracted.succeeded;
-}
-template <typename State>
-bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector<std::wstring>& otherLists = {}) {
-    const StepResult rebuilt = RebuildBankFile(format, held, otherLists);
-    ShowProblems(rebuilt);
-    return rebuilt.succeeded;
-}
-
 // Stores a name from a manifest in an entry's fixed name field. Fails with "The picture name
 // '...' in PIXDATA.TXT is longer than 31 characters." when it doesn't fit.
 template <std::size_t N>

@@ -78,14 +78,14 @@ void PlanVehicleExtract(OutputGate& gate) {
     }
 }
 
-bool UnpackVehicleArchive() {
+StepResult UnpackVehicleArchive() {
     DeleteFileByName(kTexManifestName);  // that there is none is no error
     // A TEX or sprite member is converted from the archive, so its bytes are written out only
     // where the extract stops before it: copied out only to be read back and deleted, the
     // textures took a third of an extract's time.
-    if (ExtractAzpArchive(IsConvertedMemberName)) return true;
-    UnpackLeftMembers(0);
-    return false;
+    StepResult unpacked = ExtractAzpArchive(IsConvertedMemberName);
+    if (!unpacked) UnpackLeftMembers(0);
+    return unpacked;
 }
 
 StepResult ConvertVehicleMembers() {
