@@ -193,7 +193,7 @@ BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kAzpFormat, ThePackingList(), index, source);
 }
 
-bool ExtractAzpMember(std::size_t index) {
+StepResult ExtractAzpMember(std::size_t index) {
     TheLeftMembers() = LeftMembers{};
     return ExtractBankEntry(kAzpFormat, ThePackingList(), index);
 }

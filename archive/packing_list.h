@@ -68,7 +68,7 @@ StepResult RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
 // holds, and every other byte as it was, but the offsets of the members after it.
 BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source);
 // Writes the loose file of member `index` in the current folder, as an extract does.
-bool ExtractAzpMember(std::size_t index);
+StepResult ExtractAzpMember(std::size_t index);
 // The bytes of the first member named `name` (the case of A to Z ignored) where they lie in
 // the archive, which the command opens once for all its reads; nothing when there is no such
 // member, it is empty or the archive can't be opened.
