@@ -249,13 +249,13 @@ StepResult ForEachPackedMember(const wchar_t* what,
                                const std::function<StepResult(std::size_t index, const std::wstring& name)>& memberStep) {
     const PackingList& list = ThePackingList();
     const int count = static_cast<int>(list.entries.size());
+    StepResult all;
     for (int i = 0; i < count; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        StepResult result = memberStep(index, AnsiToWide(EntryName(list.entries[index])));
-        if (!result.succeeded) return result;
+        if (!all.Take(memberStep(index, AnsiToWide(EntryName(list.entries[index]))))) return all;
         Ui().Progress(what, i + 1, count);
     }
-    return StepResult::Success();
+    return all;
 }
 
 namespace {
