@@ -5,7 +5,6 @@
 #include "formats/file_in_use.h"
 #include "platform/folder.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 #include "sprites/sprite_description.h"
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_store.h"
