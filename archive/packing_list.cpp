@@ -77,8 +77,8 @@ EntryOutputs MemberOutputs(const PackingList& list, std::size_t index) {
 std::wstring MemberFileName(const std::string& line) { return AnsiToWide(line); }
 
 // Packs the loose file named by a manifest line, or any file in a member's place.
-bool PackMember(BankPacker& packer, const std::string& line, PackingListEntry& entry);
-bool PackSourceFile(BankPacker& packer, const std::wstring& source, PackingListEntry& entry);
+StepResult PackMember(BankPacker& packer, const std::string& line, PackingListEntry& entry);
+StepResult PackSourceFile(BankPacker& packer, const std::wstring& source, PackingListEntry& entry);
 
 void FinishRebuild(const PackingList&, PackingList& rebuilt, BinaryFile& archive) {
     const auto count = static_cast<std::int32_t>(rebuilt.entries.size());
@@ -109,27 +109,27 @@ const BankFormat<PackingList> kAzpFormat{
 };
 
 // Packs the bytes of the file open in `loose`, named `name` in messages.
-bool PackBytes(BankPacker& packer, BinaryFile& loose, const std::wstring& name, PackingListEntry& entry) {
+StepResult PackBytes(BankPacker& packer, BinaryFile& loose, const std::wstring& name, PackingListEntry& entry) {
     const std::uint64_t size = loose.Length();
-    if (size == 0) return false;  // an empty member can't be packed
-    if (!packer.PlaceData(size, name, entry.offset)) return false;
+    if (size == 0) return StepResult::Failure();  // an empty member can't be packed
+    if (StepResult placed = packer.Place(size, name, entry.offset); !placed) return placed;
     entry.size = static_cast<std::uint32_t>(size);
-    return packer.CopyAt(loose, entry.offset, size);
+    return packer.CopyAt(loose, entry.offset, size) ? StepResult::Success() : StepResult::Failure();
 }
 
-bool PackMember(BankPacker& packer, const std::string& line, PackingListEntry& entry) {
-    if (!SetEntryNameField(kAzpFormat.settings, entry.name, line)) return false;
+StepResult PackMember(BankPacker& packer, const std::string& line, PackingListEntry& entry) {
+    if (StepResult stored = StoreEntryName(kAzpFormat.settings, entry.name, line); !stored) return stored;
     const std::wstring fileName = AnsiToWide(line);
     BinaryFile loose;
-    return packer.OpenLooseFile(loose, fileName) && PackBytes(packer, loose, fileName, entry);
+    if (StepResult opened = packer.OpenLoose(loose, fileName); !opened) return opened;
+    return PackBytes(packer, loose, fileName, entry);
 }
 
 // The name field stays as it is, bytes after its terminator and all.
-bool PackSourceFile(BankPacker& packer, const std::wstring& source, PackingListEntry& entry) {
+StepResult PackSourceFile(BankPacker& packer, const std::wstring& source, PackingListEntry& entry) {
     BinaryFile loose;
     if (!loose.OpenForReading(source, ShareMode::DenyWrite)) {
-        ShowOpenError(loose.OpenError(), source);
-        return false;
+        return StepResult::Refused(OpenErrorText(loose.OpenError(), source));
     }
     return PackBytes(packer, loose, source, entry);
 }
@@ -163,11 +163,11 @@ bool ArchiveHasMember(const std::wstring& path, const std::wstring& name) {
 
 void PlanAzpExtract(OutputGate& gate) { PlanBankExtract(kAzpFormat, ThePackingList(), gate); }
 
-bool ExtractAzpArchive() { return ExtractAzpArchive(nullptr); }
+StepResult ExtractAzpArchive() { return ExtractAzpArchive(nullptr); }
 
-bool ExtractAzpArchive(MemberPicker leftInArchive) {
+StepResult ExtractAzpArchive(MemberPicker leftInArchive) {
     TheLeftMembers() = LeftMembers{leftInArchive, {}};
-    return ExtractBank(kAzpFormat, ThePackingList());
+    return ExtractBankFiles(kAzpFormat, ThePackingList());
 }
 
 void UnpackLeftMembers(std::size_t from) {
@@ -187,19 +187,19 @@ void UnpackLeftMembers(std::size_t from) {
     }
 }
 
-bool RebuildAzpArchive() { return RebuildBank(kAzpFormat, ThePackingList()); }
+StepResult RebuildAzpArchive() { return RebuildBankFile(kAzpFormat, ThePackingList()); }
 
 BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kAzpFormat, ThePackingList(), index, source);
 }
 
-bool ExtractAzpMember(std::size_t index) {
+StepResult ExtractAzpMember(std::size_t index) {
     TheLeftMembers() = LeftMembers{};
     return ExtractBankEntry(kAzpFormat, ThePackingList(), index);
 }
 
-bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists) {
-    return RebuildBank(kAzpFormat, ThePackingList(), otherLists);
+StepResult RebuildAzpArchive(const std::vector<std::wstring>& otherLists) {
+    return RebuildBankFile(kAzpFormat, ThePackingList(), otherLists);
 }
 
 namespace {
@@ -249,13 +249,13 @@ StepResult ForEachPackedMember(const wchar_t* what,
                                const std::function<StepResult(std::size_t index, const std::wstring& name)>& memberStep) {
     const PackingList& list = ThePackingList();
     const int count = static_cast<int>(list.entries.size());
+    StepResult all;
     for (int i = 0; i < count; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        StepResult result = memberStep(index, AnsiToWide(EntryName(list.entries[index])));
-        if (!result.succeeded) return result;
+        if (!all.Take(memberStep(index, AnsiToWide(EntryName(list.entries[index]))))) return all;
         Ui().Progress(what, i + 1, count);
     }
-    return StepResult::Success();
+    return all;
 }
 
 namespace {
@@ -277,22 +277,25 @@ std::wstring ManifestPath(const PackingList& list) {
 
 }  // namespace
 
-bool ReloadPackingList() {
+StepResult ReloadPackingList() {
     PackingList& list = ThePackingList();
     list.manifestPath = ManifestPath(list);
     list.entries.clear();
     TextFile manifest;
-    if (!bank_skeleton::OpenManifest(kAzpFormat.settings, list.manifestPath, manifest)) return false;
+    if (StepResult opened = bank_skeleton::ReadManifest(kAzpFormat.settings, list.manifestPath, manifest); !opened) {
+        return opened;
+    }
     std::vector<PackingListEntry> entries;
-    const bool read = ForEachManifestName(manifest, [&entries](const std::string& name) {
+    StepResult stored;
+    const bool read = ForEachManifestName(manifest, [&entries, &stored](const std::string& name) {
         PackingListEntry entry{};
-        if (!SetEntryNameField(kAzpFormat.settings, entry.name, name)) return false;
+        if (!stored.Take(StoreEntryName(kAzpFormat.settings, entry.name, name))) return false;
         entries.push_back(entry);
         return true;
     });
-    if (!read) return false;
+    if (!read) return stored.succeeded ? StepResult::Failure() : stored;
     list.entries = std::move(entries);
-    return !list.entries.empty();
+    return list.entries.empty() ? StepResult::Failure() : StepResult::Success();
 }
 
 std::optional<std::vector<std::wstring>> ReadAzpManifestNames() {

@@ -46,13 +46,14 @@ bool LoadPackingList(const std::wstring& path);
 // its directory; the packing list held stays as it is.
 bool ArchiveHasMember(const std::wstring& path, const std::wstring& name);
 // Writes every member to a loose file of its name and "AZPDATA.TXT" in the current folder.
-bool ExtractAzpArchive();
+// Fails saying why; a member that can't be written is said in order and the rest written.
+StepResult ExtractAzpArchive();
 // Picks members by the names of their files.
 using MemberPicker = bool (*)(std::wstring_view name);
 // The same, but the files of the members `leftInArchive` picks are made empty: the step after
 // the extract reads those members from the archive, where they lie. Whatever would keep a
 // member's file from being written fails the extract as before.
-bool ExtractAzpArchive(MemberPicker leftInArchive);
+StepResult ExtractAzpArchive(MemberPicker leftInArchive);
 // Writes the bytes of the members the last extract left in the archive, from member `from` on,
 // into their files: what a plain extract would have left there. Called once the extract has
 // failed, which has said so; a file that can't be written is left as it is.
@@ -61,13 +62,13 @@ void UnpackLeftMembers(std::size_t from);
 void PlanAzpExtract(OutputGate& gate);
 // Packs the loose files named in the manifest into the archive again; none of them may be one
 // of `otherLists`, the lists of the family's own beside the archive.
-bool RebuildAzpArchive();
-bool RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
+StepResult RebuildAzpArchive();
+StepResult RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
 // Writes the archive held anew with member `index` packed from the file `source`, whatever it
 // holds, and every other byte as it was, but the offsets of the members after it.
 BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source);
 // Writes the loose file of member `index` in the current folder, as an extract does.
-bool ExtractAzpMember(std::size_t index);
+StepResult ExtractAzpMember(std::size_t index);
 // The bytes of the first member named `name` (the case of A to Z ignored) where they lie in
 // the archive, which the command opens once for all its reads; nothing when there is no such
 // member, it is empty or the archive can't be opened.
@@ -92,8 +93,9 @@ OutputOwner AzpMemberOwner(std::size_t index);
 StepResult ForEachPackedMember(const wchar_t* what,
                                const std::function<StepResult(std::size_t index, const std::wstring& name)>& memberStep);
 
-// Reads the member names again from the manifest; offsets and sizes become 0.
-bool ReloadPackingList();
+// Reads the member names again from the manifest; offsets and sizes become 0. Fails saying
+// why where there is anything to say (the manifest can't be opened, a name too long).
+StepResult ReloadPackingList();
 // The member names the manifest lists, as a rebuild would pack them; nothing, without a
 // message, when it can't be read whole. The packing list stays as it is.
 std::optional<std::vector<std::wstring>> ReadAzpManifestNames();

@@ -140,7 +140,7 @@ struct Family {
     // stays as it was, and the result says why); and writes the member's loose file in the current
     // folder, as an extract does.
     StepResult (*replaceMember)(std::size_t index, const std::wstring& source) = nullptr;
-    bool (*extractMember)(std::size_t index) = nullptr;
+    StepResult (*extractMember)(std::size_t index) = nullptr;
     // What a rebuild changes of a file it read, when it changes anything; shown by a verify.
     const wchar_t* rebuildChanges = nullptr;
     // Empties the module's state, as at program start; tests start from it.

@@ -591,7 +591,9 @@ void BringUpToDate(const Family& family, const std::wstring& path, const MemberL
     // The member's extract and the PNG made of its TGA file are created through one gate.
     OutputGateScope gateScope;
     OutputGate& gate = gateScope.Gate();
-    bool written = family.extractMember(index);
+    const StepResult extracted = family.extractMember(index);
+    ShowProblems(extracted);
+    bool written = extracted.succeeded;
     std::wstring now = name;
     if (written && png) {
         const auto createPng = [&](BinaryFile& file) {

@@ -339,7 +339,7 @@ StepResult RebuildFx() {
     RebuildNames names({}, kTextFileName);
     for (int i = 0; i < block.sequenceCount; ++i) {
         const std::wstring name = AnsiToWide(SequenceName(block.sequences[i]));
-        if (!names.Add(name, name)) return StepResult::Failure();
+        if (StepResult claimed = names.Claim(name, name); !claimed) return claimed;
     }
     if (StepResult framesApart = CheckNoMemberIsAFrameImage(block); !framesApart) return framesApart;
     FrameImages images;
@@ -353,15 +353,17 @@ StepResult RebuildFx() {
     // The frame files are made only to be packed; the archive packed from them next is the
     // file that is synced.
     const UnsyncedCommitScope unsynced;
+    // What the frame images' loads note is said in order, before whatever ends the rebuild.
+    StepResult rebuilt;
     for (int i = 0; i < block.sequenceCount; ++i) {
         const OutputOwnerScope owner(FrameFileOwner(block.sequences[i]));
-        if (StepResult imported = ImportFrameImages(frames, block.sequences[i], images); !imported) return imported;
+        if (!rebuilt.Take(ImportFrameImages(frames, block.sequences[i], images))) return rebuilt;
         Ui().Progress(L"Packing frames", i + 1, block.sequenceCount);
     }
-    return WriteFxDataFile();
+    return rebuilt.Take(WriteFxDataFile());
 }
 
-bool RebuildFxArchive() { return RebuildAzpArchive({kTextFileName}); }
+StepResult RebuildFxArchive() { return RebuildAzpArchive({kTextFileName}); }
 
 StepResult WriteFxDataFile() {
     FxDataBlock& block = TheFxModule().block;

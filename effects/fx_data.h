@@ -116,7 +116,7 @@ StepResult ExtractFx();
 // a sequence's frame: the rebuild would pack its picture as that frame.
 StepResult RebuildFx();
 // Packs the effects archive from its loose files, none of which may be "FXDATA.TXT".
-bool RebuildFxArchive();
+StepResult RebuildFxArchive();
 // Writes the block as "FXData.fx", through the command's output gate when there is one.
 StepResult WriteFxDataFile();
 // Deletes the frame files and "FXData.fx" that RebuildFx wrote, once the archive holds them;

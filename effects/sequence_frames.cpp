@@ -222,9 +222,10 @@ std::optional<std::wstring> FrameImages::Find(const std::string& sequenceName, i
     return entry->second;
 }
 
-bool FrameImages::Read(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
-                       BinaryFile& file) {
-    if (!LoadLooseImage(reader_, fileName)) return false;
+StepResult FrameImages::Read(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
+                             BinaryFile& file) {
+    StepResult loaded = LoadLooseImage(reader_, fileName);
+    if (!loaded) return loaded;
     const TgaImage& image = reader_.Image();
     const std::uint8_t* pixels = reader_.Pixels();
     if (image.bitsPerPixel == 16) {
@@ -249,7 +250,7 @@ bool FrameImages::Read(const std::wstring& fileName, int frame, FxSequence& reco
     const FxPoint anchor{MoveBy(named.x, rect.left), MoveBy(named.y, rect.top)};
     record.frameSizes[frame] = blockRecord.frameSizes[frame] = size;
     record.anchors[frame] = blockRecord.anchors[frame] = anchor;
-    return true;
+    return loaded;
 }
 
 std::wstring FrameImagePattern(const std::string& sequenceName, int frame) {
@@ -287,35 +288,38 @@ StepResult ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, Fra
     std::vector<std::int32_t> offsets(count);
     file.Seek(static_cast<std::int64_t>(sizeof(FrameFileHeader) + count * sizeof(std::int32_t)));
     std::uint64_t dataSize = 0;
+    // What the frame images' loads note comes before whatever ends the sequence.
+    StepResult imported;
     try {
         for (int i = 0; i < sequence.frameCount; ++i) {
             const std::optional<std::wstring> imageName = images.Find(name, i);
             if (!imageName) {
-                return StepResult::Refused(Format(L"Error %d finding expected file '%s'.",
-                                                  {Number(kErrorFileNotFound), ShownName(FrameImagePattern(name, i))}));
+                return imported.Take(
+                    StepResult::Refused(Format(L"Error %d finding expected file '%s'.",
+                                               {Number(kErrorFileNotFound), ShownName(FrameImagePattern(name, i))})));
             }
-            if (!images.Read(*imageName, i, frames.sequence, sequence, file)) return StepResult::Failure();
+            if (!imported.Take(images.Read(*imageName, i, frames.sequence, sequence, file))) return imported;
             const std::uint64_t bytes = FrameBytes(frames.sequence, i);
             if (dataSize + bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-                return StepResult::Refused(
-                    Format(L"The frames of sequence '%s' hold more pixels than one frame file can.", {ShownName(name)}));
+                return imported.Take(StepResult::Refused(Format(
+                    L"The frames of sequence '%s' hold more pixels than one frame file can.", {ShownName(name)})));
             }
             offsets[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(dataSize);
             dataSize += bytes;
         }
         images.Flush(file);
     } catch (const std::bad_alloc&) {
-        return OutOfMemory();
+        return imported.Take(OutOfMemory());
     }
     const FrameFileHeader header{kFxVersion, static_cast<std::int32_t>(dataSize), sequence.frameCount};
     file.Seek(0);
     file.Write(&header, sizeof header);
     file.Write(offsets.data(), offsets.size() * sizeof(std::int32_t));
     if (!output.Commit()) {
-        return InUseNotice(fileName).Take(StepResult::Refused(
-            Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(fileName)})));
+        return imported.Take(InUseNotice(fileName).Take(StepResult::Refused(
+            Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(fileName)}))));
     }
-    return StepResult::Success();
+    return imported;
 }
 
 }  // namespace tarnwick

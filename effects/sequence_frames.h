@@ -87,10 +87,11 @@ public:
     void Build();
     std::optional<std::wstring> Find(const std::string& sequenceName, int frame) const;
     // Loads, converts and crops the image `fileName` of frame `frame`, adds its pixels to those
-    // on their way to `file` and records its size and anchor in both records; false after
-    // the image's loader said why. Running out of memory throws std::bad_alloc.
-    bool Read(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
-              BinaryFile& file);
+    // on their way to `file` and records its size and anchor in both records. Fails saying why
+    // the image can't be read; a warning of its load comes back with success. Running out of
+    // memory throws std::bad_alloc.
+    StepResult Read(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
+                    BinaryFile& file);
     // Writes the pixels still on their way to `file`.
     void Flush(BinaryFile& file) { pending_.Flush(file); }
     // Forgets the pixels on their way to a frame file that was abandoned.

@@ -56,25 +56,6 @@ StepResult BankPacker::Place(std::uint64_t size, const std::wstring& shownName, 
     return StepResult::Success();
 }
 
-namespace {
-
-bool Shown(const StepResult& result) {
-    ShowProblems(result);
-    return result.succeeded;
-}
-
-}  // namespace
-
-bool BankPacker::MayRead(const std::wstring& fileName, const std::wstring& entryName) const {
-    return Shown(MayPack(fileName, entryName));
-}
-
-bool BankPacker::OpenLooseFile(BinaryFile& loose, const std::wstring& name) { return Shown(OpenLoose(loose, name)); }
-
-bool BankPacker::PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
-    return Shown(Place(size, shownName, offset));
-}
-
 void BankPacker::WriteAt(std::uint64_t offset, const void* bytes, std::size_t size) {
     packed_.Seek(static_cast<std::int64_t>(offset));
     packed_.Write(bytes, size);
@@ -97,10 +78,6 @@ void BankPacker::WriteZerosAt(std::uint64_t offset, std::uint64_t size) {
 
 std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name) {
     return Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), ShownName(name)});
-}
-
-void ShowOpenError(std::uint32_t systemError, const std::wstring& name) {
-    ShowModuleMessage(OpenErrorText(systemError, name));
 }
 
 namespace bank_skeleton {
@@ -133,11 +110,6 @@ StepResult ReadManifest(const BankSettings& settings, const std::wstring& manife
     return StepResult::Refused(Format(L"Could not open %s.", {Text(settings.manifestName)}));
 }
 
-bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest) {
-    const StepResult opened = ReadManifest(settings, manifestPath, manifest);
-    ShowProblems(opened);
-    return opened.succeeded;
-}
 
 StepResult CreatePackedFile(const BankSettings& settings, const std::wstring& path,
                             const std::vector<std::wstring>& lists, ReplacementFile& output) {

@@ -116,11 +116,6 @@ public:
     // Takes `size` bytes at the end of the data packed so far and gives their offset. Fails
     // with "The PIX file would grow past 4 GB with '...'." when they would end past 4 GB.
     StepResult Place(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset);
-    // The same for a pack step that answers with its success alone (the archive's): they say
-    // themselves why they failed.
-    bool MayRead(const std::wstring& fileName, const std::wstring& entryName) const;
-    bool OpenLooseFile(BinaryFile& loose, const std::wstring& name);
-    bool PlaceData(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset);
     // Writes `size` bytes at `offset` of the new packed file.
     void WriteAt(std::uint64_t offset, const void* bytes, std::size_t size);
     // Copies `size` bytes from the current position of `from` to `offset`; false when `from`
@@ -143,25 +138,6 @@ struct EntryOutputs {
     std::vector<std::wstring> files;
 };
 
-// A format's step that packs one entry: one that returns what it has to say, or one that
-// answers with its success alone and says itself why it failed.
-template <typename... Args>
-class PackStep {
-public:
-    PackStep() = default;
-    PackStep(StepResult (*step)(Args...)) : step_(step) {}
-    PackStep(bool (*operation)(Args...)) : operation_(operation) {}
-
-    explicit operator bool() const { return step_ != nullptr || operation_ != nullptr; }
-    StepResult operator()(Args... args) const {
-        return step_ != nullptr ? step_(args...) : StepResult{operation_(args...), {}};
-    }
-
-private:
-    StepResult (*step_)(Args...) = nullptr;
-    bool (*operation_)(Args...) = nullptr;
-};
-
 template <typename State>
 struct BankFormat {
     using Entry = typename decltype(State::entries)::value_type;
@@ -178,7 +154,7 @@ struct BankFormat {
     // Packs the loose files that a manifest line (trimmed, unless the settings keep its
     // blanks) names into `entry`, placing their data with the packer. Fails saying why, if
     // there is anything to say. The skeleton writes the entry into the directory.
-    PackStep<BankPacker&, const std::string&, Entry&> packEntry;
+    StepResult (*packEntry)(BankPacker& packer, const std::string& line, Entry& entry);
     // Carries values from the held state into the rebuilt one and writes the header at
     // offset 0 of the new packed file, once every entry is packed.
     void (*finishRebuild)(const State& held, State& rebuilt, BinaryFile& packed);
@@ -200,7 +176,7 @@ struct BankFormat {
     // Packs the file `source` (any path) into `entry`, the entry of the member it replaces,
     // with the checks and conversion packEntry gives a loose file; the fields it doesn't set
     // keep the entry's bytes. Fails saying why. None: no entry is replaced alone.
-    PackStep<BankPacker&, const std::wstring&, Entry&> packSource = {};
+    StepResult (*packSource)(BankPacker& packer, const std::wstring& source, Entry& entry) = nullptr;
 };
 
 // The parts of the skeleton that don't depend on the format's types. Each returns what it
@@ -214,9 +190,6 @@ StepResult CannotOpenPackedFile(const BankSettings& settings);
 StepResult CreateManifest(const BankSettings& settings, OutputGate& gate, const std::wstring& manifestPath,
                           TextFile& manifest);
 StepResult ReadManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
-// ReadManifest for an operation that answers with its success alone: says itself why it
-// failed.
-bool OpenManifest(const BankSettings& settings, const std::wstring& manifestPath, TextFile& manifest);
 // Creates the new packed file at `path` through the output gate of its folder, in which
 // `lists`, the files it is made from, are reserved.
 StepResult CreatePackedFile(const BankSettings& settings, const std::wstring& path,
@@ -237,7 +210,6 @@ StepResult PackedFileHolds(const CheckedReader& packed, const std::wstring& pack
 
 // "Error %d opening file '...'.": a loose file named in the manifest can't be opened.
 std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name);
-void ShowOpenError(std::uint32_t systemError, const std::wstring& name);
 
 // Points the state at the packed file `path` and the manifest beside it, as a load of it
 // does; a rebuild then writes `path`.
@@ -404,21 +376,6 @@ StepResult RebuildBankFile(const BankFormat<State>& format, State& held,
     });
 }
 
-// ExtractBankFiles and RebuildBankFile for a module whose operations answer with their success
-// alone: they say themselves why they failed.
-template <typename State>
-bool ExtractBank(const BankFormat<State>& format, const State& held) {
-    const StepResult extracted = ExtractBankFiles(format, held);
-    ShowProblems(extracted);
-    return extracted.succeeded;
-}
-template <typename State>
-bool RebuildBank(const BankFormat<State>& format, State& held, const std::vector<std::wstring>& otherLists = {}) {
-    const StepResult rebuilt = RebuildBankFile(format, held, otherLists);
-    ShowProblems(rebuilt);
-    return rebuilt.succeeded;
-}
-
 // Stores a name from a manifest in an entry's fixed name field. Fails with "The picture name
 // '...' in PIXDATA.TXT is longer than 31 characters." when it doesn't fit.
 template <std::size_t N>
@@ -427,13 +384,6 @@ StepResult StoreEntryName(const BankSettings& settings, char (&field)[N], const 
     return StepResult::Refused(Format(L"The %s name '%s' in %s is longer than %d characters.",
                                       {std::wstring(settings.entryNoun), ShownName(name),
                                        std::wstring(settings.manifestName), static_cast<long long>(N - 1)}));
-}
-// The same for a pack step that answers with its success alone: says itself why it failed.
-template <std::size_t N>
-bool SetEntryNameField(const BankSettings& settings, char (&field)[N], const std::string& name) {
-    const StepResult stored = StoreEntryName(settings, field, name);
-    ShowProblems(stored);
-    return stored.succeeded;
 }
 
 }  // namespace tarnwick

@@ -38,19 +38,10 @@ StepResult AcceptLoaded(const TgaLoadResult& loaded, const std::wstring& fileNam
         StepResult::Refused(Format(L"The file '%s' is not a 16-, 24- or 32-bit TGA image.", {ShownName(fileName)})));
 }
 
-bool Shown(const StepResult& result) {
-    ShowProblems(result);
-    return result.succeeded;
-}
-
 }  // namespace
 
-bool LoadLooseImage(TgaImage& image, const std::wstring& fileName) {
-    return Shown(AcceptLoaded(image.Load(fileName), fileName));
-}
-
-bool LoadLooseImage(TgaFrameReader& reader, const std::wstring& fileName) {
-    return Shown(AcceptLoaded(reader.Load(fileName), fileName));
+StepResult LoadLooseImage(TgaFrameReader& reader, const std::wstring& fileName) {
+    return AcceptLoaded(reader.Load(fileName), fileName);
 }
 
 StepResult PackLooseImage(BankPacker& packer, const std::wstring& fileName, UnreadableImage unreadable,

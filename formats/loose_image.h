@@ -8,15 +8,12 @@
 
 namespace tarnwick {
 
-// Loads the TGA file that a rebuild packs, for a rebuild that answers with its success alone:
-// shows TgaImage::Load's warning for a file that is not true colour, and fails after "Error %d
-// opening file '...'." for a file that can't be opened or "The file '...' is not a 16-, 24- or
-// 32-bit TGA image." for one that holds no picture the program can read. Running out of
-// memory throws std::bad_alloc, which the rebuild reports.
-bool LoadLooseImage(TgaImage& image, const std::wstring& fileName);
-// The same through a reader that keeps its buffer from one image to the next, for a rebuild
-// that packs many images one at a time.
-bool LoadLooseImage(TgaFrameReader& reader, const std::wstring& fileName);
+// Loads the TGA file that a rebuild packs through `reader`, which keeps its buffer from one
+// image to the next. Notes TgaImage::Load's warning for a file that is not true colour, and
+// fails with "Error %d opening file '...'." for a file that can't be opened or "The file '...'
+// is not a 16-, 24- or 32-bit TGA image." for one that holds no picture the program can read.
+// Running out of memory throws std::bad_alloc, which the rebuild reports.
+StepResult LoadLooseImage(TgaFrameReader& reader, const std::wstring& fileName);
 
 // Where the pixels of a packed image went, and its size.
 struct PackedImage {

@@ -113,16 +113,13 @@ StepResult BakeBankMember(const BankFormat<State>& format, State& held, std::siz
 }
 
 // Writes the loose files of entry `index` of the packed file held into the current folder, as
-// an extract of the whole file writes them; the manifest is left as it is. False after saying
-// why, where there is anything to say: the members' extract answers with its success alone.
+// an extract of the whole file writes them; the manifest is left as it is. Fails saying why,
+// where there is anything to say.
 template <typename State>
-bool ExtractBankEntry(const BankFormat<State>& format, const State& held, std::size_t index) {
-    if (index >= held.entries.size()) return false;
+StepResult ExtractBankEntry(const BankFormat<State>& format, const State& held, std::size_t index) {
+    if (index >= held.entries.size()) return StepResult::Failure();
     const std::shared_ptr<BinaryFile> packedFile = bank_skeleton::OpenPackedFile(held.packedFilePath);
-    if (!packedFile) {
-        ShowProblems(bank_skeleton::CannotOpenPackedFile(format.settings));
-        return false;
-    }
+    if (!packedFile) return bank_skeleton::CannotOpenPackedFile(format.settings);
     OutputGateScope gateScope;
     OutputGate& gate = gateScope.Gate();
     gate.Reserve(held.packedFilePath, L"the file being extracted");
@@ -130,10 +127,7 @@ bool ExtractBankEntry(const BankFormat<State>& format, const State& held, std::s
     CheckedReader reader(*packedFile);
     BankExtractor extractor(format.settings, reader, held.packedFilePath, gate);
     extractor.SetOwner(BankEntryOwner(format, held, index));
-    const StepResult extracted =
-        bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, index); });
-    ShowProblems(extracted);
-    return extracted.succeeded;
+    return bank_skeleton::ExtractEntryGuarded([&] { return format.extractEntry(extractor, held, index); });
 }
 
 }  // namespace tarnwick

@@ -301,10 +301,4 @@ StepResult RebuildNames::Claim(const std::wstring& name, const std::wstring& fil
                                       {ShownName(at->second), ShownName(name), listName_, ShownName(fileName)}));
 }
 
-bool RebuildNames::Add(const std::wstring& name, const std::wstring& fileName) {
-    const StepResult claimed = Claim(name, fileName);
-    ShowProblems(claimed);
-    return claimed.succeeded;
-}
-
 }  // namespace tarnwick

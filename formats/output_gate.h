@@ -194,8 +194,6 @@ public:
     // Fails, saying why, when `fileName`, the file `name` leads to, is one of the reserved
     // files or another name's.
     StepResult Claim(const std::wstring& name, const std::wstring& fileName);
-    // Claim for a rebuild that answers with its success alone: says itself why it failed.
-    bool Add(const std::wstring& name, const std::wstring& fileName);
 
 private:
     std::wstring listName_;

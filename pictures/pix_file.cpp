@@ -175,6 +175,6 @@ StepResult ReplacePixPicture(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kPixFormat, ThePictureBank(), index, source);
 }
 
-bool ExtractPixPicture(std::size_t index) { return ExtractBankEntry(kPixFormat, ThePictureBank(), index); }
+StepResult ExtractPixPicture(std::size_t index) { return ExtractBankEntry(kPixFormat, ThePictureBank(), index); }
 
 }  // namespace tarnwick

@@ -65,7 +65,7 @@ StepResult RebuildPixFile();
 // every other byte as it was, but the offsets of the pixels after its own.
 StepResult ReplacePixPicture(std::size_t index, const std::wstring& source);
 // Writes the TGA file of picture `index` in the current folder, as an extract does.
-bool ExtractPixPicture(std::size_t index);
+StepResult ExtractPixPicture(std::size_t index);
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
 void SetPixFilePath(const std::wstring& path);
 

@@ -37,7 +37,9 @@ bool PackArchive(const std::filesystem::path& target, std::string_view manifest)
     ResetPackingList();
     SetArchivePath(target.wstring());
     ThePackingList().manifestPath = L"AZPDATA.TXT";
-    return RebuildAzpArchive();
+    const StepResult packed = RebuildAzpArchive();
+    ShowProblems(packed);
+    return packed.succeeded;
 }
 
 bool PackVehicleArchive(const std::filesystem::path& target, std::string_view manifest) {

@@ -131,9 +131,10 @@ bool BuildSpriteFile(const std::string& name, const std::vector<Picture>& pictur
     }
     WriteText(name + ".txt", text);
     ResetSpriteStore();
-    const bool built = RebuildSpriteFile(std::filesystem::absolute(name).wstring());
+    const StepResult built = RebuildSprites(std::filesystem::absolute(name).wstring());
+    ShowProblems(built);
     ResetSpriteStore();
-    return built;
+    return built.succeeded;
 }
 
 // A figure seen from the side, mid-stride at `phase` (radians; a full stride is 2π), or

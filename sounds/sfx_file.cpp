@@ -166,6 +166,6 @@ StepResult ReplaceSfxSound(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kSfxFormat, TheSoundBank(), index, source);
 }
 
-bool ExtractSfxSound(std::size_t index) { return ExtractBankEntry(kSfxFormat, TheSoundBank(), index); }
+StepResult ExtractSfxSound(std::size_t index) { return ExtractBankEntry(kSfxFormat, TheSoundBank(), index); }
 
 }  // namespace tarnwick

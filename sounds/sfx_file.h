@@ -68,7 +68,7 @@ StepResult RebuildSfxFile();
 // other byte as it was, but the offsets of the samples after its own.
 StepResult ReplaceSfxSound(std::size_t index, const std::wstring& source);
 // Writes the WAV file of sound `index` in the current folder, as an extract does.
-bool ExtractSfxSound(std::size_t index);
+StepResult ExtractSfxSound(std::size_t index);
 // Makes a rebuild write `path` and read the manifest beside it, as a load of it would.
 void SetSfxFilePath(const std::wstring& path);
 

@@ -5,30 +5,21 @@
 #include "formats/file_in_use.h"
 #include "platform/folder.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 #include "sprites/sprite_description.h"
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_store.h"
 
 namespace tarnwick {
 
-namespace {
-
-// The description written for an operation that answers with its success alone: says itself
-// why it failed.
-bool DescriptionWritten() {
-    const StepResult written = WriteSpriteDescription();
-    ShowProblems(written);
-    return written.succeeded;
+StepResult ExtractSpriteFile(const std::wstring& path) {
+    if (!LoadSpriteFile(path)) return StepResult::Failure();
+    return WriteSpriteDescription();
 }
 
-}  // namespace
-
-bool ExtractSpriteFile(const std::wstring& path) { return LoadSpriteFile(path) && DescriptionWritten(); }
-
-bool ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
-                         std::uint64_t length) {
-    return LoadSpriteMember(name, packedFilePath, start, length) && DescriptionWritten();
+StepResult ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
+                               std::uint64_t length) {
+    if (!LoadSpriteMember(name, packedFilePath, start, length)) return StepResult::Failure();
+    return WriteSpriteDescription();
 }
 
 StepResult RebuildSprites(const std::wstring& path) {
@@ -59,12 +50,6 @@ StepResult RebuildSprites(const std::wstring& path) {
     for (Sprite& sprite : TheSpriteStore().sprites) sprite.stored = StoredPixels::None;
     // A frame the writer could not take stopped the reading: the writer says why.
     return rebuilt.Take(std::move(written));
-}
-
-bool RebuildSpriteFile(const std::wstring& path) {
-    const StepResult rebuilt = RebuildSprites(path);
-    ShowProblems(rebuilt);
-    return rebuilt.succeeded;
 }
 
 StepResult RebuildHeldSpriteFile() { return RebuildSprites(TheSpriteStore().spriteFileName); }

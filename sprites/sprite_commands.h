@@ -10,20 +10,18 @@
 namespace tarnwick {
 
 // Loads the sprite file at `path` (a full path, or a name in the current folder) and writes
-// its description and frame files. No message of its own.
-bool ExtractSpriteFile(const std::wstring& path);
+// its description and frame files. Fails without a word when the file can't be loaded, and
+// with the description's or a frame file's problem when they can't be written.
+StepResult ExtractSpriteFile(const std::wstring& path);
 // The same for a member of an archive, read where it lies (LoadSpriteMember).
-bool ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
-                         std::uint64_t length);
+StepResult ExtractSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
+                               std::uint64_t length);
 
 // Reads the description `path` + ".txt" and the frame files it names, and writes the sprite
 // file at `path`, replacing the file there only when the new one was written whole. Fails
 // with the problem of a frame file it can't load, of a description the file can't hold or of
 // the new file it could not write.
 StepResult RebuildSprites(const std::wstring& path);
-// The same for a caller that answers with its success alone (a vehicle archive's rebuild):
-// shows the problems itself.
-bool RebuildSpriteFile(const std::wstring& path);
 
 // Rebuilds the sprite file held, as the Sprite menu's Rebuild command does.
 StepResult RebuildHeldSpriteFile();

@@ -37,7 +37,7 @@ StepResult FailedWith(StepResult result, std::wstring message) {
 OutputOwner RebuiltMemberOwner(const std::wstring& name) { return {L"member", name}; }
 
 // Converts sprite member `index` from the archive, where it lies.
-bool ExtractSpriteMemberAt(std::size_t index, const std::wstring& name) {
+StepResult ExtractSpriteMemberAt(std::size_t index, const std::wstring& name) {
     const PackingList& list = ThePackingList();
     const PackingListEntry& entry = list.entries[index];
     return ExtractSpriteMember(name, list.packedFilePath, entry.offset, entry.size);
@@ -78,14 +78,14 @@ void PlanVehicleExtract(OutputGate& gate) {
     }
 }
 
-bool UnpackVehicleArchive() {
+StepResult UnpackVehicleArchive() {
     DeleteFileByName(kTexManifestName);  // that there is none is no error
     // A TEX or sprite member is converted from the archive, so its bytes are written out only
     // where the extract stops before it: copied out only to be read back and deleted, the
     // textures took a third of an extract's time.
-    if (ExtractAzpArchive(IsConvertedMemberName)) return true;
-    UnpackLeftMembers(0);
-    return false;
+    StepResult unpacked = ExtractAzpArchive(IsConvertedMemberName);
+    if (!unpacked) UnpackLeftMembers(0);
+    return unpacked;
 }
 
 StepResult ConvertVehicleMembers() {
@@ -96,16 +96,18 @@ StepResult ConvertVehicleMembers() {
         const OutputOwnerScope owner(AzpMemberOwner(index));
         if (IsOutputOwnerRefused()) return StepResult::Success();
         switch (KindOfVehicleMember(name)) {
-            case VehicleMemberKind::Tex:
-                if (StepResult converted = ExtractTexMember(index, name); !converted) {
-                    return FailedWith(std::move(converted), L"Error extracting TEX files");
-                }
+            case VehicleMemberKind::Tex: {
+                StepResult converted = ExtractTexMember(index, name);
+                if (!converted) return FailedWith(std::move(converted), L"Error extracting TEX files");
                 DeleteFileByName(TheTexFile().currentTexName);
-                break;
-            case VehicleMemberKind::Sprite:
-                if (!ExtractSpriteMemberAt(index, name)) return StepResult::Failure(L"Error extracting SPR files");
+                return converted;
+            }
+            case VehicleMemberKind::Sprite: {
+                StepResult converted = ExtractSpriteMemberAt(index, name);
+                if (!converted) return FailedWith(std::move(converted), L"Error extracting SPR files");
                 DeleteFileByName(TheSpriteStore().spriteFileName);
-                break;
+                return converted;
+            }
             case VehicleMemberKind::Other:
                 break;
         }
@@ -118,7 +120,7 @@ StepResult ConvertVehicleMembers() {
 }
 
 StepResult ReloadVehicleMemberNames() {
-    if (!ReloadPackingList()) return StepResult::Failure();
+    if (StepResult reloaded = ReloadPackingList(); !reloaded) return reloaded;
     const PackingList& list = ThePackingList();
     RebuildNames names({list.packedFilePath, list.manifestPath, kArchiveManifestName, kTexManifestName},
                        kArchiveManifestName);
@@ -131,14 +133,13 @@ StepResult ReloadVehicleMemberNames() {
                 L"The member name '%s' in AZPDATA.TXT is not a plain file name, so nothing was rebuilt.",
                 {ShownName(name)}));
         }
-        // The names say themselves why they meet.
-        if (!names.Add(wide, wide)) return StepResult::Failure();
+        if (StepResult claimed = names.Claim(wide, wide); !claimed) return claimed;
         switch (KindOfVehicleMember(wide)) {
             case VehicleMemberKind::Tex:
-                if (!names.Add(wide, TexImageFileName(wide, 0))) return StepResult::Failure();
+                if (StepResult claimed = names.Claim(wide, TexImageFileName(wide, 0)); !claimed) return claimed;
                 break;
             case VehicleMemberKind::Sprite:
-                if (!names.Add(wide, DescriptionFileName(wide))) return StepResult::Failure();
+                if (StepResult claimed = names.Claim(wide, DescriptionFileName(wide)); !claimed) return claimed;
                 break;
             case VehicleMemberKind::Other:
                 break;
@@ -168,15 +169,18 @@ StepResult RebuildVehicleMembers() {
     return ForEachPackedMember(L"Converting", [&manifest](std::size_t, const std::wstring& name) {
         const OutputOwnerScope owner(RebuiltMemberOwner(name));
         switch (KindOfVehicleMember(name)) {
-            case VehicleMemberKind::Tex:
-                if (StepResult rebuilt = RebuildTexFile(name, manifest); !rebuilt) {
-                    return FailedWith(std::move(rebuilt), L"Error rebuilding TEX file " + ShownName(name));
-                }
-                break;
+            case VehicleMemberKind::Tex: {
+                StepResult rebuilt = RebuildTexFile(name, manifest);
+                if (!rebuilt) return FailedWith(std::move(rebuilt), L"Error rebuilding TEX file " + ShownName(name));
+                return rebuilt;
+            }
             case VehicleMemberKind::Sprite: {
                 const std::wstring path = JoinPath(CurrentFolder(), name);
-                if (!RebuildSpriteFile(path)) return StepResult::Failure(L"Error rebuilding SPR file " + EscapeControlCharacters(path));
-                break;
+                StepResult rebuilt = RebuildSprites(path);
+                if (!rebuilt) {
+                    return FailedWith(std::move(rebuilt), L"Error rebuilding SPR file " + EscapeControlCharacters(path));
+                }
+                return rebuilt;
             }
             case VehicleMemberKind::Other:
                 break;

@@ -32,7 +32,7 @@ void PlanVehicleExtract(OutputGate& gate);
 // Extract: deletes "TEXDATA.TXT", so that the TEX members fill it afresh, and unpacks the
 // archive. The files of the TEX and sprite members are made empty, their bytes left in the
 // archive for the conversion; when the unpack fails they are written whole.
-bool UnpackVehicleArchive();
+StepResult UnpackVehicleArchive();
 // Extract: converts the TEX and sprite members from the archive in packing-list order and
 // deletes their files. Stops at the first that fails, with "Error extracting TEX files" or
 // "Error extracting SPR files"; the members not converted are then written whole, as unpacked.

@@ -343,16 +343,17 @@ StepResult RebuildTexFile(const std::wstring& name, TexManifest& blocks) {
     tex.images = {};
     tex.extraBytes = {};
     TgaFrameReader reader;
+    // What the images' loads note comes before whatever ends the rebuild.
+    StepResult rebuilt;
     for (int i = 0; i < count; ++i) {
-        if (!manifest.ReadLine(line)) return StepResult::Failure();
+        if (!manifest.ReadLine(line)) return rebuilt.Take(StepResult::Failure());
         std::vector<std::uint8_t> extra;
         if (!ParsePoints(line, header.pointA[i], header.pointB[i], extra)) {
-            return StepResult::Refused(Format(L"TEXDATA.TXT gives image %d of %s bytes past its pixels that are not "
-                                              L"pairs of hexadecimal digits.",
-                                              {static_cast<long long>(i), ShownName(tex.currentTexName)}));
+            return rebuilt.Take(StepResult::Refused(Format(L"TEXDATA.TXT gives image %d of %s bytes past its pixels "
+                                                           L"that are not pairs of hexadecimal digits.",
+                                                           {static_cast<long long>(i), ShownName(tex.currentTexName)})));
         }
-        // The image's loader says why it can't read it.
-        if (!LoadLooseImage(reader, TexImageFileName(tex.currentTexName, i))) return StepResult::Failure();
+        if (!rebuilt.Take(LoadLooseImage(reader, TexImageFileName(tex.currentTexName, i)))) return rebuilt;
         const TgaImage& loaded = reader.Image();
         // The bytes belonged to the 16-bit image extracted; an image made 32-bit since has
         // pixels of its own size, and a 32-bit slot can't hold more bytes than its pixels.
@@ -372,7 +373,7 @@ StepResult RebuildTexFile(const std::wstring& name, TexManifest& blocks) {
         header.pointB[i] = header.pointB[0];
         header.imageSize[i] = header.imageSize[0];
     }
-    return SaveTexFile();
+    return rebuilt.Take(SaveTexFile());
 }
 
 StepResult SaveTexFile() {

@@ -27,7 +27,7 @@ void Run(tarnwick::fuzz::Input input) {
     for (const char* name : {"Fuzz", "Fuzz.stm"}) {
         tarnwick::fuzz::WriteFile(std::string(name) + ".txt", input);
         tarnwick::ResetSpriteStore();
-        tarnwick::RebuildSpriteFile(std::filesystem::path(name).wstring());
+        tarnwick::RebuildSprites(std::filesystem::path(name).wstring());
     }
 }
 

@@ -155,7 +155,7 @@ TEST_F(LoaderMemoryTest, ARebuildHoldsOneFrameAtATimePastTheAllowance) {
     test::WriteFileText("many.spr.txt", description);
 
     bool rebuilt = false;
-    const std::uint64_t peak = PeakOf([&] { rebuilt = RebuildSpriteFile(folder_.File("many.spr")); });
+    const std::uint64_t peak = PeakOf([&] { rebuilt = RebuildSprites(folder_.File("many.spr")).succeeded; });
     ASSERT_TRUE(rebuilt);
     const std::uint64_t frameBytes = 1024 * 512 * 4;
     EXPECT_LE(peak, kAllowance + 3 * frameBytes);

@@ -223,7 +223,7 @@ TEST_F(FxDataTest, AShortBlockLeavesTheRestZero) {
     const Bytes emptyBlock = ByteWriter().I32(970).I32(0).I32(0).Data();
     ASSERT_TRUE(OpenArchive(EffectsMembers(TwoSequences())));
     ASSERT_TRUE(OpenArchive({{"FXData.fx", emptyBlock}, {"Noise.bin", Bytes(4000, 0x77)}}));
-    ASSERT_TRUE(ExtractAzpArchive());
+    ASSERT_TRUE(Shown(ExtractAzpArchive()));
     WriteFileBytes(folder.Path() / "FXData.fx", FxDataBytes(TwoSequences()));
     ASSERT_TRUE(ExtractFx());
     EXPECT_EQ(Block().sequences[0].rate, 0);

@@ -88,7 +88,7 @@ TEST_F(PackingListTest, LoadReadsTheDirectoryAndFindsTheManifestBesideTheArchive
 TEST_F(PackingListTest, ExtractWritesEveryMemberAndTheManifest) {
     WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
-    EXPECT_TRUE(ExtractAzpArchive());
+    EXPECT_TRUE(Shown(ExtractAzpArchive()));
     EXPECT_EQ(ReadFileText("AZPDATA.TXT"), "3\r\na.bin\r\nb.bin\r\nFXData.fx\r\n");
     for (const auto& [name, data] : SampleMembers()) EXPECT_EQ(ReadFileBytes(name), data) << name;
     EXPECT_EQ(List().entries.size(), 3u);
@@ -106,8 +106,8 @@ TEST_F(PackingListTest, ExtractThenRebuildGivesBackTheSameArchive) {
     const Bytes original = BuildAzp(members);
     WriteFileBytes("Effects.azp", original);
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
-    ASSERT_TRUE(ExtractAzpArchive());
-    ASSERT_TRUE(RebuildAzpArchive());
+    ASSERT_TRUE(Shown(ExtractAzpArchive()));
+    ASSERT_TRUE(Shown(RebuildAzpArchive()));
     EXPECT_EQ(ReadFileBytes("Effects.azp"), original);
     EXPECT_TRUE(ui_.Events().empty());
 
@@ -129,8 +129,8 @@ TEST_F(PackingListTest, RebuildLaysMembersOutWithoutGapsAndWithZeroedNameTails) 
     WriteFileBytes("Effects.azp", writer.Data());
 
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
-    ASSERT_TRUE(ExtractAzpArchive());
-    ASSERT_TRUE(RebuildAzpArchive());
+    ASSERT_TRUE(Shown(ExtractAzpArchive()));
+    ASSERT_TRUE(Shown(RebuildAzpArchive()));
     EXPECT_EQ(ReadFileBytes("Effects.azp"), BuildAzp({{"b.bin", Text("BBB")}, {"a.bin", Text("AAAA")}}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(PackingListTest, RebuildReadsTrimmedNamesAndFindsLooseFilesWhateverTheirC
     WriteFileText("a.bin", "A");
     WriteFileText("b.bin", "B");
     // Nothing was opened, so the manifest and the archive are the default ones here.
-    ASSERT_TRUE(RebuildAzpArchive());
+    ASSERT_TRUE(Shown(RebuildAzpArchive()));
     EXPECT_EQ(ReadFileBytes("Effects.azp"), BuildAzp({{"a.bin", Text("A")}, {"B.BIN", Text("B")}}));
     EXPECT_EQ(Names(List()), (std::vector<std::string>{"a.bin", "B.BIN"}));
     EXPECT_TRUE(ui_.Events().empty());
@@ -190,7 +190,7 @@ TEST_F(PackingListTest, AFailedRebuildKeepsTheOldArchiveByteForByte) {
         c.prepare();
         ui_.Clear();
 
-        EXPECT_FALSE(RebuildAzpArchive());
+        EXPECT_FALSE(Shown(RebuildAzpArchive()));
         EXPECT_EQ(ui_.MessageTexts(), c.messages);
         for (const auto& m : ui_.Messages()) EXPECT_EQ(m.title, L"Tarnwick");
         EXPECT_EQ(ReadFileBytes("Effects.azp"), old);
@@ -223,7 +223,7 @@ TEST_F(PackingListTest, ExtractSaysWhyEachMemberFailedAndGoesOn) {
     WriteFileBytes("Effects.azp", writer.Data());
 
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
-    EXPECT_FALSE(ExtractAzpArchive());
+    EXPECT_FALSE(Shown(ExtractAzpArchive()));
 
     std::vector<std::wstring> expected;
     for (const std::string& name : unsafeNames) {
@@ -256,7 +256,7 @@ TEST_F(PackingListTest, ExtractNeverWritesOverTheArchiveOrTheManifest) {
     const Bytes archive = BuildAzp({{"effects.AZP", Text("E")}, {"azpdata.txt", Text("M")}, {"a.bin", Text("A")}});
     WriteFileBytes("Effects.azp", archive);
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
-    EXPECT_FALSE(ExtractAzpArchive());
+    EXPECT_FALSE(Shown(ExtractAzpArchive()));
     EXPECT_EQ(ui_.MessageTexts(),
               (std::vector<std::wstring>{
                   L"The member 'effects.AZP' was not extracted: its file 'effects.AZP' would be 'Effects.azp', the "
@@ -273,22 +273,22 @@ TEST_F(PackingListTest, ExtractNeverWritesOverTheArchiveOrTheManifest) {
     fs::rename("Effects.azp", "azpdata.TXT");
     ASSERT_TRUE(LoadPackingList(L"azpdata.TXT"));
     ui_.Clear();
-    EXPECT_FALSE(ExtractAzpArchive());
+    EXPECT_FALSE(Shown(ExtractAzpArchive()));
     EXPECT_EQ(ui_.MessageTexts(), std::vector<std::wstring>{L"Could not create AZPDATA.TXT."});
     EXPECT_EQ(ReadFileBytes("azpdata.TXT"), archive);
 }
 
 TEST_F(PackingListTest, ExtractFailsWithAMessageWhenTheArchiveOrManifestCanNotBeOpened) {
-    EXPECT_FALSE(ExtractAzpArchive());  // nothing loaded
+    EXPECT_FALSE(Shown(ExtractAzpArchive()));  // nothing loaded
     EXPECT_TRUE(ui_.Events().empty());
 
     WriteFileBytes("Effects.azp", BuildAzp(SampleMembers()));
     ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
     fs::create_directory("AZPDATA.TXT");
-    EXPECT_FALSE(ExtractAzpArchive());
+    EXPECT_FALSE(Shown(ExtractAzpArchive()));
     fs::remove("AZPDATA.TXT");
     fs::remove("Effects.azp");
-    EXPECT_FALSE(ExtractAzpArchive());
+    EXPECT_FALSE(Shown(ExtractAzpArchive()));
     EXPECT_EQ(ui_.MessageTexts(),
               (std::vector<std::wstring>{L"Could not create AZPDATA.TXT.", L"Could not open AZP file."}));
     EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{});
@@ -376,12 +376,17 @@ TEST_F(PackingListTest, ReloadReadsOnlyTheNames) {
         SCOPED_TRACE(c.manifest.substr(0, 10));
         ui_.Clear();
         WriteFileText("AZPDATA.TXT", c.manifest);
-        EXPECT_FALSE(ReloadPackingList());
+        const StepResult reloaded = ReloadPackingList();
+        EXPECT_TRUE(ui_.Events().empty()) << "the reload shows nothing itself";
+        ShowProblems(reloaded);
+        EXPECT_FALSE(reloaded.succeeded);
         EXPECT_EQ(ui_.MessageTexts(), c.messages);
     }
     fs::remove("AZPDATA.TXT");
     ui_.Clear();
-    EXPECT_FALSE(ReloadPackingList());
+    const StepResult reloaded = ReloadPackingList();
+    ShowProblems(reloaded);
+    EXPECT_FALSE(reloaded.succeeded);
     EXPECT_EQ(ui_.MessageTexts(), std::vector<std::wstring>{L"Could not open AZPDATA.TXT."});
 }
 

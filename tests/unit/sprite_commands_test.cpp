@@ -44,13 +44,13 @@ protected:
 TEST_F(SpriteCommandsTest, ExtractThenRebuildGivesBackAVersionTwoFile) {
     const Bytes original = test::SprBytes(Soldier());
     test::WriteFileBytes("tank.spr", original);
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("tank.spr")));
+    ASSERT_TRUE(Shown(ExtractSpriteFile(folder_.File("tank.spr"))));
     EXPECT_TRUE(fs::exists("tank.spr.txt"));
     EXPECT_TRUE(fs::exists("tank.spr.000.-3.4.tga"));
     EXPECT_TRUE(fs::exists("tank.spr.001.7.-8.tga"));
     EXPECT_TRUE(fs::exists("tank.spr.002.0.0.tga"));
     test::WriteFileBytes("tank.spr", {});
-    ASSERT_TRUE(RebuildSpriteFile(folder_.File("tank.spr")));
+    ASSERT_TRUE(Shown(RebuildSprites(folder_.File("tank.spr"))));
     EXPECT_EQ(test::ReadFileBytes("tank.spr"), original);
     EXPECT_TRUE(ui_.Events().empty());
     EXPECT_EQ(TheSpriteStore().spriteFileName, folder_.File("tank.spr"));
@@ -59,11 +59,11 @@ TEST_F(SpriteCommandsTest, ExtractThenRebuildGivesBackAVersionTwoFile) {
 TEST_F(SpriteCommandsTest, ANameInTheCurrentFolderWorksLikeAFullPath) {
     const Bytes original = test::SprBytes(Soldier());
     test::WriteFileBytes("gun.SPR", original);
-    ASSERT_TRUE(ExtractSpriteFile(L"gun.SPR"));
+    ASSERT_TRUE(Shown(ExtractSpriteFile(L"gun.SPR")));
     EXPECT_TRUE(fs::exists("gun.SPR.txt"));
     EXPECT_TRUE(fs::exists("gun.SPR.000.-3.4.tga"));
     fs::remove("gun.SPR");
-    ASSERT_TRUE(RebuildSpriteFile(folder_.File("gun.SPR")));
+    ASSERT_TRUE(Shown(RebuildSprites(folder_.File("gun.SPR"))));
     EXPECT_EQ(test::ReadFileBytes("gun.SPR"), original);
 }
 
@@ -77,8 +77,8 @@ TEST_F(SpriteCommandsTest, LegacyFilesComeBackAsVersionTwoWithTheirDecodedPixels
                                      /* row 2 */ 0xC8, 1, 0x1F, 0x00, 0xED}}};
     legacy.sequences = {{0, {0}}};
     test::WriteFileBytes("old.spr", test::SprBytes(legacy));
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("old.spr")));
-    ASSERT_TRUE(RebuildSpriteFile(folder_.File("old.spr")));
+    ASSERT_TRUE(Shown(ExtractSpriteFile(folder_.File("old.spr"))));
+    ASSERT_TRUE(Shown(RebuildSprites(folder_.File("old.spr"))));
     SprFixture expected;
     // Cropped to columns 0-1 and rows 1-2: the reference point moves up a row.
     expected.sprites = {{2, 2, 5, 5, Bgra({0x00000000, 0xFFF80000, 0x7F0000F8, 0x00000000})}};
@@ -95,20 +95,20 @@ TEST_F(SpriteCommandsTest, StmFilesComeBackByteForByte) {
                                           {{-4, 2, 2, 2, {31, 0, 0, 0, 0, 31, 0, 16, 0, 0, 31, 1, 9, 9, 9, 31}},
                                            {0, 0, 1, 1, {3, 2, 1, 0}}});
     test::WriteFileBytes("TerrainA.stm", original);
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("TerrainA.stm")));
+    ASSERT_TRUE(Shown(ExtractSpriteFile(folder_.File("TerrainA.stm"))));
     test::WriteFileBytes("TerrainA.stm", {});
-    ASSERT_TRUE(RebuildSpriteFile(folder_.File("TerrainA.stm")));
+    ASSERT_TRUE(Shown(RebuildSprites(folder_.File("TerrainA.stm"))));
     EXPECT_EQ(test::ReadFileBytes("TerrainA.stm"), original);
 }
 
 TEST_F(SpriteCommandsTest, AnStmRebuildRefusesWhatAnStmFileCannotHold) {
     const Bytes original = test::StmBytes(1, 2, {{0, 0, 1, 1, {3, 2, 1, 0}}});
     test::WriteFileBytes("t.stm", original);
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("t.stm")));
+    ASSERT_TRUE(Shown(ExtractSpriteFile(folder_.File("t.stm"))));
     std::string text = test::ReadFileText("t.stm.txt");
     text.replace(text.find("NumRotoSprites=0"), 16, "NumRotoSprites=1");
     test::WriteFileText("t.stm.txt", text + "\r\n[RotoSprite0]\r\nNumFacings=1\r\nFacing0=0\r\n");
-    EXPECT_FALSE(RebuildSpriteFile(folder_.File("t.stm")));
+    EXPECT_FALSE(Shown(RebuildSprites(folder_.File("t.stm"))));
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"t.stm is an STM file, which holds one sequence of one frame per sprite, in "
                                         L"sprite order, and no roto sprites; its description asks for more, so it "
                                         L"was not rebuilt."});
@@ -118,22 +118,22 @@ TEST_F(SpriteCommandsTest, AnStmRebuildRefusesWhatAnStmFileCannotHold) {
 TEST_F(SpriteCommandsTest, AMissingFrameFileIsNamedAndTheSpriteFileStays) {
     const Bytes original = test::SprBytes(Soldier());
     test::WriteFileBytes("tank.spr", original);
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("tank.spr")));
+    ASSERT_TRUE(Shown(ExtractSpriteFile(folder_.File("tank.spr"))));
     fs::remove("tank.spr.001.7.-8.tga");
-    EXPECT_FALSE(RebuildSpriteFile(folder_.File("tank.spr")));
+    EXPECT_FALSE(Shown(RebuildSprites(folder_.File("tank.spr"))));
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"Error loading file tank.spr.001.7.-8.tga."});
     EXPECT_EQ(test::ReadFileBytes("tank.spr"), original);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), {}), 4) << "no temporary file left behind";
 
     ui_.Clear();
     fs::remove("tank.spr.txt");
-    EXPECT_FALSE(RebuildSpriteFile(folder_.File("tank.spr")));
+    EXPECT_FALSE(Shown(RebuildSprites(folder_.File("tank.spr"))));
     EXPECT_EQ(ui_.MessageTexts(), Texts{L"Could not open tank.spr.txt."}) << "a missing description is named";
 }
 
 TEST_F(SpriteCommandsTest, EditsAreHonoured) {
     test::WriteFileBytes("tank.spr", test::SprBytes(Soldier()));
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("tank.spr")));
+    ASSERT_TRUE(Shown(ExtractSpriteFile(folder_.File("tank.spr"))));
     // Sprite 2 is listed under a new name whose fields give the origin, and the sequences are
     // cut to one.
     fs::rename("tank.spr.002.0.0.tga", "turret.-7.9.tga");
@@ -141,7 +141,7 @@ TEST_F(SpriteCommandsTest, EditsAreHonoured) {
     text.replace(text.find("tank.spr.002.0.0.tga"), 20, "turret.-7.9.tga");
     text.replace(text.find("NumSequences=3"), 14, "NumSequences=1");
     test::WriteFileText("tank.spr.txt", text);
-    ASSERT_TRUE(RebuildSpriteFile(folder_.File("tank.spr")));
+    ASSERT_TRUE(Shown(RebuildSprites(folder_.File("tank.spr"))));
     SprFixture expected = Soldier();
     expected.sprites[2].originX = -7;
     expected.sprites[2].originY = 9;
@@ -152,24 +152,24 @@ TEST_F(SpriteCommandsTest, EditsAreHonoured) {
 
 TEST_F(SpriteCommandsTest, ExtractingAgainOverwritesFilesOfTheSameNames) {
     test::WriteFileBytes("tank.spr", test::SprBytes(Soldier()));
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("tank.spr")));
+    ASSERT_TRUE(Shown(ExtractSpriteFile(folder_.File("tank.spr"))));
     test::WriteFileText("tank.spr.txt", "edited");
     test::WriteFileText("tank.spr.000.-3.4.tga", "edited");
     test::WriteFileText("tank.spr.999.0.0.tga", "an earlier extract");
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("tank.spr")));
+    ASSERT_TRUE(Shown(ExtractSpriteFile(folder_.File("tank.spr"))));
     EXPECT_NE(test::ReadFileText("tank.spr.txt"), "edited");
     EXPECT_NE(test::ReadFileText("tank.spr.000.-3.4.tga"), "edited");
     EXPECT_EQ(test::ReadFileText("tank.spr.999.0.0.tga"), "an earlier extract");
 }
 
 TEST_F(SpriteCommandsTest, ExtractFailsWhenTheFileOrItsDescriptionCannotBeWritten) {
-    EXPECT_FALSE(ExtractSpriteFile(folder_.File("missing.spr")));
+    EXPECT_FALSE(Shown(ExtractSpriteFile(folder_.File("missing.spr"))));
     test::WriteFileBytes("tank.spr", test::SprBytes(Soldier()));
     fs::create_directory("tank.spr.txt");
-    EXPECT_FALSE(ExtractSpriteFile(folder_.File("tank.spr")));
+    EXPECT_FALSE(Shown(ExtractSpriteFile(folder_.File("tank.spr"))));
     fs::remove("tank.spr.txt");
     fs::create_directory("tank.spr.001.7.-8.tga");
-    EXPECT_FALSE(ExtractSpriteFile(folder_.File("tank.spr")));
+    EXPECT_FALSE(Shown(ExtractSpriteFile(folder_.File("tank.spr"))));
     EXPECT_TRUE(fs::exists("tank.spr.002.0.0.tga")) << "the other frame files are still written";
     EXPECT_EQ(ui_.MessageTexts(),
               (Texts{L"Could not create tank.spr.txt.", L"Error 5 creating file 'tank.spr.001.7.-8.tga'."}));

@@ -70,19 +70,19 @@ TEST_F(SpriteInteropTest, FrameFilesDecodeToTheSpritesPixels) {
     spr.sprites = {{3, 2, -1, 5, Bgra({0xFF102030, 0x00000000, 0x80FF8040, 0x01020304, 0xFFFFFFFF, 0x7F00FF00})},
                    {1, 3, 0, 0, Bgra({0xFF0000FF, 0x40FF0000, 0xFF00FF00})}};
     test::WriteFileBytes("tank.spr", test::SprBytes(spr));
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("tank.spr")));
+    ASSERT_TRUE(ExtractSpriteFile(folder_.File("tank.spr")).succeeded);
     ExpectFramesDecodeToTheSprites("tank.spr", 2);
 
     test::SprFixture legacy;
     legacy.version = 1;
     legacy.sprites = {{3, 2, 0, 0, {0x00, 0x00, 0xFF, 0xFF, 0xFF, 2, 0x00, 0x7C, 0xE0, 0x03, 0xC4, 1, 0x1F, 0x00, 0xED}}};
     test::WriteFileBytes("old.spr", test::SprBytes(legacy));
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("old.spr")));
+    ASSERT_TRUE(ExtractSpriteFile(folder_.File("old.spr")).succeeded);
     ExpectFramesDecodeToTheSprites("old.spr", 1);
 
     test::WriteFileBytes("TerrainA.stm",
                          test::StmBytes(0, 0, {{0, 0, 2, 2, {31, 0, 16, 0, 1, 2, 3, 8, 30, 30, 30, 32, 0, 31, 0, 16}}}));
-    ASSERT_TRUE(ExtractSpriteFile(folder_.File("TerrainA.stm")));
+    ASSERT_TRUE(ExtractSpriteFile(folder_.File("TerrainA.stm")).succeeded);
     ExpectFramesDecodeToTheSprites("TerrainA.stm", 1);
 }
 

@@ -238,6 +238,35 @@ TEST_F(TanksWorkflowTest, ATexMembersOwnProblemComesBeforeTheMessageNamingIt) {
     }
 }
 
+// What a member's rebuild notes on its way is said in order, whether the rebuild then
+// succeeds or a later step fails.
+TEST_F(TanksWorkflowTest, AWarningOfAMembersImageIsSaidBeforeWhateverFollows) {
+    const std::wstring warning = L"Non-true color TGA 'shadow_000.tga' will not import properly!";
+    const struct {
+        const char* what;
+        bool notesThere;
+        bool rebuilt;
+        Texts messages;
+    } cases[] = {
+        {"rebuilt", true, true, {warning}},
+        {"a plain member's file missing", false, false,
+         {warning, L"Error 2 opening file 'notes.txt'.", L"Error rebuilding AZP File"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tanks().resetState();
+        ASSERT_TRUE(Open(test::VehicleMembers()));
+        ASSERT_TRUE(Extract());
+        Bytes image = ReadFileBytes("shadow_000.tga");
+        image[2] = 1;  // a colour-mapped image type, read as if it were true colour
+        WriteFileBytes("shadow_000.tga", image);
+        if (!c.notesThere) fs::remove("notes.txt");
+        ui_.Clear();
+        EXPECT_EQ(Rebuild(), c.rebuilt);
+        EXPECT_EQ(ui_.MessageTexts(), c.messages);
+    }
+}
+
 TEST_F(TanksWorkflowTest, RebuildReadsTheMemberNamesAgainFirst) {
     ASSERT_TRUE(Open(test::VehicleMembers()));
     EXPECT_FALSE(Rebuild()) << "right after Open, without Extract";

@@ -262,6 +262,36 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
 
 // One pass over the manifest finds every block asked for, in whatever order they lie and are
 // asked: the first line that is the name ignoring letter case, as a reading from the top finds.
+TEST_F(TexFileTest, ARebuildSaysWhatItsImageLoadedSaysBeforeWhateverEndsIt) {
+    const TexFixture tex = OneImageTexture();
+    Bytes mapped = test::TgaBytes(5, 3, 32, 0x20, tex.images[0].pixels);
+    mapped[2] = 1;  // a colour-mapped image type, read as if it were true colour
+    const std::wstring warning = L"Non-true color TGA 'tank_000.tga' will not import properly!";
+    const struct {
+        const char* what;
+        bool readOnly;
+        bool rebuilt;
+        Texts messages;
+    } cases[] = {
+        {"rebuilt", false, true, {warning}},
+        {"the TEX file read-only", true, false,
+         {warning, L"Could not create new TEX file tank.tex. Is the original open or read-only?"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_.Clear();
+        WriteFileText("TEXDATA.TXT", test::TexManifestBlock("tank.tex", tex));
+        WriteFileBytes("tank_000.tga", mapped);
+        WriteFileBytes("tank.tex", ByteWriter().Ascii("the old TEX file").Data());
+        if (c.readOnly) fs::permissions("tank.tex", fs::perms::owner_read);
+        const StepResult rebuilt = RebuildTexFile(L"tank.tex");
+        fs::permissions("tank.tex", fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(ui_.Events().empty()) << "the rebuild tells, and whoever ran it shows";
+        EXPECT_EQ(Shown(rebuilt), c.rebuilt);
+        EXPECT_EQ(ui_.MessageTexts(), c.messages);
+    }
+}
+
 TEST_F(TexFileTest, TheManifestFindsEachBlockWhereAReadingFromTheTopWould) {
     WriteFileText("TEXDATA.TXT", "b.tex\r\n1\r\nA.TEX\r\n2\r\na.tex\r\n3\r\nlast\r\n4");
     TexManifest manifest({L"a.tex", L"b.tex", L"LAST", L"d.tex"});
