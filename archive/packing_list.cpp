@@ -128,9 +128,7 @@ StepResult PackMember(BankPacker& packer, const std::string& line, PackingListEn
 // The name field stays as it is, bytes after its terminator and all.
 StepResult PackSourceFile(BankPacker& packer, const std::wstring& source, PackingListEntry& entry) {
     BinaryFile loose;
-    if (!loose.OpenForReading(source, ShareMode::DenyWrite)) {
-        return StepResult::Refused(OpenErrorText(loose.OpenError(), source));
-    }
+    if (StepResult opened = OpenToRead(loose, source); !opened) return opened;
     return PackBytes(packer, loose, source, entry);
 }
 

@@ -360,9 +360,7 @@ StepResult SourceFits(const MemberLooseForm& form, const std::wstring& source) {
             Format(L"'%s' is not a TGA or PNG picture, which a picture is replaced from.", {ShownName(name)}));
     }
     BinaryFile opened;
-    if (!opened.OpenForReading(source, ShareMode::DenyWrite)) {
-        return StepResult::Refused(OpenErrorText(opened.OpenError(), source));
-    }
+    if (StepResult readable = OpenToRead(opened, source); !readable) return readable;
     if (form.source == MemberSource::Sound) {
         WavLayout layout;
         if (ReadWavLayout(opened, name, layout)) return StepResult::Success();

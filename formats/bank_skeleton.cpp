@@ -42,8 +42,7 @@ StepResult BankPacker::MayPack(const std::wstring& fileName, const std::wstring&
 
 StepResult BankPacker::OpenLoose(BinaryFile& loose, const std::wstring& name) {
     if (StepResult allowed = MayPack(name, name); !allowed) return allowed;
-    if (loose.OpenForReading(name, ShareMode::DenyWrite)) return StepResult::Success();
-    return StepResult::Refused(OpenErrorText(loose.OpenError(), name));
+    return OpenToRead(loose, name);
 }
 
 StepResult BankPacker::Place(std::uint64_t size, const std::wstring& shownName, std::uint32_t& offset) {
@@ -78,6 +77,11 @@ void BankPacker::WriteZerosAt(std::uint64_t offset, std::uint64_t size) {
 
 std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name) {
     return Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), ShownName(name)});
+}
+
+StepResult OpenToRead(BinaryFile& file, const std::wstring& path) {
+    if (file.OpenForReading(path, ShareMode::DenyWrite)) return StepResult::Success();
+    return StepResult::Refused(OpenErrorText(file.OpenError(), path));
 }
 
 namespace bank_skeleton {

@@ -210,6 +210,9 @@ StepResult PackedFileHolds(const CheckedReader& packed, const std::wstring& pack
 
 // "Error %d opening file '...'.": a loose file named in the manifest can't be opened.
 std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name);
+// Opens the file at `path` for reading, letting others only read it. Fails with "Error %d
+// opening file '...'." and the code of the failed open.
+StepResult OpenToRead(BinaryFile& file, const std::wstring& path);
 
 // Points the state at the packed file `path` and the manifest beside it, as a load of it
 // does; a rebuild then writes `path`.

@@ -82,9 +82,7 @@ bool IsPngFileName(const std::wstring& path) {
 StepResult PackImageFile(BankPacker& packer, const std::wstring& path, PackedImage& packed) {
     if (!IsPngFileName(path)) return PackLooseImage(packer, path, UnreadableImage::SayWhy, packed);
     BinaryFile file;
-    if (!file.OpenForReading(path, ShareMode::DenyWrite)) {
-        return StepResult::Refused(OpenErrorText(file.OpenError(), path));
-    }
+    if (StepResult opened = OpenToRead(file, path); !opened) return opened;
     const std::wstring name = ShownName(FileNamePart(path));
     std::vector<std::uint8_t> png;
     if (file.Length() <= kLargestPngFileBytes) {

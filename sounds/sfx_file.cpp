@@ -86,9 +86,7 @@ StepResult PackSound(BankPacker& packer, const std::string& line, SoundEntry& en
 // The entry's reserved word stays; the format and samples are the WAV file's.
 StepResult PackSoundSource(BankPacker& packer, const std::wstring& source, SoundEntry& entry) {
     BinaryFile wav;
-    if (!wav.OpenForReading(source, ShareMode::DenyWrite)) {
-        return StepResult::Refused(OpenErrorText(wav.OpenError(), source));
-    }
+    if (StepResult opened = OpenToRead(wav, source); !opened) return opened;
     return PackWav(packer, wav, source, entry);
 }
 
