@@ -187,7 +187,7 @@ void UnpackLeftMembers(std::size_t from) {
 
 StepResult RebuildAzpArchive() { return RebuildBankFile(kAzpFormat, ThePackingList()); }
 
-BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source) {
+StepResult ReplaceAzpMember(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kAzpFormat, ThePackingList(), index, source);
 }
 

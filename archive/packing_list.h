@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/bake_result.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
 #include "formats/step_result.h"
@@ -66,7 +65,7 @@ StepResult RebuildAzpArchive();
 StepResult RebuildAzpArchive(const std::vector<std::wstring>& otherLists);
 // Writes the archive held anew with member `index` packed from the file `source`, whatever it
 // holds, and every other byte as it was, but the offsets of the members after it.
-BakeResult ReplaceAzpMember(std::size_t index, const std::wstring& source);
+StepResult ReplaceAzpMember(std::size_t index, const std::wstring& source);
 // Writes the loose file of member `index` in the current folder, as an extract does.
 StepResult ExtractAzpMember(std::size_t index);
 // The bytes of the first member named `name` (the case of A to Z ignored) where they lie in
