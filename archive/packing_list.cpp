@@ -60,7 +60,7 @@ StepResult ExtractMember(BankExtractor& extractor, const PackingList& list, std:
         return held;
     }
     BinaryFile loose;
-    if (!extractor.Create(fileName, loose, ShareMode::Exclusive)) return StepResult::Failure();
+    if (StepResult created = extractor.Create(fileName, loose, ShareMode::Exclusive); !created) return created;
     LeftMembers& left = TheLeftMembers();
     if (left.picks != nullptr && left.picks(fileName)) {
         left.made.push_back(index);

@@ -70,6 +70,8 @@ bool RunExtractSteps(const Family& family, std::size_t* written) {
     }
     if (!OpenedFile().empty()) gate.Reserve(OpenedFile(), L"the file being extracted");
     family.planExtract(gate);
+    // What planning refused is said before anything is written.
+    ShowProblems(gate.TakeRefusals());
     if (!RunFamilySteps(family.extractSteps)) return false;
     if (!gate.AnyRefused()) {
         // A file a step made only for the next one, and deleted, is not among them.
@@ -78,7 +80,7 @@ bool RunExtractSteps(const Family& family, std::size_t* written) {
         }
         return true;
     }
-    // The refusals were named as they were found; the command still fails, so that a
+    // The refusals were said as they were found; the command still fails, so that a
     // member left out is never taken for a whole extract.
     if (failure != nullptr) ShowCommandMessage(failure);
     return false;

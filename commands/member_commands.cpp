@@ -86,6 +86,15 @@ void ShowCreateError(const std::wstring& to) {
     ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
 }
 
+// Says why `gate` did not create `to` for `owner`: the gate's refusal, or the system's error.
+void ShowCreateFailure(OutputGate& gate, const OutputOwner& owner, const std::wstring& to) {
+    if (gate.IsRefused(owner)) {
+        ShowResult(gate.Refusal(owner));
+    } else {
+        ShowCreateError(to);
+    }
+}
+
 bool ShowWriteError(const std::wstring& to) {
     ShowWhenInUseByAnotherProgram(to);
     ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
@@ -109,7 +118,7 @@ bool CopyTo(BinaryFile& source, const std::wstring& to) {
     const OutputOwner owner{L"file", FileNamePart(to)};
     ReplacementFile target;
     if (!gate.Create(owner, owner.name, target)) {
-        if (!gate.IsRefused(owner)) ShowCreateError(to);
+        ShowCreateFailure(gate, owner, to);
         return false;
     }
     return CopyAndCommit(source, target, to);
@@ -142,6 +151,7 @@ bool WriteTgaFileOfPng(const std::wstring& pngPath, const std::wstring& tgaPath)
         if (!gate.IsRefused(owner)) throw FileError::FromSystemError(tga.OpenError(), tgaPath);
         return false;
     });
+    ShowProblems(gate.TakeRefusals());
     ShowProblems(written);
     return written.succeeded;
 }
@@ -156,7 +166,10 @@ bool BringFiles(const std::wstring& from, const std::vector<std::wstring>& names
     gate.Reserve(FileNamePart(packedFile), L"the file being extracted");
     for (const std::wstring& manifest : keptManifests) gate.Reserve(manifest, L"a list that stays as it is");
     for (std::size_t i = 0; i < names.size(); ++i) gate.Plan({L"file", names[i], i}, names[i]);
-    if (gate.AnyRefused()) return false;
+    if (gate.AnyRefused()) {
+        ShowProblems(gate.TakeRefusals());
+        return false;
+    }
     // Each file takes its place whole, but is not waited for on the disk: a whole extract
     // writes its loose files without waiting either, and they are made again from the packed
     // file.
@@ -167,7 +180,7 @@ bool BringFiles(const std::wstring& from, const std::vector<std::wstring>& names
         ReplacementFile target;
         const OutputOwner owner{L"file", names[i], i};
         if (!gate.Create(owner, names[i], target)) {
-            if (!gate.IsRefused(owner)) ShowCreateError(JoinPath(to, names[i]));
+            ShowCreateFailure(gate, owner, JoinPath(to, names[i]));
             return false;
         }
         if (!CopyAndCommit(source, target, JoinPath(to, names[i]))) return false;
@@ -436,7 +449,8 @@ bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<s
         const auto createPng = [&](BinaryFile& file) { return gate.CreateFor(name, png, file, ShareMode::DenyWrite); };
         ImageForm form = ImageForm::Tga;
         if (const StepResult copied = WritePngOfTga(JoinPath(folder, name), png, createPng, form); !copied) {
-            // A refusal of the gate said why already.
+            // A refusal of the gate says why.
+            ShowProblems(gate.TakeRefusals());
             if (!gate.AnyRefused()) ShowProblems(copied);
             return false;
         }
@@ -600,6 +614,7 @@ void BringUpToDate(const Family& family, const std::wstring& path, const MemberL
         ImageForm made = ImageForm::Tga;
         // Whatever failed, the command's message says the file holds the member as it was.
         written = WritePngOfTga(form.sourceFile, name, createPng, made).succeeded;
+        ShowProblems(gate.TakeRefusals());
         if (written && made == ImageForm::Png && !tgaThere) DeleteFileByName(form.sourceFile);
         if (written && made == ImageForm::Tga) {
             if (!tgaThere) DeleteFileByName(name);

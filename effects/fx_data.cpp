@@ -373,7 +373,7 @@ StepResult WriteFxDataFile() {
     const OutputOwnerScope owner(DataFileOwner());
     BinaryFile file;
     if (!CreateOutput(kDataFileName, file, ShareMode::DenyWrite)) {
-        if (IsOutputOwnerRefused()) return StepResult::Failure();
+        if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
         return StepResult::Refused(Format(L"Error %d creating file '%s'.",
                                           {static_cast<long long>(file.OpenError()), std::wstring(kDataFileName)}));
     }

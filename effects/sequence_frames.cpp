@@ -165,7 +165,7 @@ StepResult ExportFrameImages(const FxSequenceFrames& frames) {
         const std::wstring fileName = FrameImageFileName(sequence, i);
         BinaryFile file;
         if (!CreateOutput(fileName, file, ShareMode::DenyWrite)) {
-            if (IsOutputOwnerRefused()) return StepResult::Failure();
+            if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
             return StepResult::Refused(
                 Format(L"Error %d creating file '%s'.", {Number(file.OpenError()), ShownName(fileName)}));
         }
@@ -279,7 +279,7 @@ StepResult ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, Fra
     const std::wstring fileName = AnsiToWide(name);
     ReplacementFile output;
     if (!CreateOutput(fileName, output)) {
-        if (IsOutputOwnerRefused()) return StepResult::Failure();
+        if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
         return InUseNotice(fileName).Take(StepResult::Refused(
             Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(fileName)})));
     }

@@ -62,7 +62,7 @@ struct FxSequenceFrames {
 // pixels the file holds, and a lack of memory.
 StepResult LoadSequenceFrames(const FxSequence* sequence, CheckedReader& file, FxSequenceFrames& frames);
 // Writes one TGA per frame; stops and fails at the first that can't be written or that the
-// command's output gate refuses (which has said why).
+// command's output gate refuses (carrying the gate's refusal, unless the command said it).
 StepResult ExportFrameImages(const FxSequenceFrames& frames);
 // The image of frame `frame`: "NAME_i_x_y.tga", the anchor in the name.
 std::wstring FrameImageFileName(const FxSequence& sequence, int frame);

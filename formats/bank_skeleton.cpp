@@ -17,8 +17,9 @@ std::wstring CannotCreatePackedFile(const BankSettings& settings) {
 
 }  // namespace
 
-bool BankExtractor::Create(const std::wstring& fileName, BinaryFile& file, ShareMode share) {
-    return gate_.Create(owner_, fileName, file, share);
+StepResult BankExtractor::Create(const std::wstring& fileName, BinaryFile& file, ShareMode share) {
+    if (gate_.Create(owner_, fileName, file, share)) return StepResult::Success();
+    return gate_.Refusal(owner_);
 }
 
 StepResult BankExtractor::Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what) {
@@ -124,8 +125,7 @@ StepResult CreatePackedFile(const BankSettings& settings, const std::wstring& pa
     for (const std::wstring& list : lists) gate.Reserve(FileNamePart(list), L"a list the rebuild reads");
     const OutputOwner owner{settings.packedFileNoun, FileNamePart(path)};
     if (gate.Create(owner, owner.name, output)) return StepResult::Success();
-    // The gate said why it refused the file.
-    if (gate.IsRefused(owner)) return StepResult::Failure();
+    if (gate.IsRefused(owner)) return gate.Refusal(owner);
     return InUseNotice(path).Take(StepResult::Refused(CannotCreatePackedFile(settings)));
 }
 

@@ -83,8 +83,8 @@ public:
     void SetOwner(OutputOwner owner) { owner_ = std::move(owner); }
 
     // Creates `fileName`, a loose file of the entry, through the gate (OutputGate::Create):
-    // false after the gate said why it refuses it, or when the system refuses it.
-    bool Create(const std::wstring& fileName, BinaryFile& file, ShareMode share);
+    // fails carrying why the gate refuses it, or carrying nothing when the system refuses it.
+    StepResult Create(const std::wstring& fileName, BinaryFile& file, ShareMode share);
     // Whether the packed file holds `size` bytes at `offset`, which `what` ("the member
     // 'a.bin'") needs. When not, fails saying where the file is cut short: the entry is then
     // not extracted, and no file is written for it.
@@ -284,6 +284,8 @@ StepResult ExtractBankFiles(const BankFormat<State>& format, const State& held) 
         return created;
     }
     PlanBankExtract(format, held, gate);
+    // Run on its own, the extract planned its outputs itself and says what it refused first.
+    StepResult extracted = gate.TakeRefusals();
     if (format.writeManifestHead != nullptr) {
         format.writeManifestHead(manifest, held);
     } else {
@@ -292,7 +294,6 @@ StepResult ExtractBankFiles(const BankFormat<State>& format, const State& held) 
     CheckedReader reader(*packedFile);
     BankExtractor extractor(settings, reader, held.packedFilePath, gate);
     const int count = static_cast<int>(held.entries.size());
-    StepResult extracted;
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         manifest.Write(format.manifestLine(held, i) + "\n");
         OutputOwner owner = BankEntryOwner(format, held, i);

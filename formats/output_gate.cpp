@@ -9,7 +9,6 @@
 #include "platform/folder.h"
 #include "platform/replacement_file.h"
 #include "platform/text.h"
-#include "platform/user_interface.h"
 
 namespace tarnwick {
 
@@ -169,12 +168,13 @@ bool OutputGate::CreateFor(const std::wstring& ownersFile, const std::wstring& f
 }
 
 bool OutputGate::IsRefused(const OutputOwner& owner) const {
-    return std::any_of(refused_.begin(), refused_.end(), [&](const Refusal& refusal) { return refusal.owner == owner; });
+    return std::any_of(refused_.begin(), refused_.end(),
+                       [&](const RefusedOwner& refusal) { return refusal.owner == owner; });
 }
 
 bool OutputGate::IsRefusedForItsName(const OutputOwner& owner) const {
     return std::any_of(refused_.begin(), refused_.end(),
-                       [&](const Refusal& refusal) { return refusal.forItsName && refusal.owner == owner; });
+                       [&](const RefusedOwner& refusal) { return refusal.forItsName && refusal.owner == owner; });
 }
 
 std::vector<std::wstring> OutputGate::CreatedFiles() const {
@@ -196,25 +196,46 @@ std::vector<std::wstring> OutputGate::CreatedFilesOf(std::wstring_view ownerName
 }
 
 void OutputGate::RefuseName(const OutputOwner& owner) {
-    refused_.push_back({owner, true});
-    ShowModuleMessage(Format(L"The %s name '%s' is not a plain file name, so it was not extracted.",
-                             {std::wstring(owner.noun), ShownName(owner.name)}));
+    refused_.push_back({owner, true,
+                        Format(L"The %s name '%s' is not a plain file name, so it was not extracted.",
+                               {std::wstring(owner.noun), ShownName(owner.name)})});
 }
 
 void OutputGate::Refuse(const OutputOwner& owner, const std::wstring& fileName, FoldedNames::Id claimed) {
-    refused_.push_back({owner, false});
     const std::uint32_t holder = holders_[claimed];
     const std::wstring holderFile(files_.Name(claimed));
     if ((holder & kReserved) != 0) {
-        ShowModuleMessage(Format(L"The %s '%s' was not extracted: its file '%s' would be '%s', %s.",
-                                 {std::wstring(owner.noun), ShownName(owner.name), ShownName(fileName),
-                                  ShownName(holderFile), std::wstring(roles_[holder & ~kReserved].text)}));
+        refused_.push_back({owner, false,
+                            Format(L"The %s '%s' was not extracted: its file '%s' would be '%s', %s.",
+                                   {std::wstring(owner.noun), ShownName(owner.name), ShownName(fileName),
+                                    ShownName(holderFile), std::wstring(roles_[holder & ~kReserved].text)})});
         return;
     }
-    ShowModuleMessage(Format(L"The %s '%s' was not extracted: its file '%s' would be '%s', the file of the %s '%s'.",
-                             {std::wstring(owner.noun), ShownName(owner.name), ShownName(fileName),
-                              ShownName(holderFile), std::wstring(owners_[holder].noun),
-                              ShownName(owners_[holder].name)}));
+    refused_.push_back({owner, false,
+                        Format(L"The %s '%s' was not extracted: its file '%s' would be '%s', the file of the %s '%s'.",
+                               {std::wstring(owner.noun), ShownName(owner.name), ShownName(fileName),
+                                ShownName(holderFile), std::wstring(owners_[holder].noun),
+                                ShownName(owners_[holder].name)})});
+}
+
+StepResult OutputGate::TakeRefusals() {
+    StepResult refusals;
+    for (RefusedOwner& refusal : refused_) {
+        if (refusal.taken) continue;
+        refusal.taken = true;
+        refusals.Notice(refusal.text);
+    }
+    return refusals;
+}
+
+StepResult OutputGate::Refusal(const OutputOwner& owner) {
+    StepResult refusal = StepResult::Failure();
+    for (RefusedOwner& found : refused_) {
+        if (found.taken || !(found.owner == owner)) continue;
+        found.taken = true;
+        refusal.Notice(found.text);
+    }
+    return refusal;
 }
 
 OutputGateScope::OutputGateScope(std::wstring folder) : outermost_(State().depth == 0) {
@@ -278,6 +299,12 @@ bool AppendToOutputList(const std::wstring& path, const wchar_t* role, TextFile&
 bool IsOutputOwnerRefused() {
     GateState& state = State();
     return state.gate != nullptr && !state.owners.empty() && state.gate->IsRefused(state.owners.back());
+}
+
+StepResult OutputOwnerRefusal() {
+    GateState& state = State();
+    if (state.gate == nullptr || state.owners.empty()) return StepResult::Failure();
+    return state.gate->Refusal(state.owners.back());
 }
 
 RebuildNames::RebuildNames(const std::vector<std::wstring>& reserved, std::wstring listName)

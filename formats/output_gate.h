@@ -65,12 +65,12 @@ public:
     // creates it. A reserved file of its name stays reserved.
     void ReserveList(const std::wstring& fileName, const wchar_t* role);
     // `owner` will write `fileName`, a name in the gate's folder. When it is not a plain file
-    // name, or the file is another owner's or reserved, the owner is refused: says so, naming
-    // both, and returns false. Also false for an owner refused before.
+    // name, or the file is another owner's or reserved, the owner is refused: keeps a message
+    // that names both (TakeRefusals, Refusal), and returns false. Also false for an owner refused before.
     bool Plan(const OutputOwner& owner, const std::wstring& fileName);
 
     // Opens `fileName` for writing for `owner` (new, or emptied), once Plan gives it to the
-    // owner. False after saying why when the gate refuses it, or, saying nothing, when the
+    // owner. False, keeping why, when the gate refuses it (Refusal), or, saying nothing, when the
     // system does: the file's OpenError (the system error, for ReplacementFile) then says why.
     bool Create(const OutputOwner& owner, const std::wstring& fileName, BinaryFile& file, ShareMode share);
     bool Create(const OutputOwner& owner, const std::wstring& fileName, TextFile& file, ShareMode share);
@@ -94,6 +94,14 @@ public:
     bool IsRefusedForItsName(const OutputOwner& owner) const;
     bool AnyRefused() const { return !refused_.empty(); }
 
+    // What the gate refused and no one has taken yet, in the order refused, as notices: what
+    // planning found, which the command shows before its steps run.
+    StepResult TakeRefusals();
+    // A failure carrying what the gate refused `owner` and no one has taken yet: what a writer
+    // whose file the gate refused returns, so that the refusal keeps its place among the
+    // step's problems. Carries nothing when the refusal was taken already.
+    StepResult Refusal(const OutputOwner& owner);
+
     // The files created through the gate, lists included, in the order of their creation;
     // with `ownerName`, only those of owners of that name (letter case ignored).
     std::vector<std::wstring> CreatedFiles() const;
@@ -107,9 +115,11 @@ private:
         const wchar_t* text;
         bool list;  // written by the command itself
     };
-    struct Refusal {
+    struct RefusedOwner {
         OutputOwner owner;
         bool forItsName;
+        std::wstring text;   // what the user is told
+        bool taken = false;  // given to whoever tells the user
     };
     std::uint32_t Holder(const OutputOwner& owner);
     std::optional<FoldedNames::Id> Claim(const OutputOwner& owner, const std::wstring& fileName);
@@ -127,7 +137,7 @@ private:
     std::vector<std::uint32_t> holders_;   // by the file's number in files_
     std::vector<OutputOwner> owners_;      // each owner once for each run of files it claims
     std::vector<Role> roles_;
-    std::vector<Refusal> refused_;
+    std::vector<RefusedOwner> refused_;
     std::vector<FoldedNames::Id> created_;  // each file once, in the order of its first creation
     std::vector<bool> isCreated_;           // by the file's number
 };
@@ -181,6 +191,9 @@ bool CreateOutput(const std::wstring& fileName, ReplacementFile& file);
 bool AppendToOutputList(const std::wstring& path, const wchar_t* role, TextFile& file);
 // Whether the gate has refused the current owner.
 bool IsOutputOwnerRefused();
+// What the gate refused the current owner, as OutputGate::Refusal gives it; outside a command,
+// or with no owner set, a failure carrying nothing.
+StepResult OutputOwnerRefusal();
 
 // The rebuild's side of the gate, fed the names of a list one by one with the file each leads
 // to: refuses, before the packed file is written, two names that lead to one file (letter case

@@ -111,7 +111,8 @@ StepResult ExtractGadget(BankExtractor& extractor, const GadgetBank& bank, std::
         TgaImage image;
         if (StepResult read = ReadImage(entry, imageNumber, extractor.Packed(), image); !read) return read;
         BinaryFile file;
-        if (!extractor.Create(fileName, file, ShareMode::DenyWrite) || !image.Write(file)) return StepResult::Failure();
+        if (StepResult created = extractor.Create(fileName, file, ShareMode::DenyWrite); !created) return created;
+        if (!image.Write(file)) return StepResult::Failure();
     }
     return StepResult::Success();
 }

@@ -68,7 +68,9 @@ StepResult ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std
     if (StepResult found = FindPicture(extractor.Packed(), bank.packedFilePath, entry, layout); !found) return found;
     // The pixels go from the bank to the TGA file as they are, without passing through memory.
     BinaryFile tga;
-    if (!extractor.Create(TgaFileName(PictureName(entry)), tga, ShareMode::DenyWrite)) return StepResult::Failure();
+    if (StepResult created = extractor.Create(TgaFileName(PictureName(entry)), tga, ShareMode::DenyWrite); !created) {
+        return created;
+    }
     WriteTgaHeader(tga, kTopDownRows, static_cast<std::uint16_t>(entry.width), static_cast<std::uint16_t>(entry.height),
                    layout.bitsPerPixel);
     return {extractor.Packed().CopyRangeTo(entry.dataOffset, layout.pixelBytes, tga), {}};

@@ -42,7 +42,7 @@ StepResult ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::si
         return held;
     }
     BinaryFile wav;
-    if (!extractor.Create(fileName, wav, ShareMode::Exclusive)) return StepResult::Failure();
+    if (StepResult created = extractor.Create(fileName, wav, ShareMode::Exclusive); !created) return created;
     const WaveFormat format{entry.formatTag, entry.channels, entry.samplesPerSecond, entry.averageBytesPerSecond,
                             entry.blockAlign, entry.bitsPerSample};
     WriteWavHeader(wav, format, entry.dataSize);

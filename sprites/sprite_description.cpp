@@ -155,7 +155,7 @@ template <typename Save>
 StepResult SaveFrameFile(const std::wstring& fileName, Save save) {
     const TgaSaveResult saved = save();
     if (saved) return StepResult::Success();
-    if (IsOutputOwnerRefused()) return StepResult::Failure();  // the gate said why
+    if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
     if (saved.systemError == 0) {
         // Nothing failed to open: the pixels were not there to write, the sprite file having
         // changed on the disk since it was read.
@@ -201,10 +201,10 @@ StepResult WriteSpriteDescription() {
     if (store.descriptionFileName.empty()) return StepResult::Failure();
     // Inside a vehicle archive's extract the files are the member's.
     const OutputOwnerScope owner(SpriteFileOwner(store), true);
-    if (IsOutputOwnerRefused()) return StepResult::Failure();
+    if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
     TextFile text;
     if (!CreateOutput(FileNamePart(store.descriptionFileName), text, ShareMode::Exclusive)) {
-        if (IsOutputOwnerRefused()) return StepResult::Failure();
+        if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
         return StepResult::Refused(Format(L"Could not create %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
     }
     WriteLine(text, L"[%s]\n", {std::wstring(kHeaderSection)});

@@ -40,8 +40,8 @@ void PlanSpriteExtract(OutputGate& gate);
 
 // Writes the description of the sprite store and a frame file for every sprite with pixels.
 // Fails, saying why, when the description can't be created, a frame file can't be saved (the
-// others are still written) or the command's output gate refuses one of them (the gate says
-// why).
+// others are still written) or the command's output gate refuses one of them (carrying the
+// gate's refusal, unless the command said it after planning).
 StepResult WriteSpriteDescription();
 
 // Reads the description named in the sprite store, and the frame files it names, into the

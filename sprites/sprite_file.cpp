@@ -382,15 +382,16 @@ StepResult GrowsPast4Gb() {
 }
 
 // Creates the new sprite file through the output gate of its folder, where the description it
-// is made from is reserved.
-bool CreateSpriteFile(const SpriteStore& store, ReplacementFile& file) {
+// is made from is reserved. Fails carrying why the gate refuses it, if it does.
+StepResult CreateSpriteFile(const SpriteStore& store, ReplacementFile& file) {
     OutputGateScope gateScope(FolderPart(store.spriteFileName));
     OutputGate& gate = gateScope.Gate();
     if (!store.descriptionFileName.empty()) {
         gate.Reserve(FileNamePart(store.descriptionFileName), L"the description the rebuild reads");
     }
     const OutputOwner owner{L"sprite file", FileNamePart(store.spriteFileName)};
-    return gate.Create(owner, owner.name, file);
+    if (gate.Create(owner, owner.name, file)) return StepResult::Success();
+    return gate.Refusal(owner);
 }
 
 }  // namespace
@@ -428,7 +429,9 @@ StepResult SpriteFileWriter::Begin(std::size_t spriteCount) {
                                           {ShownSpriteFile()}));
     }
     auto output = std::make_unique<Output>();
-    if (!CreateSpriteFile(store, output->file)) return CannotCreateSpriteFile();
+    if (StepResult created = CreateSpriteFile(store, output->file); !created) {
+        return created.Take(CannotCreateSpriteFile());
+    }
     output->stm = stm;
     const auto count = static_cast<std::uint16_t>(spriteCount);
     if (stm) {

@@ -207,7 +207,7 @@ StepResult WriteTexFiles(const std::wstring& name, StepResult loaded) {
         const TgaImage& image = *tex.images[static_cast<std::size_t>(i)];
         BinaryFile file;
         if (!image.pixels || !CreateOutput(fileName, file, ShareMode::DenyWrite)) {
-            if (IsOutputOwnerRefused()) return StepResult::Failure();
+            if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
             return StepResult::Refused(Format(L"Error %d creating file '%s'.",
                                               {static_cast<long long>(file.OpenError()), ShownName(fileName)}));
         }
@@ -399,7 +399,7 @@ StepResult SaveTexFile() {
                                              {ShownName(tex.currentTexName)})));
     };
     if (!CreateOutput(tex.currentTexName, output)) {
-        if (IsOutputOwnerRefused()) return StepResult::Failure();
+        if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
         return cannotCreate();
     }
     BinaryFile& file = output.File();

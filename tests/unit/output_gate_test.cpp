@@ -19,6 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using Texts = std::vector<std::wstring>;
 
+Texts ProblemTexts(const StepResult& result) {
+    Texts texts;
+    for (const Problem& problem : result.problems) texts.push_back(problem.text);
+    return texts;
+}
+
 class OutputGateTest : public ::testing::Test {
 protected:
     // A gate as an extract of "Bank.pix" holds it: the packed file, its manifest, and the
@@ -98,18 +104,56 @@ TEST_F(OutputGateTest, RefusesWhatAnOwnerMayNotWriteSayingWhyAndCreatesNothing) 
         EXPECT_FALSE(gate_.Create(owner, c.fileName, file, ShareMode::DenyWrite));
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(file.OpenError(), 0u) << "the gate refused it, not the system";
-        EXPECT_EQ(ui_.MessageTexts(), Texts{c.message});
+        EXPECT_TRUE(ui_.MessageTexts().empty()) << "the writer's result says it";
+        const StepResult refusal = gate_.Refusal(owner);
+        EXPECT_FALSE(refusal.succeeded);
+        EXPECT_EQ(ProblemTexts(refusal), Texts{c.message});
         EXPECT_TRUE(gate_.IsRefused(owner));
         // Refused once, the owner writes nothing else, and is not named again.
-        ui_.Clear();
         EXPECT_FALSE(gate_.Create(owner, L"other" + std::to_wstring(index) + L".tga", file, ShareMode::DenyWrite));
-        EXPECT_TRUE(ui_.MessageTexts().empty());
+        EXPECT_FALSE(gate_.Refusal(owner).succeeded);
+        EXPECT_TRUE(gate_.Refusal(owner).problems.empty());
+        EXPECT_TRUE(gate_.TakeRefusals().problems.empty());
     }
+    EXPECT_TRUE(ui_.MessageTexts().empty());
     EXPECT_TRUE(gate_.IsRefusedForItsName({L"picture", L"../up", 1}));
     EXPECT_FALSE(gate_.IsRefusedForItsName({L"picture", L"note", 8}));
     EXPECT_EQ(test::FolderListing(folder_.Path()), std::vector<std::string>{"Bank.pix"});
     EXPECT_EQ(test::ReadFileBytes("Bank.pix"), packed_);
     EXPECT_TRUE(gate_.CreatedFiles().empty());
+}
+
+// What planning refused is kept, in the order found, for the command to say before it writes;
+// a writer whose owner was refused then has nothing more to say.
+TEST_F(OutputGateTest, KeepsThePlannedRefusalsInOrderUntilTaken) {
+    const OutputOwner upper{L"picture", L"NOTE", 1};
+    const OutputOwner bank{L"picture", L"bank", 2};
+    EXPECT_FALSE(gate_.Plan(upper, L"NOTE.tga"));
+    EXPECT_TRUE(gate_.Plan({L"picture", L"Title", 3}, L"Title.tga"));
+    EXPECT_FALSE(gate_.Plan(bank, L"bank.pix"));
+    EXPECT_FALSE(gate_.Plan(upper, L"NOTE_1.tga")) << "refused once";
+    EXPECT_TRUE(ui_.MessageTexts().empty());
+    const StepResult refusals = gate_.TakeRefusals();
+    EXPECT_TRUE(refusals.succeeded) << "the rest is extracted";
+    EXPECT_EQ(ProblemTexts(refusals),
+              (Texts{L"The picture 'NOTE' was not extracted: its file 'NOTE.tga' would be 'Note.tga', the file of the "
+                     L"picture 'Note'.",
+                     L"The picture 'bank' was not extracted: its file 'bank.pix' would be 'Bank.pix', the file being "
+                     L"extracted."}));
+    EXPECT_TRUE(gate_.TakeRefusals().problems.empty());
+    EXPECT_TRUE(gate_.Refusal(bank).problems.empty());
+    // A refusal a writer meets later is its own, and the others' stay for the command.
+    const OutputOwner list{L"picture", L"pixdata", 4};
+    const OutputOwner dot{L"picture", L"dot", 5};
+    BinaryFile file;
+    EXPECT_FALSE(gate_.Create(list, L"pixdata.txt", file, ShareMode::DenyWrite));
+    EXPECT_FALSE(gate_.Create(dot, L"dot.", file, ShareMode::DenyWrite));
+    EXPECT_EQ(ProblemTexts(gate_.Refusal(dot)),
+              Texts{L"The picture name 'dot' is not a plain file name, so it was not extracted."});
+    EXPECT_EQ(ProblemTexts(gate_.TakeRefusals()),
+              Texts{L"The picture 'pixdata' was not extracted: its file 'pixdata.txt' would be 'PIXDATA.TXT', the "
+                    L"list the extract writes."});
+    EXPECT_TRUE(ui_.MessageTexts().empty());
 }
 
 TEST_F(OutputGateTest, ANewFileTakesThePlaceOfWhatIsThereThroughTheGateOnly) {
@@ -181,7 +225,10 @@ TEST_F(OutputGateTest, AWriterCreatesForTheOwnerOfItsScope) {
     BinaryFile frame;
     EXPECT_FALSE(CreateOutput(L"BANK.PIX", frame, ShareMode::DenyWrite));
     EXPECT_TRUE(IsOutputOwnerRefused());
-    EXPECT_EQ(ui_.MessageTexts(),
+    EXPECT_TRUE(ui_.MessageTexts().empty());
+    const StepResult refusal = OutputOwnerRefusal();
+    EXPECT_FALSE(refusal.succeeded);
+    EXPECT_EQ(ProblemTexts(refusal),
               Texts{L"The sequence 'bank' was not extracted: its file 'BANK.PIX' would be 'Bank.pix', the file being "
                     L"extracted."});
     EXPECT_EQ(command.Gate().CreatedFilesOf(L"boom"), Texts{L"boom_0_0_0.tga"});
