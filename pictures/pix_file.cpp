@@ -78,15 +78,19 @@ StepResult ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std
 
 StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
 
-// The name stays, bytes after its terminator and all; the size and pixels are the image's.
-StepResult PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
-    PackedImage packed;
-    StepResult read = PackImageFile(packer, source, packed);
-    if (!read) return read;
+// The entry's size and pixels become those of the image packed for it.
+void TakePackedImage(const PackedImage& packed, PixEntry& entry) {
     entry.width = packed.width;
     entry.height = packed.height;
     entry.dataSize = packed.dataSize;
     entry.dataOffset = packed.dataOffset;
+}
+
+// The name stays, bytes after its terminator and all; the size and pixels are the image's.
+StepResult PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
+    PackedImage packed;
+    StepResult read = PackImageFile(packer, source, packed);
+    if (read) TakePackedImage(packed, entry);
     return read;
 }
 
@@ -132,11 +136,7 @@ StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& en
     if (StepResult allowed = packer.MayPack(tgaName, AnsiToWide(line)); !allowed) return allowed;
     PackedImage packed;
     StepResult read = PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed);
-    if (!read) return read;
-    entry.width = packed.width;
-    entry.height = packed.height;
-    entry.dataSize = packed.dataSize;
-    entry.dataOffset = packed.dataOffset;
+    if (read) TakePackedImage(packed, entry);
     return read;
 }
 
