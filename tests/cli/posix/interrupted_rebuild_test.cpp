@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,53 +18,16 @@
 
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/cli_runner.h"
+#include "tests/support/posix/cli_process.h"
 
-extern char** environ;
 
 namespace tarnwick::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A rebuild running as a process of its own, its output thrown away.
-struct Rebuild {
-    pid_t process = -1;
-    // The read end of a pipe that is the rebuild's standard error: it reaches its end when the
-    // rebuild and every process that inherited it (one that cleans up after the rebuild) ended.
-    int errors = -1;
-};
-
 // Starts `tarnwick-cli sfx rebuild music.sfx` in `folder`.
-Rebuild StartRebuild(const fs::path& folder) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
-    const std::string packed = (folder / "music.sfx").string();
-    std::vector<char*> argv = {const_cast<char*>(TARNWICK_CLI_PATH), const_cast<char*>("sfx"),
-                               const_cast<char*>("rebuild"), const_cast<char*>(packed.c_str()), nullptr};
-    pid_t child = -1;
-    const int failed = posix_spawn(&child, TARNWICK_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    if (failed != 0) {
-        ::close(ends[0]);
-        return {};
-    }
-    return Rebuild{child, ends[0]};
-}
-
-// Waits for the rebuild and for whatever cleans up after it.
-void WaitForEnd(const Rebuild& rebuild) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(rebuild.process, &status, 0), rebuild.process);
-    char buffer[256];
-    while (::read(rebuild.errors, buffer, sizeof buffer) > 0) {
-    }
-    ::close(rebuild.errors);
-}
+CliProcess StartRebuild(const fs::path& folder) { return StartCli({"sfx", "rebuild", "music.sfx"}, folder); }
 
 // Whether two files hold the same bytes, read in large blocks: the packed files here are large.
 bool SameBytes(const fs::path& a, const fs::path& b) {
@@ -123,7 +85,7 @@ TEST(InterruptedRebuild, LeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
         const int signalNumber = signals[point % 3];
         SCOPED_TRACE("interrupted at " + std::to_string(point) + "/" + std::to_string(kPoints) + " by signal " +
                      std::to_string(signalNumber));
-        const Rebuild rebuild = StartRebuild(work);
+        const CliProcess rebuild = StartRebuild(work);
         ASSERT_GT(rebuild.process, 0);
         // From the start to a little past the end of a whole rebuild.
         std::this_thread::sleep_for(whole * point / (kPoints - 5));
@@ -161,24 +123,9 @@ TEST(InterruptedVerify, LeavesNoPrivateFolder) {
         if (entry.path().filename() != "music.sfx") fs::remove(entry.path());
     }
 
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string(*variable).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*variable);
-    }
-    environment.push_back("TMPDIR=" + scratch.string());
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    const std::string packed = (work / "music.sfx").string();
-    std::vector<char*> argv = {const_cast<char*>(TARNWICK_CLI_PATH), const_cast<char*>("verify"),
-                               const_cast<char*>(packed.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, TARNWICK_CLI_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const CliProcess verify = StartCli({"verify", "music.sfx"}, work, scratch);
+    ASSERT_GT(verify.process, 0);
+    const pid_t child = verify.process;
 
     // Interrupted once its folder holds files, or let run to its end if it is quicker.
     bool interrupted = false;
@@ -192,6 +139,7 @@ TEST(InterruptedVerify, LeavesNoPrivateFolder) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ::close(verify.errors);
     if (interrupted) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     }

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,64 +20,18 @@
 
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/cli_runner.h"
+#include "tests/support/posix/cli_process.h"
 
-extern char** environ;
 
 namespace tarnwick::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A command running as a process of its own in `folder`, with TMPDIR `scratch`, its output
-// thrown away but for standard error's end: that comes when the command and whatever
-// cleans up after it have ended.
-struct Command {
-    pid_t process = -1;
-    int errors = -1;
-};
+using Command = CliProcess;
 
 Command Start(const std::vector<std::string>& args, const fs::path& folder, const fs::path& scratch) {
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string(*variable).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*variable);
-    }
-    environment.push_back("TMPDIR=" + scratch.string());
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> words = {TARNWICK_CLI_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
-    pid_t child = -1;
-    const int failed = posix_spawn(&child, TARNWICK_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    if (failed != 0) {
-        ::close(ends[0]);
-        return {};
-    }
-    return Command{child, ends[0]};
-}
-
-// Waits for the command and for what cleans up after it; its standard error.
-std::string WaitForEnd(const Command& command, int* status = nullptr) {
-    int ended = 0;
-    ::waitpid(command.process, &ended, 0);
-    if (status != nullptr) *status = ended;
-    std::string errors;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(command.errors, buffer, sizeof buffer)) > 0;) errors.append(buffer, got);
-    ::close(command.errors);
-    return errors;
+    return StartCli(args, folder, scratch);
 }
 
 // How far a command has gone in its private folder: the most entries any folder in the
