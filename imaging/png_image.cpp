@@ -3,10 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
-#include "imaging/image_limit.h"
+#include "imaging/png_decoder.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/system_error.h"
@@ -42,44 +41,20 @@ void AppendToBytes(void* context, void* data, int size) {
     bytes->insert(bytes->end(), from, from + size);
 }
 
-struct StbPixels {
-    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
-};
-
 }  // namespace
 
 std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
-    if (png.empty() || png.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    // A few hundred bytes of PNG can claim 65535 × 65535 pixels: the size is asked first.
-    if (stbi_info_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels) == 0 ||
-        width <= 0 || height <= 0 ||
-        !FitsImageLimit(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
-        return std::nullopt;
-    }
-    const std::unique_ptr<stbi_uc, StbPixels> rgba(
-        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4));
-    const bool hasAlpha = channels == 2 || channels == 4;
-    if (!rgba || width <= 0 || height <= 0 || width > UINT16_MAX || height > UINT16_MAX) return std::nullopt;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    Bytes tga(kTgaHeaderSize + count * 4, 0);
+    PngPixels pixels;
+    if (!DecodePng(png, L"", pixels)) return std::nullopt;
+    Bytes tga(kTgaHeaderSize);
     tga[2] = 2;  // uncompressed true colour
-    tga[12] = static_cast<std::uint8_t>(width);
-    tga[13] = static_cast<std::uint8_t>(width >> 8);
-    tga[14] = static_cast<std::uint8_t>(height);
-    tga[15] = static_cast<std::uint8_t>(height >> 8);
+    tga[12] = static_cast<std::uint8_t>(pixels.width);
+    tga[13] = static_cast<std::uint8_t>(pixels.width >> 8);
+    tga[14] = static_cast<std::uint8_t>(pixels.height);
+    tga[15] = static_cast<std::uint8_t>(pixels.height >> 8);
     tga[16] = 32;
-    tga[17] = hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
-    const stbi_uc* from = rgba.get();
-    std::uint8_t* to = tga.data() + kTgaHeaderSize;
-    for (std::size_t i = 0; i < count; ++i, from += 4, to += 4) {
-        to[0] = from[2];
-        to[1] = from[1];
-        to[2] = from[0];
-        to[3] = from[3];
-    }
+    tga[17] = pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
+    tga.insert(tga.end(), pixels.bgra.begin(), pixels.bgra.end());
     return tga;
 }
 

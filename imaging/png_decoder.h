@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formats/step_result.h"
+
+// Reading the pixels of a PNG file a modder saved, for the loose-image reader and the PNG
+// copies of an extract.
+namespace tarnwick {
+
+// The pixels of a PNG file: blue, green, red and alpha of 8 bits each, rows top to bottom.
+struct PngPixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // The file keeps alpha (an alpha channel or a transparency chunk); without it every
+    // pixel is opaque.
+    bool hasAlpha = false;
+    std::vector<std::uint8_t> bgra;
+};
+
+// Decodes the PNG file of `bytes`, named `name` in the messages. Refuses a file it can't
+// read, or one whose image is larger than an image may be, saying why.
+StepResult DecodePng(std::span<const std::uint8_t> bytes, const std::wstring& name, PngPixels& pixels);
+
+}  // namespace tarnwick
