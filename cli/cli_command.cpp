@@ -24,9 +24,10 @@ void PrintUsage(std::FILE* to) {
     std::fprintf(to,
                  "Usage: tarnwick-cli [FAMILY] list [--long | --json] FILE\n"
                  "           list the members, one per line, or with what is known of each\n"
-                 "       tarnwick-cli [FAMILY] extract [--png] FILE [MEMBER...]\n"
+                 "       tarnwick-cli [FAMILY] extract [--png] [--overwrite] FILE [MEMBER...]\n"
                  "           unpack FILE, or only those members, into loose files beside it;\n"
-                 "           --png writes PNG images where they keep every bit, else TGA\n"
+                 "           --png writes PNG images where they keep every bit, else TGA;\n"
+                 "           loose files with edits not packed yet are kept unless --overwrite\n"
                  "       tarnwick-cli [FAMILY] rebuild FILE\n"
                  "           pack the loose files beside FILE into it (NAME.png where NAME.tga is absent)\n"
                  "       tarnwick-cli [FAMILY] replace FILE MEMBER SOURCE\n"
@@ -126,6 +127,7 @@ struct Request {
     std::string command;
     ListForm listForm = ListForm::Names;
     bool png = false;
+    bool overwrite = false;
     std::wstring path;
     std::vector<std::wstring> members;
     std::wstring source;
@@ -156,9 +158,8 @@ std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::st
     if (at < args.size() && request.command == "list" && (args[at] == "--long" || args[at] == "--json")) {
         request.listForm = args[at++] == "--long" ? ListForm::Long : ListForm::Json;
     }
-    if (at < args.size() && request.command == "extract" && args[at] == "--png") {
-        request.png = true;
-        ++at;
+    while (at < args.size() && request.command == "extract" && (args[at] == "--png" || args[at] == "--overwrite")) {
+        (args[at++] == "--png" ? request.png : request.overwrite) = true;
     }
     std::vector<std::string> operands(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
     const std::size_t count = operands.size();
@@ -207,7 +208,13 @@ bool RunRequest(const Request& request, std::FILE* out, bool& identical) {
         return PrintText(ListText(*items, facts, request.listForm), out, L"list");
     }
     if (command == "extract") {
-        return ExtractFile(family, request.path, request.members, request.png ? LooseImages::Png : LooseImages::Tga);
+        const EditAnswer answer = request.overwrite ? EditAnswer::Overwrite : EditAnswer::Keep;
+        std::vector<LooseEdit> kept;
+        const bool extracted = ExtractFile(family, request.path, request.members,
+                                           request.png ? LooseImages::Png : LooseImages::Tga, nullptr,
+                                           [answer](const std::vector<LooseEdit>&) { return answer; }, &kept);
+        if (!kept.empty()) ShowCommandMessage(EditedFilesMessage(kept) + L" They are kept: give --overwrite to write over them.");
+        return extracted && kept.empty();
     }
     if (command == "replace") return ReplaceMember(family, request.path, request.members.front(), request.source);
     if (command == "verify") {

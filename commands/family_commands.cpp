@@ -7,6 +7,8 @@
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/folder_index.h"
+#include "platform/private_folder.h"
+#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
 
@@ -51,7 +53,7 @@ std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, co
     return items;
 }
 
-bool RunExtractSteps(const Family& family, std::size_t* written) {
+bool RunExtractSteps(const Family& family, std::size_t* written, const std::vector<std::wstring>& leave) {
     if (written != nullptr) *written = 0;
     // The packed file is held open for reading while its loose files are written: no output
     // of the extract, whatever its name, can then write into it or delete it. The steps read
@@ -63,6 +65,16 @@ bool RunExtractSteps(const Family& family, std::size_t* written) {
     // is written; a member whose file meets another output is refused and the rest extracted.
     OutputGateScope gateScope;
     OutputGate& gate = gateScope.Gate();
+    // What the steps write of the files left as they are goes into a folder of its own, which
+    // goes with what it holds.
+    PrivateFolder scratch;
+    if (!leave.empty()) {
+        if (!scratch.Created()) {
+            ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {static_cast<long long>(LastSystemError())}));
+            return false;
+        }
+        gate.LeaveAsTheyAre(leave, scratch.Path());
+    }
     const wchar_t* failure = family.extractSteps.empty() ? nullptr : family.extractSteps.front().failureMessage;
     if (family.planExtract == nullptr) {
         if (failure != nullptr) ShowCommandMessage(failure);
@@ -76,7 +88,9 @@ bool RunExtractSteps(const Family& family, std::size_t* written) {
     if (!gate.AnyRefused()) {
         // A file a step made only for the next one, and deleted, is not among them.
         if (written != nullptr) {
-            for (const std::wstring& file : gate.CreatedFiles()) *written += FileExists(file) ? 1 : 0;
+            for (const std::wstring& file : gate.CreatedFiles()) {
+                *written += !gate.IsLeftAsItIs(file) && FileExists(file) ? 1 : 0;
+            }
         }
         return true;
     }

@@ -27,8 +27,9 @@ bool ShowResult(const StepResult& result, const wchar_t* failureMessage = nullpt
 bool RunFamilySteps(const std::vector<FamilyStep>& steps);
 
 // Runs the family's extract steps on the file it opened last, which no output of theirs may
-// write into or delete, whatever its name in any letter case. `written`, where given, gets
-// the number of files the steps wrote and left in the folder.
-bool RunExtractSteps(const Family& family, std::size_t* written = nullptr);
+// write into or delete, whatever its name in any letter case. The files `leave` of the
+// folder stay as they are. `written`, where given, gets the number of files the steps wrote
+// and left in the folder.
+bool RunExtractSteps(const Family& family, std::size_t* written = nullptr, const std::vector<std::wstring>& leave = {});
 
 }  // namespace tarnwick

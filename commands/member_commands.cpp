@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <system_error>
 #include <unordered_set>
 
@@ -485,31 +486,234 @@ bool PngImagesToTake(const std::wstring& folder, const std::vector<std::wstring>
     return true;
 }
 
-}  // namespace
+// Keeps the messages of work the user did not ask for, a trial rebuild, from showing.
+class QuietMessages final : public UserInterface {
+public:
+    QuietMessages() : outer_(&Ui()) { SetUi(this); }
+    ~QuietMessages() override { SetUi(outer_); }
+    QuietMessages(const QuietMessages&) = delete;
+    QuietMessages& operator=(const QuietMessages&) = delete;
 
-bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
-                 LooseImages images, std::size_t* written) {
-    // Open and Extract read the packed file through one open.
-    const PackedFileScope reads;
-    std::size_t copied = 0;
-    if (written != nullptr) *written = 0;
-    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
-    if (!items) return false;
-    if (names.empty() && images == LooseImages::Tga) return RunExtractSteps(family, written);
-    std::vector<std::wstring> members;
-    if (!names.empty() && (!MembersApply(family) || !KnownMembers(*items, names, path, members))) return false;
-    Workspace work(family, path);
+    void ShowMessage(const std::wstring&, const std::wstring&, MessageOwner, MessageIcon) override {}
+    void Beep() override {}
+    std::optional<std::wstring> ChooseFileToOpen(const std::wstring&) override { return std::nullopt; }
+
+private:
+    UserInterface* outer_;
+};
+
+// A file an extract writes, and what the folder it writes into holds in its place.
+struct LooseFile {
+    std::wstring written;  // its name, as the extract writes it
+    // The folder's file that stands for it: of its own name, or for an image the other form,
+    // which a rebuild takes where the first is absent; empty when there is none.
+    std::wstring there;
+    bool same = false;  // `there` holds the very bytes the extract writes
+};
+
+// The files an extract writes for one owner: a member, or a file of no member, a list say
+// (the owner named as the file).
+struct OwnerFiles {
+    std::wstring owner;
+    std::vector<LooseFile> files;
+
+    bool AnyThere() const {
+        return std::any_of(files.begin(), files.end(), [](const LooseFile& file) { return !file.there.empty(); });
+    }
+    bool AllSame() const {
+        return std::all_of(files.begin(), files.end(),
+                           [](const LooseFile& file) { return file.there.empty() || file.same; });
+    }
+};
+
+// The other name a loose image may have: a rebuild takes NAME.png where NAME.tga is absent.
+std::wstring OtherImageForm(const std::wstring& name) {
+    if (HasExtension(name, L".tga")) return WithExtension(name, L".png");
+    if (HasExtension(name, L".png")) return WithExtension(name, L".tga");
+    return {};
+}
+
+// A file of the user's in the folder: a regular file, not a link, which the extract replaces
+// rather than follows, nor a folder, which no extract writes over.
+bool IsLooseFile(const std::wstring& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(NativePath(path), error).type() == std::filesystem::file_type::regular;
+}
+
+LooseFile LooseFileIn(const std::wstring& folder, const std::wstring& extracted, const std::wstring& name,
+                      bool image) {
+    LooseFile file{name, {}, false};
+    if (IsLooseFile(JoinPath(folder, name))) {
+        file.there = name;
+        file.same = SameBytes(JoinPath(folder, name), JoinPath(extracted, name));
+    } else if (const std::wstring other = image ? OtherImageForm(name) : std::wstring{};
+               !other.empty() && IsLooseFile(JoinPath(folder, other))) {
+        file.there = other;
+    }
+    return file;
+}
+
+// Whether an extract of the whole file would write over anything in the current folder: a
+// file it plans, an image's other form, or a list.
+bool AnyOutputThere(const Family& family, const std::vector<std::wstring>& plainMembers) {
+    OutputGate plan;
+    family.planExtract(plan);
+    for (const std::wstring& name : plan.OwnedFiles()) {
+        const std::wstring other = Contains(plainMembers, name) ? std::wstring{} : OtherImageForm(name);
+        if (IsLooseFile(name) || (!other.empty() && IsLooseFile(other))) return true;
+    }
+    return std::any_of(family.manifests.begin(), family.manifests.end(),
+                       [](const wchar_t* manifest) { return IsLooseFile(manifest); });
+}
+
+// A rebuild tried in a private folder from a set of loose files, and the extract of what it
+// packed, in another: what those loose files pack to, as files an extract writes.
+class TrialPack {
+public:
+    // Rebuilds the packed file `copy` from the files `from` (full paths), each under its own
+    // name, and extracts the result, noting the files of `owners`. No message of either shows.
+    TrialPack(const Family& family, const std::wstring& copy, const std::vector<std::wstring>& from,
+              const std::vector<std::wstring>& owners) {
+        const QuietMessages quiet;
+        const std::wstring home = CurrentFolder();
+        if (!rebuilt_.Created() || !again_.Created()) return;
+        const std::wstring name = FileNamePart(copy);
+        const std::wstring rebuilt = JoinPath(rebuilt_.Path(), name);
+        bool copied = CopyFileTo(copy, rebuilt);
+        for (const std::wstring& file : from) {
+            if (copied) copied = CopyFileTo(file, JoinPath(rebuilt_.Path(), FileNamePart(file)));
+        }
+        const std::wstring back = JoinPath(again_.Path(), name);
+        if (copied && OpenFamilyFile(family, rebuilt) && RebuildFile(family, rebuilt) && CopyFileTo(rebuilt, back)) {
+            ReleasePackedFile(rebuilt);
+            OutputGateScope extract;
+            made_ = OpenFamilyFile(family, back) && RunExtractSteps(family);
+            for (const std::wstring& owner : made_ ? owners : std::vector<std::wstring>{}) {
+                std::vector<std::wstring>& files = files_[owner];
+                for (const std::wstring& file : extract.Gate().CreatedFilesOf(owner)) {
+                    if (FileExists(JoinPath(again_.Path(), file))) files.push_back(file);
+                }
+                if (files.empty() && FileExists(JoinPath(again_.Path(), owner))) files.push_back(owner);
+            }
+            ReleasePackedFile(back);
+        }
+        ReleasePackedFile(rebuilt);
+        SetCurrentFolder(home);
+    }
+
+    bool Made() const { return made_; }
+    // The files the extract wrote for `owner`, a member, or for a file of no member, that file.
+    std::vector<std::wstring> FilesOf(const std::wstring& owner) const {
+        const auto found = files_.find(owner);
+        return found != files_.end() ? found->second : std::vector<std::wstring>{};
+    }
+    std::wstring PathOf(const std::wstring& file) const { return JoinPath(again_.Path(), file); }
+
+private:
+    PrivateFolder rebuilt_;
+    PrivateFolder again_;
+    std::map<std::wstring, std::vector<std::wstring>> files_;
+    bool made_ = false;
+};
+
+// Whether `owner` comes out of both trials as the same files.
+bool SameOutcome(const TrialPack& one, const TrialPack& other, const std::wstring& owner) {
+    const std::vector<std::wstring> files = one.FilesOf(owner);
+    if (files != other.FilesOf(owner)) return false;
+    return std::all_of(files.begin(), files.end(),
+                       [&](const std::wstring& file) { return SameBytes(one.PathOf(file), other.PathOf(file)); });
+}
+
+// Which of `candidates`, owners whose files in the user's folder `folder` differ from the
+// extract's in `extracted` (`outputs`), hold edits: a rebuild of the packed file `copy` from
+// the extract's files is tried beside one from the same files with the candidates' taken from
+// the folder, and a candidate that both give back alike packs to what the member holds (a
+// rebuild may change a member the same way from any loose files: crop a frame, say). All of
+// them hold edits when the trial can't be made: a file the rebuild refuses holds one, too.
+std::vector<bool> TrialEdits(const Family& family, const std::wstring& copy, const std::wstring& extracted,
+                             const std::vector<std::wstring>& outputs, const std::vector<const OwnerFiles*>& candidates,
+                             const std::wstring& folder) {
+    std::vector<bool> edited(candidates.size(), true);
+    std::unordered_set<std::wstring> fromFolder;  // folded
+    std::vector<std::wstring> edits;
+    for (const OwnerFiles* owner : candidates) {
+        for (const LooseFile& file : owner->files) {
+            if (file.there.empty()) continue;
+            fromFolder.insert(FoldedName(file.written));
+            fromFolder.insert(FoldedName(file.there));
+            edits.push_back(JoinPath(folder, file.there));
+        }
+    }
+    std::vector<std::wstring> pristine;
+    for (const std::wstring& output : outputs) {
+        pristine.push_back(JoinPath(extracted, output));
+        if (!fromFolder.contains(FoldedName(output))) edits.push_back(JoinPath(extracted, output));
+    }
+    std::vector<std::wstring> owners;
+    for (const OwnerFiles* owner : candidates) owners.push_back(owner->owner);
+    const TrialPack asExtracted(family, copy, pristine, owners);
+    const TrialPack asEdited(family, copy, edits, owners);
+    if (!asExtracted.Made() || !asEdited.Made()) return edited;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        edited[i] = !SameOutcome(asExtracted, asEdited, candidates[i]->owner);
+    }
+    return edited;
+}
+
+// The loose files the extract in `work` wrote (`outputs`, by owner in `owners`) against what
+// the folder `folder` holds: the owners whose files there hold edits.
+std::vector<const OwnerFiles*> EditsAmong(const Family& family, const std::wstring& copy, const std::wstring& extracted,
+                                         const std::vector<std::wstring>& outputs,
+                                         const std::vector<OwnerFiles>& owners, const std::wstring& folder) {
+    std::vector<const OwnerFiles*> candidates;
+    for (const OwnerFiles& owner : owners) {
+        if (owner.AnyThere() && !owner.AllSame()) candidates.push_back(&owner);
+    }
+    if (candidates.empty()) return candidates;
+    const std::vector<bool> edited = TrialEdits(family, copy, extracted, outputs, candidates, folder);
+    std::vector<const OwnerFiles*> edits;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (edited[i]) edits.push_back(candidates[i]);
+    }
+    return edits;
+}
+
+std::vector<LooseEdit> EditsFound(const std::vector<const OwnerFiles*>& owners) {
+    std::vector<LooseEdit> edits;
+    for (const OwnerFiles* owner : owners) {
+        LooseEdit edit{owner->owner, {}};
+        for (const LooseFile& file : owner->files) {
+            if (!file.there.empty() && !file.same) edit.files.push_back(file.there);
+        }
+        edits.push_back(std::move(edit));
+    }
+    return edits;
+}
+
+// An extract into a private folder, with what it wrote there by owner and against the loose
+// files of the folder it extracts for.
+struct PrivateExtract {
+    std::vector<std::wstring> outputs;
+    std::vector<OwnerFiles> owners;
+    std::vector<std::wstring> keptManifests;
+};
+
+// Extracts the packed file that `work` opened (its members `members`, or all of `items`) in
+// its private folder and notes each file against what the folder `work.Home()` holds.
+std::optional<PrivateExtract> ExtractPrivately(const Family& family, Workspace& work,
+                                               const std::vector<std::wstring>& items,
+                                               const std::vector<std::wstring>& members, LooseImages images) {
+    PrivateExtract extracted;
     // The gate of the extract in the private folder outlives its steps: what it created there
     // is the list of the files to bring beside the packed file.
     OutputGateScope extract;
-    if (!work.Open() || !RunExtractSteps(family)) return false;
-
-    std::vector<std::wstring> outputs;
+    if (!work.Open() || !RunExtractSteps(family)) return std::nullopt;
     std::unordered_set<std::wstring> taken;  // folded
-    std::vector<std::wstring> keptManifests;
     // Only what is still there: a step deletes the files it made only for the next one.
     auto add = [&](const std::wstring& name) {
-        if (FileExists(JoinPath(work.Folder(), name)) && taken.insert(FoldedName(name)).second) outputs.push_back(name);
+        if (FileExists(JoinPath(work.Folder(), name)) && taken.insert(FoldedName(name)).second) {
+            extracted.outputs.push_back(name);
+        }
     };
     if (members.empty()) {
         for (const std::wstring& file : extract.Gate().CreatedFiles()) add(file);
@@ -521,18 +725,146 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
     // so that a rebuild from it never leaves out a member unnoticed.
     for (const wchar_t* manifest : family.manifests) {
         if (!members.empty() && FileExists(JoinPath(work.Home(), manifest))) {
-            keptManifests.push_back(manifest);
+            extracted.keptManifests.push_back(manifest);
         } else if (FileExists(JoinPath(work.Folder(), manifest))) {
             add(FindFiles(JoinPath(work.Folder(), manifest)).front());
         }
     }
-    if (images == LooseImages::Png &&
-        !TurnImagesToPng(extract.Gate(), work.Folder(), outputs, PlainMemberFiles(family, *items))) {
-        return false;
+    const std::vector<std::wstring> plainMembers = PlainMemberFiles(family, items);
+    if (images == LooseImages::Png && !TurnImagesToPng(extract.Gate(), work.Folder(), extracted.outputs, plainMembers)) {
+        return std::nullopt;
     }
-    const bool brought = BringFiles(work.Folder(), outputs, work.Home(), path, keptManifests, copied);
+    // Each owner's files as they are now named: a TGA file may have become a PNG file.
+    std::unordered_set<std::wstring> outputs;  // folded
+    for (const std::wstring& output : extracted.outputs) outputs.insert(FoldedName(output));
+    for (const std::wstring& member : members.empty() ? items : members) {
+        OwnerFiles owner{member, {}};
+        std::unordered_set<std::wstring> seen;  // folded
+        for (std::wstring file : extract.Gate().CreatedFilesOf(member)) {
+            if (!outputs.contains(FoldedName(file)) && HasExtension(file, L".tga")) file = WithExtension(file, L".png");
+            if (!outputs.contains(FoldedName(file)) || !seen.insert(FoldedName(file)).second) continue;
+            owner.files.push_back(LooseFileIn(work.Home(), work.Folder(), file, !Contains(plainMembers, file)));
+        }
+        if (!owner.files.empty()) extracted.owners.push_back(std::move(owner));
+    }
+    // A list, or a file of no listed member (a description of the whole file, say), is its
+    // own owner.
+    std::unordered_set<std::wstring> owned;  // folded
+    for (const OwnerFiles& owner : extracted.owners) {
+        for (const LooseFile& file : owner.files) owned.insert(FoldedName(file.written));
+    }
+    for (const std::wstring& output : extracted.outputs) {
+        if (owned.contains(FoldedName(output))) continue;
+        extracted.owners.push_back(
+            {output, {LooseFileIn(work.Home(), work.Folder(), output, !Contains(plainMembers, output))}});
+    }
+    return extracted;
+}
+
+// What an extract does with each loose file already there.
+struct EditDecision {
+    bool cancelled = false;
+    // Files left as they are: they hold what the extract writes, pack to the same member, or
+    // hold edits the user keeps.
+    std::vector<std::wstring> leave;
+    // Images there in their other form, which give way to the form the extract writes.
+    std::vector<std::wstring> otherForms;
+    std::vector<LooseEdit> kept;
+};
+
+EditDecision Decide(const Family& family, const Workspace& work, const PrivateExtract& extracted,
+                    const EditQuestion& ask) {
+    EditDecision decision;
+    const std::vector<const OwnerFiles*> edits =
+        EditsAmong(family, work.Copy(), work.Folder(), extracted.outputs, extracted.owners, work.Home());
+    const EditAnswer answer = edits.empty() ? EditAnswer::Keep : ask ? ask(EditsFound(edits)) : EditAnswer::Keep;
+    if (answer == EditAnswer::Cancel) {
+        decision.cancelled = true;
+        return decision;
+    }
+    if (answer == EditAnswer::Keep) decision.kept = EditsFound(edits);
+    for (const OwnerFiles& owner : extracted.owners) {
+        const bool edited = std::find(edits.begin(), edits.end(), &owner) != edits.end();
+        for (const LooseFile& file : owner.files) {
+            if (file.there.empty()) continue;
+            if (!edited || file.same || answer == EditAnswer::Keep) {
+                decision.leave.push_back(file.written);
+            } else if (file.there != file.written) {
+                decision.otherForms.push_back(file.there);
+            }
+        }
+    }
+    return decision;
+}
+
+}  // namespace
+
+bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
+                 LooseImages images, std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
+    // Open and Extract read the packed file through one open.
+    const PackedFileScope reads;
+    std::size_t copied = 0;
+    if (written != nullptr) *written = 0;
+    if (kept != nullptr) kept->clear();
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return false;
+    const bool inPlace = names.empty() && images == LooseImages::Tga;
+    // Into a folder that holds none of its files, the extract writes them in place.
+    if (inPlace && (family.planExtract == nullptr || !AnyOutputThere(family, PlainMemberFiles(family, *items)))) {
+        return RunExtractSteps(family, written);
+    }
+    std::vector<std::wstring> members;
+    if (!names.empty() && (!MembersApply(family) || !KnownMembers(*items, names, path, members))) return false;
+    std::optional<EditDecision> decision;
+    std::vector<std::wstring> outputs;
+    std::vector<std::wstring> keptManifests;
+    {
+        Workspace work(family, path);
+        const std::optional<PrivateExtract> extracted = ExtractPrivately(family, work, *items, members, images);
+        if (!extracted) return false;
+        decision = Decide(family, work, *extracted, ask);
+        if (decision->cancelled) return false;
+        if (kept != nullptr) *kept = decision->kept;
+        if (!inPlace) {
+            std::unordered_set<std::wstring> left;  // folded
+            for (const std::wstring& name : decision->leave) left.insert(FoldedName(name));
+            for (const std::wstring& output : extracted->outputs) {
+                if (!left.contains(FoldedName(output))) outputs.push_back(output);
+            }
+            if (!BringFiles(work.Folder(), outputs, work.Home(), path, extracted->keptManifests, copied)) {
+                if (written != nullptr) *written = copied;
+                return false;
+            }
+        }
+    }
+    // A whole extract writes in place, as into an empty folder, but for the files it leaves.
+    if (inPlace && !RunExtractSteps(family, &copied, decision->leave)) return false;
     if (written != nullptr) *written = copied;
-    return brought;
+    // An image written in its other form would leave both there, which a rebuild refuses.
+    for (const std::wstring& other : decision->otherForms) DeleteFileByName(other);
+    return true;
+}
+
+std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits) {
+    constexpr std::size_t kNamed = 10;
+    std::vector<std::wstring> files;
+    for (const LooseEdit& edit : edits) files.insert(files.end(), edit.files.begin(), edit.files.end());
+    std::wstring names;
+    for (std::size_t i = 0; i < files.size() && i < kNamed; ++i) names += (i == 0 ? L"" : L", ") + ShownName(files[i]);
+    if (files.size() > kNamed) names += Format(L" and %d more", {Number(static_cast<long long>(files.size() - kNamed))});
+    return files.size() == 1 ? Format(L"1 loose file differs from the packed file: %s.", {names})
+                             : Format(L"%d loose files differ from the packed file: %s.",
+                                      {Number(static_cast<long long>(files.size())), names});
+}
+
+std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const std::wstring& path) {
+    const PackedFileScope reads;
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return std::nullopt;
+    Workspace work(family, path);
+    const std::optional<PrivateExtract> extracted = ExtractPrivately(family, work, *items, {}, LooseImages::Tga);
+    if (!extracted) return std::nullopt;
+    return EditsFound(EditsAmong(family, work.Copy(), work.Folder(), extracted->outputs, extracted->owners, work.Home()));
 }
 
 bool RebuildFile(const Family& family, const std::wstring& path) {

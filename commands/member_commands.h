@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +19,38 @@ enum class LooseImages {
     Png  // PNG where it keeps every bit of the image, else TGA, with a message
 };
 
+// A loose file holds an edit when the member it is of would pack from it to other bytes than
+// the member holds now (an image saved with other header bytes, or as PNG, with the same
+// pixels holds none), or when it is a list that differs from the one the extract writes.
+struct LooseEdit {
+    std::wstring member;               // as listed; for a list, its file name
+    std::vector<std::wstring> files;   // the loose files in the folder that hold it
+};
+
+// What to do with loose files that hold edits, once they are known and before anything is
+// written.
+enum class EditAnswer { Overwrite, Keep, Cancel };
+using EditQuestion = std::function<EditAnswer(const std::vector<LooseEdit>& edits)>;
+
 // Opens the packed file `path` and writes its loose files beside it; given `members`, only
 // theirs, and of the family's manifests those that don't exist there yet, whole. An unknown
-// member is refused before anything is written. `written`, where given, gets the number of
-// files written beside it.
+// member is refused before anything is written. A loose file already there that holds what
+// the extract would write, or packs to the same member, is left as it is; for those that
+// hold edits `ask` says what to do (left out: they are kept), and `kept` gets the ones kept.
+// Cancelled, nothing is written and the extract fails without a message. `written`, where
+// given, gets the number of files written beside it.
 bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& members,
-                 LooseImages images = LooseImages::Tga, std::size_t* written = nullptr);
+                 LooseImages images = LooseImages::Tga, std::size_t* written = nullptr, const EditQuestion& ask = {},
+                 std::vector<LooseEdit>* kept = nullptr);
+
+// "3 loose files differ from the packed file: A.tga, B.tga, C.wav." naming the files of
+// `edits` (the first few, and how many more).
+std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits);
+
+// The edits the loose files beside the packed file `path` hold, worked out in private folders;
+// nothing when the packed file can't be read (after saying why). Leaves the family holding
+// the packed file.
+std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const std::wstring& path);
 
 // The family's rebuild of `path`, which it holds or was pointed at, from the loose files in
 // its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; both

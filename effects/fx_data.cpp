@@ -391,9 +391,9 @@ StepResult DeleteFxMemberFiles() {
             for (Problem& problem : named.problems) deleted.Notice(std::move(problem.text));
             continue;
         }
-        DeleteFileByName(AnsiToWide(name));
+        DeleteOutput(AnsiToWide(name));
     }
-    DeleteFileByName(kDataFileName);
+    DeleteOutput(kDataFileName);
     return deleted;
 }
 

@@ -101,7 +101,23 @@ bool OutputGate::Plan(const OutputOwner& owner, const std::wstring& fileName) {
     return Claim(owner, fileName).has_value();
 }
 
+void OutputGate::LeaveAsTheyAre(const std::vector<std::wstring>& fileNames, std::wstring scratch) {
+    for (const std::wstring& name : fileNames) left_.Add(name);
+    scratch_ = std::move(scratch);
+}
+
+bool OutputGate::IsLeftAsItIs(std::wstring_view fileName) const {
+    bool left = false;
+    if (left_.Size() > 0) left_.ForEachMatch(fileName, [&](FoldedNames::Id) { left = true; });
+    return left;
+}
+
+std::wstring OutputGate::ListPath(const std::wstring& path) const {
+    return IsLeftAsItIs(FileNamePart(path)) ? JoinPath(scratch_, FileNamePart(path)) : path;
+}
+
 std::wstring OutputGate::PathOf(const std::wstring& fileName) const {
+    if (IsLeftAsItIs(fileName)) return JoinPath(scratch_, FileNamePart(fileName));
     return folder_.empty() ? fileName : JoinPath(folder_, fileName);
 }
 
@@ -137,14 +153,14 @@ std::optional<FoldedNames::Id> OutputGate::ClaimList(const std::wstring& name, c
 
 bool OutputGate::CreateList(const std::wstring& path, const wchar_t* role, TextFile& file) {
     const std::optional<FoldedNames::Id> claimed = ClaimList(FileNamePart(path), role);
-    if (!claimed || !file.Create(path, ShareMode::Exclusive)) return false;
+    if (!claimed || !file.Create(ListPath(path), ShareMode::Exclusive)) return false;
     NoteCreated(*claimed);
     return true;
 }
 
 bool OutputGate::AppendToList(const std::wstring& path, const wchar_t* role, TextFile& file) {
     const std::optional<FoldedNames::Id> claimed = ClaimList(FileNamePart(path), role);
-    if (!claimed || !file.OpenForAppend(path, ShareMode::Exclusive)) return false;
+    if (!claimed || !file.OpenForAppend(ListPath(path), ShareMode::Exclusive)) return false;
     NoteCreated(*claimed);
     return true;
 }
@@ -192,6 +208,14 @@ std::vector<std::wstring> OutputGate::CreatedFilesOf(std::wstring_view ownerName
             names.emplace_back(files_.Name(id));
         }
     }
+    return names;
+}
+
+std::vector<std::wstring> OutputGate::OwnedFiles() const {
+    std::vector<std::wstring> names;
+    files_.ForEach([&](FoldedNames::Id id) {
+        if ((holders_[id] & kReserved) == 0) names.emplace_back(files_.Name(id));
+    });
     return names;
 }
 
@@ -282,6 +306,12 @@ bool CreateOutput(const std::wstring& fileName, BinaryFile& file, ShareMode shar
 
 bool CreateOutput(const std::wstring& fileName, TextFile& file, ShareMode share) {
     return CreateForOwner(fileName, file, share);
+}
+
+bool DeleteOutput(const std::wstring& fileName) {
+    const GateState& state = State();
+    if (state.gate != nullptr && state.gate->IsLeftAsItIs(fileName)) return DeleteFileByName(state.gate->PathOf(fileName));
+    return DeleteFileByName(fileName);
 }
 
 bool CreateOutput(const std::wstring& fileName, ReplacementFile& file) {

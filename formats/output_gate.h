@@ -89,6 +89,13 @@ public:
     // gate created no `ownersFile`.
     bool CreateFor(const std::wstring& ownersFile, const std::wstring& fileName, BinaryFile& file, ShareMode share);
 
+    // Files of the gate's folder the command leaves as they are: whatever it writes under
+    // those names goes into the folder `scratch` instead and is forgotten with it.
+    void LeaveAsTheyAre(const std::vector<std::wstring>& fileNames, std::wstring scratch);
+    bool IsLeftAsItIs(std::wstring_view fileName) const;
+    // Where the gate creates `fileName`.
+    std::wstring PathOf(const std::wstring& fileName) const;
+
     bool IsRefused(const OutputOwner& owner) const;
     // Whether `owner` was refused because a file name of it is not a plain file name.
     bool IsRefusedForItsName(const OutputOwner& owner) const;
@@ -106,6 +113,8 @@ public:
     // with `ownerName`, only those of owners of that name (letter case ignored).
     std::vector<std::wstring> CreatedFiles() const;
     std::vector<std::wstring> CreatedFilesOf(std::wstring_view ownerName) const;
+    // The files owners planned or created, in the order claimed: what the command will write.
+    std::vector<std::wstring> OwnedFiles() const;
 
 private:
     // Who holds a claimed file: the number of an owner in `owners_`, or with kReserved, of a
@@ -127,12 +136,14 @@ private:
     void AddReserved(const std::wstring& fileName, Role role);
     void Refuse(const OutputOwner& owner, const std::wstring& fileName, FoldedNames::Id claimed);
     void RefuseName(const OutputOwner& owner);
-    std::wstring PathOf(const std::wstring& fileName) const;
+    std::wstring ListPath(const std::wstring& path) const;
     std::optional<FoldedNames::Id> ClaimList(const std::wstring& name, const wchar_t* role);
     void NoteCreated(FoldedNames::Id id);
     bool IsCreated(FoldedNames::Id id) const { return id < isCreated_.size() && isCreated_[id]; }
 
     std::wstring folder_;
+    FoldedNames left_;  // LeaveAsTheyAre's names
+    std::wstring scratch_;
     FoldedNames files_;                    // every file claimed, named as it was claimed
     std::vector<std::uint32_t> holders_;   // by the file's number in files_
     std::vector<OutputOwner> owners_;      // each owner once for each run of files it claims
@@ -186,6 +197,10 @@ bool CreateOutput(const std::wstring& fileName, TextFile& file, ShareMode share)
 // The same through a file that takes the place of what is there only once committed: a file a
 // rebuild makes anew, such as a member file it packs next.
 bool CreateOutput(const std::wstring& fileName, ReplacementFile& file);
+// Deletes the file `fileName` of the current folder that the command writes anew or made only
+// for its next step; of a file the command's gate leaves as it is, only what the command wrote
+// in its place.
+bool DeleteOutput(const std::wstring& fileName);
 // Opens the list at `path` for writing at its end through the command's gate
 // (OutputGate::AppendToList); outside a command, as it is named.
 bool AppendToOutputList(const std::wstring& path, const wchar_t* role, TextFile& file);

@@ -79,7 +79,7 @@ void PlanVehicleExtract(OutputGate& gate) {
 }
 
 StepResult UnpackVehicleArchive() {
-    DeleteFileByName(kTexManifestName);  // that there is none is no error
+    DeleteOutput(kTexManifestName);  // that there is none is no error
     // A TEX or sprite member is converted from the archive, so its bytes are written out only
     // where the extract stops before it: copied out only to be read back and deleted, the
     // textures took a third of an extract's time.
@@ -99,13 +99,13 @@ StepResult ConvertVehicleMembers() {
             case VehicleMemberKind::Tex: {
                 StepResult converted = ExtractTexMember(index, name);
                 if (!converted) return FailedWith(std::move(converted), L"Error extracting TEX files");
-                DeleteFileByName(TheTexFile().currentTexName);
+                DeleteOutput(TheTexFile().currentTexName);
                 return converted;
             }
             case VehicleMemberKind::Sprite: {
                 StepResult converted = ExtractSpriteMemberAt(index, name);
                 if (!converted) return FailedWith(std::move(converted), L"Error extracting SPR files");
-                DeleteFileByName(TheSpriteStore().spriteFileName);
+                DeleteOutput(TheSpriteStore().spriteFileName);
                 return converted;
             }
             case VehicleMemberKind::Other:

@@ -326,8 +326,12 @@ TEST(MemberCli, BadInputChangesNothing) {
     fs::create_directory(work / "both");
     fs::copy_file(work / "pix" / "KRImages.pix", work / "both" / "KRImages.pix");
     const Bytes pictures = ReadFileBytes(work / "both" / "KRImages.pix");
+    // An extract leaves an image that is there in one form as it is, so the pair is made by hand.
+    fs::create_directory(work / "png");
+    fs::copy_file(work / "pix" / "KRImages.pix", work / "png" / "KRImages.pix");
+    ASSERT_EQ(RunCli({"extract", "--png", "png/KRImages.pix", "Badge"}, work).exitCode, 0);
     ASSERT_EQ(RunCli({"extract", "both/KRImages.pix"}, work).exitCode, 0);
-    ASSERT_EQ(RunCli({"extract", "--png", "both/KRImages.pix", "Badge"}, work).exitCode, 0);
+    fs::copy_file(work / "png" / "Badge.png", work / "both" / "Badge.png");
     const ProcessResult both = RunCli({"rebuild", "both/KRImages.pix"}, work);
     EXPECT_EQ(both.exitCode, 1);
     EXPECT_EQ(both.err,
