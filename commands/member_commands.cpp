@@ -624,6 +624,46 @@ bool SameOutcome(const TrialPack& one, const TrialPack& other, const std::wstrin
                        [&](const std::wstring& file) { return SameBytes(one.PathOf(file), other.PathOf(file)); });
 }
 
+// The loose files of `folder` that the text files among `files` name, by a whole line, a
+// value after "=", or a field between commas, semicolons, tabs or spaces; except `taken`
+// (folded), to which they are added.
+std::vector<std::wstring> FilesNamedBy(const std::vector<std::wstring>& files, const std::wstring& folder,
+                                       std::unordered_set<std::wstring>& taken) {
+    constexpr std::uint64_t kLargestList = std::uint64_t{16} << 20;
+    std::vector<std::wstring> named;
+    const auto consider = [&](std::string_view field) {
+        const std::wstring name = AnsiToWide(Trim(field));
+        if (name.empty() || !IsPlainFileName(name) || taken.contains(FoldedName(name))) return;
+        if (!IsLooseFile(JoinPath(folder, name))) return;
+        taken.insert(FoldedName(name));
+        named.push_back(name);
+    };
+    for (const std::wstring& file : files) {
+        BinaryFile in;
+        if (!HasExtension(file, L".txt") || !in.OpenForReading(file, ShareMode::DenyWrite) || in.Length() > kLargestList) {
+            continue;
+        }
+        std::string text(static_cast<std::size_t>(in.Length()), '\0');
+        if (in.Read(text.data(), text.size()) != text.size()) continue;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find_first_of("\r\n", start);
+            if (end == std::string::npos) end = text.size();
+            const std::string_view line = std::string_view(text).substr(start, end - start);
+            consider(line);
+            if (const std::size_t equals = line.find('='); equals != std::string_view::npos) consider(line.substr(equals + 1));
+            for (std::size_t at = 0; at <= line.size();) {
+                std::size_t next = line.find_first_of(",; \t=", at);
+                if (next == std::string_view::npos) next = line.size();
+                consider(line.substr(at, next - at));
+                at = next + 1;
+            }
+            start = end + 1;
+        }
+    }
+    return named;
+}
+
 // Which of `candidates`, owners whose files in the user's folder `folder` differ from the
 // extract's in `extracted` (`outputs`), hold edits: a rebuild of the packed file `copy` from
 // the extract's files is tried beside one from the same files with the candidates' taken from
@@ -644,6 +684,9 @@ std::vector<bool> TrialEdits(const Family& family, const std::wstring& copy, con
             edits.push_back(JoinPath(folder, file.there));
         }
     }
+    // A changed list or description may name loose files of the folder that no extract
+    // writes now, frames saved under other names, say: they are packed from the folder too.
+    for (const std::wstring& named : FilesNamedBy(edits, folder, fromFolder)) edits.push_back(JoinPath(folder, named));
     std::vector<std::wstring> pristine;
     for (const std::wstring& output : outputs) {
         pristine.push_back(JoinPath(extracted, output));
