@@ -3,6 +3,7 @@
 #include "commands/family.h"
 #include "commands/family_commands.h"
 #include "commands/family_for_file.h"
+#include "commands/loose_watch.h"
 #include "commands/member_commands.h"
 #include "formats/packed_file_scope.h"
 #include "platform/console_ui.h"
@@ -34,6 +35,8 @@ void PrintUsage(std::FILE* to) {
                  "           write FILE anew with MEMBER taken from SOURCE\n"
                  "       tarnwick-cli [FAMILY] verify FILE\n"
                  "           check that FILE comes back byte for byte from its loose files\n"
+                 "       tarnwick-cli [FAMILY] watch FILE\n"
+                 "           rebuild FILE each time its loose files change and settle, until Ctrl-C\n"
                  "       tarnwick-cli --help | --version\n"
                  "FAMILY is one of: %s; left out, it is chosen from FILE as the window chooses.\n"
                  "Messages are printed as 'TITLE: TEXT' lines on standard error.\n"
@@ -64,18 +67,9 @@ bool PrintItems(const std::vector<std::wstring>& items, std::FILE* out) {
     return false;
 }
 
-bool Rebuild(const Family& family, const std::wstring& path) {
-    if (FileExists(path)) {
-        if (!OpenFamilyFile(family, path)) return false;
-    } else {
-        if (!EnterFolderOf(path)) return false;
-        family.setPackedFilePath(path);
-    }
-    return RebuildFile(family, path);
-}
-
 bool IsCommand(const std::string& word) {
-    return word == "list" || word == "extract" || word == "rebuild" || word == "replace" || word == "verify";
+    return word == "list" || word == "extract" || word == "rebuild" || word == "replace" || word == "verify" ||
+           word == "watch";
 }
 
 std::string JsonString(const std::string& text) {
@@ -225,7 +219,17 @@ bool RunRequest(const Request& request, std::FILE* out, bool& identical) {
         identical = report->identical;
         return PrintText(text, out, L"report");
     }
-    return Rebuild(family, request.path);
+    if (command == "watch") {
+        WatchAndRebuild(
+            family, request.path,
+            [out](const std::wstring& line) {
+                std::fprintf(out, "%s\n", WideToUtf8(line).c_str());
+                std::fflush(out);
+            },
+            [] { return true; });
+        return true;
+    }
+    return OpenAndRebuild(family, request.path);
 }
 
 }  // namespace

@@ -946,6 +946,16 @@ bool RebuildFile(const Family& family, const std::wstring& path) {
     return CopyFileTo(work.Copy(), path);
 }
 
+bool OpenAndRebuild(const Family& family, const std::wstring& path) {
+    if (FileExists(path)) {
+        if (!OpenFamilyFile(family, path)) return false;
+    } else {
+        if (!EnterFolderOf(path)) return false;
+        family.setPackedFilePath(path);
+    }
+    return RebuildFile(family, path);
+}
+
 // The member's loose files that lie beside the packed file (the current folder) and that a
 // rebuild would pack, of those a replace may bring up to date: plain names that are neither
 // the packed file nor a list of the family, nor the source itself, which is up to date.

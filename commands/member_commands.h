@@ -57,6 +57,11 @@ std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const
 // there is refused, naming both.
 bool RebuildFile(const Family& family, const std::wstring& path);
 
+// Rebuilds `path` as the rebuild command does: opened first where it exists, so that what a
+// rebuild carries over from the file it read is kept; else made anew from the loose files in
+// its folder.
+bool OpenAndRebuild(const Family& family, const std::wstring& path);
+
 // Writes the packed file `path` anew with `member` packed from `source` (a picture, a sound or
 // any file, as the member is), through the family's own checks and an atomic replacement;
 // every other byte of the file is copied from where it lies. `source` must be a regular file

@@ -10,7 +10,8 @@ extern char** environ;
 namespace tarnwick::test {
 
 CliProcess StartCli(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                    const std::optional<std::filesystem::path>& temporary) {
+                    const std::optional<std::filesystem::path>& temporary,
+                    const std::optional<std::filesystem::path>& output) {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         if (!temporary || std::string(*variable).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*variable);
@@ -29,7 +30,8 @@ CliProcess StartCli(const std::vector<std::string>& args, const std::filesystem:
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string outputPath = output ? output->string() : "/dev/null";
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
     pid_t child = -1;
     const int failed = posix_spawn(&child, TARNWICK_CLI_PATH, &actions, nullptr, argv.data(), envp.data());

@@ -18,10 +18,12 @@ struct CliProcess {
     int errors = -1;  // the read end of a pipe that is the command's standard error
 };
 
-// Starts tarnwick-cli with `args` in `folder`, with TMPDIR `temporary` where one is given.
-// A process of -1 when it could not be started.
+// Starts tarnwick-cli with `args` in `folder`, with TMPDIR `temporary` where one is given and
+// its standard output written to the file `output` where one is given. A process of -1 when
+// it could not be started.
 CliProcess StartCli(const std::vector<std::string>& args, const std::filesystem::path& folder,
-                    const std::optional<std::filesystem::path>& temporary = std::nullopt);
+                    const std::optional<std::filesystem::path>& temporary = std::nullopt,
+                    const std::optional<std::filesystem::path>& output = std::nullopt);
 
 // Waits for the command and for what cleans up after it; its standard error, and in `status`
 // what waitpid gave.
