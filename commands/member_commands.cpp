@@ -900,16 +900,6 @@ std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits) {
                                       {Number(static_cast<long long>(files.size())), names});
 }
 
-std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const std::wstring& path) {
-    const PackedFileScope reads;
-    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
-    if (!items) return std::nullopt;
-    Workspace work(family, path);
-    const std::optional<PrivateExtract> extracted = ExtractPrivately(family, work, *items, {}, LooseImages::Tga);
-    if (!extracted) return std::nullopt;
-    return EditsFound(EditsAmong(family, work.Copy(), work.Folder(), extracted->outputs, extracted->owners, work.Home()));
-}
-
 bool RebuildFile(const Family& family, const std::wstring& path) {
     const HeldForWriting hold(path);
     if (!hold.Held()) return false;

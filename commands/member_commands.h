@@ -47,11 +47,6 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
 // `edits` (the first few, and how many more).
 std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits);
 
-// The edits the loose files beside the packed file `path` hold, worked out in private folders;
-// nothing when the packed file can't be read (after saying why). Leaves the family holding
-// the packed file.
-std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const std::wstring& path);
-
 // The family's rebuild of `path`, which it holds or was pointed at, from the loose files in
 // its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; both
 // there is refused, naming both.
