@@ -24,19 +24,9 @@ void PrintTo(const EditCase& edit, std::ostream* out) { *out << edit.file << " "
 
 class LooseEditsTest : public testing::TestWithParam<EditCase> {
 protected:
-    static void SetUpTestSuite() {
-        samples_ = new TempFolder;
-        const ProcessResult made = RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, samples_->Path());
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-    }
-    static void TearDownTestSuite() {
-        delete samples_;
-        samples_ = nullptr;
-    }
-
     LooseEditsTest() : work(folder.Path() / "mod") {
         fs::create_directory(work);
-        fs::copy_file(samples_->Path() / "samples" / GetParam().family / GetParam().file, work / GetParam().file);
+        fs::copy_file(SampleFiles() / GetParam().family / GetParam().file, work / GetParam().file);
     }
 
     ProcessResult Run(std::vector<std::string> args) {
@@ -56,12 +46,9 @@ protected:
         return state;
     }
 
-    static TempFolder* samples_;
     TempFolder folder;
     fs::path work;
 };
-
-TempFolder* LooseEditsTest::samples_ = nullptr;
 
 TEST_P(LooseEditsTest, AnExtractKeepsAnEditUnlessToldToOverwriteIt) {
     ASSERT_EQ(Run({"extract"}).exitCode, 0);

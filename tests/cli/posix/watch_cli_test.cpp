@@ -38,9 +38,8 @@ TEST(WatchCli, PacksEachSettledChangeSurvivesAFailedRebuildAndEndsOnCtrlC) {
     const fs::path work = folder.Path() / "mod";
     const fs::path scratch = folder.Path() / "tmp";
     fs::create_directories(scratch);
-    ASSERT_EQ(RunProgram(TARNWICK_SAMPLES_PATH, {"samples"}, folder.Path()).exitCode, 0);
     fs::create_directory(work);
-    fs::copy_file(folder.Path() / "samples" / "pix" / "KRImages.pix", work / "KRImages.pix");
+    fs::copy_file(SampleFiles() / "pix" / "KRImages.pix", work / "KRImages.pix");
     ASSERT_EQ(RunCli({"extract", "KRImages.pix"}, work).exitCode, 0);
     const Bytes original = ReadFileBytes(work / "KRImages.pix");
     const std::vector<std::string> loose = FolderListing(work);
