@@ -20,6 +20,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "platform/folder.h"
+#include "platform/folder_index.h"
 #include "platform/private_folder.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
@@ -388,18 +389,18 @@ using Renames = std::vector<std::pair<std::string, std::string>>;
 
 // The loose files, folded for letter case, that are members' own bytes (a plain archive
 // member that happens to be a TGA or PNG file): never turned into another image format.
-std::vector<std::wstring> PlainMemberFiles(const Family& family, const std::vector<std::wstring>& items) {
-    std::vector<std::wstring> files;
+std::unordered_set<std::wstring> PlainMemberFiles(const Family& family, const std::vector<std::wstring>& items) {
+    std::unordered_set<std::wstring> files;
     if (family.memberLooseForm == nullptr) return files;
     for (const std::wstring& item : items) {
         const MemberLooseForm form = family.memberLooseForm(item);
-        if (form.source == MemberSource::AnyFile) files.push_back(FoldedName(form.sourceFile));
+        if (form.source == MemberSource::AnyFile) files.insert(FoldedName(form.sourceFile));
     }
     return files;
 }
 
-bool Contains(const std::vector<std::wstring>& folded, const std::wstring& name) {
-    return std::find(folded.begin(), folded.end(), FoldedName(name)) != folded.end();
+bool Contains(const std::unordered_set<std::wstring>& folded, const std::wstring& name) {
+    return folded.contains(FoldedName(name));
 }
 
 // Opens a file of a folder for writing under its name.
@@ -442,7 +443,7 @@ bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wst
 // PNG files where a PNG keeps every bit of them; the others stay TGA, and the message says
 // so. Each PNG file, and each description written again, is its TGA file's owner's.
 bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<std::wstring>& outputs,
-                     const std::vector<std::wstring>& plainMembers) {
+                     const std::unordered_set<std::wstring>& plainMembers) {
     Renames renames;
     for (std::wstring& name : outputs) {
         if (!HasExtension(name, L".tga") || Contains(plainMembers, name)) continue;
@@ -471,7 +472,7 @@ bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<s
 
 // The image files of the folder that a rebuild takes as PNG: NAME.png where there is no
 // NAME.tga. False, naming both, when both are there.
-bool PngImagesToTake(const std::wstring& folder, const std::vector<std::wstring>& plainMembers,
+bool PngImagesToTake(const std::wstring& folder, const std::unordered_set<std::wstring>& plainMembers,
                      std::vector<std::wstring>& pngs) {
     for (const std::wstring& png : FindFiles(JoinPath(folder, L"*.png"))) {
         if (Contains(plainMembers, png)) continue;
@@ -555,15 +556,18 @@ LooseFile LooseFileIn(const std::wstring& folder, const std::wstring& extracted,
 
 // Whether an extract of the whole file would write over anything in the current folder: a
 // file it plans, an image's other form, or a list.
-bool AnyOutputThere(const Family& family, const std::vector<std::wstring>& plainMembers) {
+bool AnyOutputThere(const Family& family, const std::unordered_set<std::wstring>& plainMembers) {
+    // The folder is read once for all the names asked: most often none of them is there.
+    const FolderIndexScope index;
+    const auto there = [](const std::wstring& name) { return FileExists(name) && IsLooseFile(name); };
     OutputGate plan;
     family.planExtract(plan);
     for (const std::wstring& name : plan.OwnedFiles()) {
         const std::wstring other = Contains(plainMembers, name) ? std::wstring{} : OtherImageForm(name);
-        if (IsLooseFile(name) || (!other.empty() && IsLooseFile(other))) return true;
+        if (there(name) || (!other.empty() && there(other))) return true;
     }
     return std::any_of(family.manifests.begin(), family.manifests.end(),
-                       [](const wchar_t* manifest) { return IsLooseFile(manifest); });
+                       [&](const wchar_t* manifest) { return there(manifest); });
 }
 
 // A rebuild tried in a private folder from a set of loose files, and the extract of what it
@@ -773,7 +777,7 @@ std::optional<PrivateExtract> ExtractPrivately(const Family& family, Workspace& 
             add(FindFiles(JoinPath(work.Folder(), manifest)).front());
         }
     }
-    const std::vector<std::wstring> plainMembers = PlainMemberFiles(family, items);
+    const std::unordered_set<std::wstring> plainMembers = PlainMemberFiles(family, items);
     if (images == LooseImages::Png && !TurnImagesToPng(extract.Gate(), work.Folder(), extracted.outputs, plainMembers)) {
         return std::nullopt;
     }
@@ -905,8 +909,8 @@ bool RebuildFile(const Family& family, const std::wstring& path) {
     if (!hold.Held()) return false;
     const std::wstring folder = FolderPart(path);
     std::vector<std::wstring> pngs;
-    const std::vector<std::wstring> plainMembers =
-        family.listItems != nullptr ? PlainMemberFiles(family, family.listItems()) : std::vector<std::wstring>{};
+    const std::unordered_set<std::wstring> plainMembers =
+        family.listItems != nullptr ? PlainMemberFiles(family, family.listItems()) : std::unordered_set<std::wstring>{};
     if (!PngImagesToTake(folder, plainMembers, pngs)) return false;
     if (pngs.empty()) return RunFamilySteps(family.rebuildSteps);
 
