@@ -111,10 +111,11 @@ PreviewRequest SoundPreviewRequest(bool shown, const std::wstring& itemText) {
 
 PreviewRequest PreviewArchiveMember(Canvas& canvas, std::size_t index, const std::wstring& itemText,
                                     bool stoppedItsSound) {
-    // A preview says nothing of a member it can't read; an extract says why.
+    // A preview says nothing of a member it can't read or the archive doesn't hold whole; an
+    // extract says why.
     try {
         std::optional<PackedBytes> member = OpenAzpMemberAt(index);
-        if (!member) return {};
+        if (!member || !member->Whole()) return {};
         std::vector<std::uint8_t> start;
         const std::uint64_t read = std::min<std::uint64_t>(member->Reader().Length(), kTextPreviewBytes);
         if (!member->Reader().ReadBytesAt(0, read, start)) return {};
