@@ -1,6 +1,7 @@
 #include "archive/packing_list.h"
 #include "commands/family.h"
 #include "commands/member_digest.h"
+#include "commands/member_preview.h"
 #include "effects/sequence_frames.h"
 #include "vehicles/tex_file.h"
 #include "commands/view_mode.h"
@@ -25,7 +26,6 @@
 #include "sprites/sprite_store.h"
 #include "vehicles/tanks_workflow.h"
 #include "vehicles/vehicle_preview.h"
-#include "commands/member_preview.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,6 @@
 #include "commands/member_preview.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "archive/packing_list.h"
@@ -22,11 +21,6 @@ constexpr int kTabColumns = 4;
 bool IsLineEnd(std::uint8_t byte) { return byte == '\n' || byte == '\r'; }
 
 bool IsLayoutControl(std::uint8_t byte) { return byte == '\t' || IsLineEnd(byte) || byte == '\f'; }
-
-bool IsWavFile(std::span<const std::uint8_t> start) {
-    return start.size() >= 12 && std::memcmp(start.data(), "RIFF", 4) == 0 &&
-           std::memcmp(start.data() + 8, "WAVE", 4) == 0;
-}
 
 // One line as shown: tabs spread to their columns, then control characters escaped.
 std::wstring ShownLine(std::span<const std::uint8_t> bytes, std::size_t maxColumns) {
@@ -58,9 +52,8 @@ void PreviewText(Canvas& canvas, PackedBytes& member, const std::wstring& itemTe
     DrawPreviewLines(&canvas, TextPreviewLines(start, PreviewLinesThatFit(canvas), PreviewColumnsThatFit(canvas)));
 }
 
-PreviewRequest PreviewWav(Canvas& canvas, PackedBytes& member, const std::wstring& itemText, bool stoppedItsSound) {
-    WavLayout layout;
-    if (!ReadWavLayout(member.Reader(), itemText, layout)) return {};
+PreviewRequest PreviewWav(Canvas& canvas, PackedBytes& member, const std::wstring& itemText, const WavLayout& layout,
+                          bool stoppedItsSound) {
     ShowSoundDescription(&canvas, itemText, layout.format, layout.dataSize);
     if (stoppedItsSound) return {};
     std::vector<std::uint8_t> samples;
@@ -116,11 +109,12 @@ PreviewRequest PreviewArchiveMember(Canvas& canvas, std::size_t index, const std
     try {
         std::optional<PackedBytes> member = OpenAzpMemberAt(index);
         if (!member || !member->Whole()) return {};
+        if (WavLayout layout; ReadWavLayout(member->Reader(), itemText, layout)) {
+            return PreviewWav(canvas, *member, itemText, layout, stoppedItsSound);
+        }
         std::vector<std::uint8_t> start;
         const std::uint64_t read = std::min<std::uint64_t>(member->Reader().Length(), kTextPreviewBytes);
-        if (!member->Reader().ReadBytesAt(0, read, start)) return {};
-        if (IsWavFile(start)) return PreviewWav(canvas, *member, itemText, stoppedItsSound);
-        PreviewText(canvas, *member, itemText, start);
+        if (member->Reader().ReadBytesAt(0, read, start)) PreviewText(canvas, *member, itemText, start);
     } catch (const FileError&) {
     }
     return {};
