@@ -1,6 +1,7 @@
 #include "archive/packing_list.h"
 #include "commands/family.h"
 #include "commands/member_digest.h"
+#include "commands/member_preview.h"
 #include "effects/sequence_frames.h"
 #include "vehicles/tex_file.h"
 #include "commands/view_mode.h"
@@ -24,6 +25,7 @@
 #include "sprites/sprite_preview.h"
 #include "sprites/sprite_store.h"
 #include "vehicles/tanks_workflow.h"
+#include "vehicles/vehicle_preview.h"
 
 namespace tarnwick {
 
@@ -53,11 +55,44 @@ void ResetGadgetFamily() {
 }
 
 // The FX view plays the selected sequence; a sequence without a positive rate asks for no timer.
+// Any other member shows as what its bytes are.
 PreviewRequest SelectFxMember(const ListSelection& selection) {
+    const bool stoppedItsSound = StopSoundForSelection(selection.repeatCount > 0);
     const std::optional<int> period = SelectFxListItem(selection.canvas, selection.itemText);
-    if (!period) return {};
-    return {.timerId = kFxPreviewTimer, .timerPeriod = *period};
+    if (period) return {.timerId = kFxPreviewTimer, .timerPeriod = *period};
+    if (FindFxSequence(selection.itemText) != nullptr || selection.index < 0) return {};
+    return PreviewArchiveMember(selection.canvas, static_cast<std::size_t>(selection.index), selection.itemText,
+                                stoppedItsSound);
 }
+
+// The Tanks / Guns / Shadows view shows a texture's images one a selection and plays a sprite
+// member's items one a selection; a member whose bytes are not what its name says, and any
+// other member, shows as what its bytes are.
+PreviewRequest SelectVehicleMember(const ListSelection& selection) {
+    const bool stoppedItsSound = StopSoundForSelection(selection.repeatCount > 0);
+    StopSpriteMemberAnimation();
+    if (selection.index < 0) return {.shown = false};
+    const auto index = static_cast<std::size_t>(selection.index);
+    switch (KindOfVehicleMember(selection.itemText)) {
+        case VehicleMemberKind::Tex: {
+            const ArtShown shown = ShowTexMemberImage(&selection.canvas, index, selection.itemText, selection.repeatCount);
+            if (shown != ArtShown::NotArt) return {.shown = shown == ArtShown::Shown};
+            break;
+        }
+        case VehicleMemberKind::Sprite: {
+            const SpriteMemberShown shown =
+                PlaySpriteMember(&selection.canvas, index, selection.itemText, selection.repeatCount);
+            if (shown.shown == ArtShown::NotArt) break;
+            if (shown.animates) return {.timerId = kSpritePreviewTimer, .timerPeriod = kSpritePreviewPeriod};
+            return {.shown = shown.shown == ArtShown::Shown};
+        }
+        case VehicleMemberKind::Other:
+            break;
+    }
+    return PreviewArchiveMember(selection.canvas, index, selection.itemText, stoppedItsSound);
+}
+
+bool StepVehiclePreview(Canvas& canvas) { return StepSpriteMemberAnimation(&canvas); }
 
 bool StepFxPreview(Canvas&) { return StepFxPlayback(); }
 
@@ -83,14 +118,13 @@ PreviewRequest ShowPictureListItem(const ListSelection& selection) {
     return {.shown = selection.index >= 0 && ShowPicture(&selection.canvas, static_cast<std::size_t>(selection.index))};
 }
 
-// Without an audio device nothing plays; the status line says why nothing is heard.
+// The sound says what it is and plays; without an audio device nothing plays, and the status
+// line says why nothing is heard.
 PreviewRequest PlaySoundListItem(const ListSelection& selection) {
-    PreviewRequest request{.shown = selection.index >= 0 && PreviewSound(static_cast<std::size_t>(selection.index),
-                                                                         selection.repeatCount > 0)};
-    if (request.shown && !Sound().HasDevice()) {
-        request.statusText = Format(L"%s is not played: this machine has no audio device.", {selection.itemText});
-    }
-    return request;
+    const auto index = static_cast<std::size_t>(selection.index);
+    const bool shown = selection.index >= 0 && PreviewSound(index, selection.repeatCount > 0);
+    if (shown) ShowBankSoundDescription(&selection.canvas, index);
+    return SoundPreviewRequest(shown, selection.itemText);
 }
 
 // The sprite view doesn't count repeated selections, so its preview always reports the item
@@ -247,8 +281,8 @@ std::vector<MemberFacts> SoundFacts() {
                                     {"channels", entry.channels},
                                     {"bits", entry.bitsPerSample}},
                            .digest = digests.Of(entry.dataOffset, entry.dataSize)};
-        if (entry.averageBytesPerSecond > 0) {
-            member.facts.push_back({"milliseconds", Fact(std::uint64_t{entry.dataSize} * 1000 / entry.averageBytesPerSecond)});
+        if (const std::optional<std::uint64_t> length = SoundMilliseconds(SoundFormatOf(entry), entry.dataSize)) {
+            member.facts.push_back({"milliseconds", Fact(*length)});
         }
         facts.push_back(std::move(member));
     }
@@ -313,6 +347,9 @@ std::vector<Family> MakeFamilies() {
                                                {RebuildAzpArchive, L"Error rebuilding AZP File"}},
                               .listItems = PackingListItems,
                               .setPackedFilePath = SetArchivePath,
+                              .select = SelectVehicleMember,
+                              .previewTimer = kSpritePreviewTimer,
+                              .timerTick = StepVehiclePreview,
                               .memberFacts = VehicleMemberFacts,
                               .memberLooseForm = VehicleMemberLooseForm,
                               .manifests = {L"AZPDATA.TXT", L"TEXDATA.TXT"},

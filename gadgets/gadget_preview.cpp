@@ -52,15 +52,8 @@ bool LoadGadgetPreviewImage(const std::wstring& gadgetName, int imageNumber) {
 void DrawGadgetPreview(Canvas* canvas) {
     if (canvas == nullptr) return;
     const GadgetPreview& preview = TheGadgetPreview();
-    const Rect& client = canvas->ClientRect();
-    canvas->FillRect({kGadgetPreviewLeft, kGadgetPreviewTop, kGadgetPreviewLeft + client.Width(),
-                      kGadgetPreviewTop + client.Height()},
-                     canvas->BackgroundColor());
     const TgaImage& image = preview.image;
-    canvas->DrawText(canvas->WindowRect().Width() / 3, kGadgetPreviewTop,
-                     Format(L"IMAGE %0d: %d x %d, %d bit",
-                            {static_cast<long long>(preview.shownImageNumber), static_cast<long long>(image.width),
-                             static_cast<long long>(image.height), static_cast<long long>(image.bitsPerPixel)}));
+    BeginCaptionedPreview(canvas, ImageCaption(preview.shownImageNumber, image));
     Draw(image, canvas, kGadgetPreviewLeft, kGadgetImageTop);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "imaging/preview_drawing.h"
 #include "imaging/tga_image.h"
 #include "platform/canvas.h"
 
@@ -10,10 +11,10 @@
 // otherwise.
 namespace tarnwick {
 
-// Where the preview draws, in window coordinates.
-inline constexpr int kGadgetPreviewLeft = 240;
-inline constexpr int kGadgetPreviewTop = 48;
-inline constexpr int kGadgetImageTop = 80;
+// Where the preview draws, in window coordinates: the layout of every captioned preview.
+inline constexpr int kGadgetPreviewLeft = kPreviewLeft;
+inline constexpr int kGadgetPreviewTop = kPreviewCaptionTop;
+inline constexpr int kGadgetImageTop = kPreviewContentTop;
 
 // What the preview keeps from one selection to the next. Loading, extracting and rebuilding
 // a bank leave it alone.

@@ -1,8 +1,11 @@
 #include "imaging/preview_drawing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include "platform/text.h"
 
 namespace tarnwick {
 
@@ -85,6 +88,43 @@ bool DrawOverGrey(const TgaImage& image, Canvas* canvas, int x, int y) {
 
 void FillGrey(Canvas* canvas, const Rect& rect) {
     if (canvas != nullptr) canvas->FillRect(rect, kPreviewGrey);
+}
+
+std::wstring ImageCaption(int number, const TgaImage& image) {
+    return Format(L"IMAGE %0d: %d x %d, %d bit", {static_cast<long long>(number), static_cast<long long>(image.width),
+                                                  static_cast<long long>(image.height),
+                                                  static_cast<long long>(image.bitsPerPixel)});
+}
+
+void BeginCaptionedPreview(Canvas* canvas, const std::wstring& caption) {
+    if (canvas == nullptr) return;
+    const Rect& client = canvas->ClientRect();
+    canvas->FillRect({kPreviewLeft, kPreviewCaptionTop, kPreviewLeft + client.Width(),
+                      kPreviewCaptionTop + client.Height()},
+                     canvas->BackgroundColor());
+    canvas->DrawText(canvas->WindowRect().Width() / 3, kPreviewCaptionTop, caption);
+}
+
+bool DrawPreviewImage(const TgaImage& image, Canvas* canvas) {
+    if (image.bitsPerPixel == 32) return DrawOverGrey(image, canvas, kPreviewLeft, kPreviewContentTop);
+    return Draw(image, canvas, kPreviewLeft, kPreviewContentTop) != 0;
+}
+
+int PreviewLinesThatFit(const Canvas& canvas) {
+    return std::max(0, (canvas.ClientRect().bottom - kPreviewContentTop) / kPreviewLineHeight);
+}
+
+int PreviewColumnsThatFit(const Canvas& canvas) {
+    return std::max(0, (canvas.ClientRect().right - kPreviewLeft) / kPreviewCharacterWidth);
+}
+
+void DrawPreviewLines(Canvas* canvas, const std::vector<std::wstring>& lines) {
+    if (canvas == nullptr) return;
+    int y = kPreviewContentTop;
+    for (const std::wstring& line : lines) {
+        canvas->DrawText(kPreviewLeft, y, line);
+        y += kPreviewLineHeight;
+    }
 }
 
 }  // namespace tarnwick

@@ -12,11 +12,6 @@ namespace tarnwick {
 
 namespace {
 
-// Where the preview goes, in window coordinates, as in the gadget view.
-constexpr int kAreaLeft = 240;
-constexpr int kCaptionTop = 48;
-constexpr int kImageTop = 80;
-
 bool ReadPictureAt(std::size_t index, TgaImage& image) {
     const PictureBank& bank = ThePictureBank();
     if (index >= bank.entries.size()) return false;
@@ -37,15 +32,10 @@ bool ShowPicture(Canvas* canvas, std::size_t index) {
     if (canvas == nullptr) return false;
     TgaImage image;
     if (!ReadPictureAt(index, image)) return false;
-    const Rect& client = canvas->ClientRect();
-    canvas->FillRect({kAreaLeft, kCaptionTop, kAreaLeft + client.Width(), kCaptionTop + client.Height()},
-                      canvas->BackgroundColor());
-    const std::wstring caption = Format(L"%d x %d, %d bit", {static_cast<long long>(image.width),
-                                                              static_cast<long long>(image.height),
-                                                              static_cast<long long>(image.bitsPerPixel)});
-    canvas->DrawText(canvas->WindowRect().Width() / 3, kCaptionTop, caption);
-    if (image.bitsPerPixel == 32) return DrawOverGrey(image, canvas, kAreaLeft, kImageTop);
-    return Draw(image, canvas, kAreaLeft, kImageTop) != 0;
+    BeginCaptionedPreview(canvas, Format(L"%d x %d, %d bit", {static_cast<long long>(image.width),
+                                                               static_cast<long long>(image.height),
+                                                               static_cast<long long>(image.bitsPerPixel)}));
+    return DrawPreviewImage(image, canvas);
 }
 
 }  // namespace tarnwick

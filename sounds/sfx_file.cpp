@@ -43,9 +43,7 @@ StepResult ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::si
     }
     BinaryFile wav;
     if (StepResult created = extractor.Create(fileName, wav, ShareMode::Exclusive); !created) return created;
-    const WaveFormat format{entry.formatTag, entry.channels, entry.samplesPerSecond, entry.averageBytesPerSecond,
-                            entry.blockAlign, entry.bitsPerSample};
-    WriteWavHeader(wav, format, entry.dataSize);
+    WriteWavHeader(wav, SoundFormatOf(entry), entry.dataSize);
     return {extractor.Packed().CopyRangeTo(entry.dataOffset, entry.dataSize, wav), {}};
 }
 
@@ -146,6 +144,11 @@ bool ReadSoundSamples(std::size_t index, std::vector<std::uint8_t>& samples) {
     if (entry.dataSize == 0 || !file.OpenForReading(bank.packedFilePath, ShareMode::DenyNone)) return false;
     CheckedReader reader(file);
     return reader.ReadBytesAt(entry.dataOffset, entry.dataSize, samples);
+}
+
+WaveFormat SoundFormatOf(const SoundEntry& entry) {
+    return {entry.formatTag, entry.channels, entry.samplesPerSecond, entry.averageBytesPerSecond, entry.blockAlign,
+            entry.bitsPerSample};
 }
 
 std::wstring SoundFileName(int index) { return Format(L"sound_%03d.wav", {static_cast<long long>(index)}); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/step_result.h"
+#include "sounds/wav_file.h"
 
 // SFX sound banks: a count, three header words, a directory of unnamed sounds, each with its
 // PCM format, and the raw samples. The module holds the directory of one bank and unpacks it
@@ -48,6 +49,9 @@ struct SoundBank {
 // The sound bank of the program, and a fresh start for it.
 SoundBank& TheSoundBank();
 void ResetSoundBank();
+
+// The wave format of a directory entry, as its WAV file carries it.
+WaveFormat SoundFormatOf(const SoundEntry& entry);
 
 // The name of the WAV file that holds sound `index` after an extract.
 std::wstring SoundFileName(int index);

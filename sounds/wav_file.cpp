@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/byte_order.h"
+#include "formats/checked_reader.h"
 #include "platform/system_error.h"
 #include "platform/text.h"
 
@@ -43,13 +44,13 @@ bool HasId(const char (&id)[4], const char* expected) { return std::memcmp(id, e
 
 void SetId(char (&id)[4], const char* text) { std::memcpy(id, text, 4); }
 
-// Reads a "fmt " chunk body of `size` bytes at the file's position; false when it is too
-// short to hold the format fields.
-bool ReadFormatChunk(BinaryFile& file, std::uint32_t size, WaveFormat& format) {
+// Reads a "fmt " chunk body of `size` bytes at `at`; false when the file holds too little of
+// it for the format fields.
+bool ReadFormatChunk(CheckedReader& reader, std::uint64_t at, std::uint32_t size, WaveFormat& format) {
     std::uint8_t body[kExtensibleFormatSize] = {};
-    const std::size_t wanted = std::min<std::size_t>(size, sizeof body);
-    const std::size_t got = file.Read(body, wanted);
-    if (got < sizeof(WaveFormat)) return false;
+    const std::uint64_t left = reader.Length() - std::min(at, reader.Length());
+    const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>({size, sizeof body, left}));
+    if (got < sizeof(WaveFormat) || !reader.ReadAt(at, got, body)) return false;
     std::memcpy(&format, body, sizeof format);
     if (format.formatTag == kFormatExtensible && got == kExtensibleFormatSize) {
         std::memcpy(&format.formatTag, body + kSubFormatOffset, sizeof format.formatTag);
@@ -58,6 +59,11 @@ bool ReadFormatChunk(BinaryFile& file, std::uint32_t size, WaveFormat& format) {
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> SoundMilliseconds(const WaveFormat& format, std::uint64_t dataSize) {
+    if (format.averageBytesPerSecond == 0) return std::nullopt;
+    return dataSize * 1000 / format.averageBytesPerSecond;
+}
 
 void WriteWavHeader(BinaryFile& file, const WaveFormat& format, std::uint32_t dataSize) {
     CanonicalWavHeader header{};
@@ -73,15 +79,18 @@ void WriteWavHeader(BinaryFile& file, const WaveFormat& format, std::uint32_t da
 }
 
 StepResult ReadWavLayout(BinaryFile& file, const std::wstring& name, WavLayout& layout) {
-    const std::uint64_t length = file.Length();
-    file.Seek(0);
-    RiffHeader riff{};
-    const std::size_t got = file.Read(&riff, sizeof riff);
-    if (got == 0) {
+    CheckedReader reader(file);
+    return ReadWavLayout(reader, name, layout);
+}
+
+StepResult ReadWavLayout(CheckedReader& reader, const std::wstring& name, WavLayout& layout) {
+    const std::uint64_t length = reader.Length();
+    if (length == 0) {
         return StepResult::Refused(
             Format(L"Error %d reading file '%s'.", {static_cast<long long>(kErrorHandleEof), ShownName(name)}));
     }
-    if (got < sizeof riff || !HasId(riff.riff, "RIFF") || !HasId(riff.wave, "WAVE")) {
+    RiffHeader riff{};
+    if (!reader.ReadRecordAt(0, riff) || !HasId(riff.riff, "RIFF") || !HasId(riff.wave, "WAVE")) {
         return StepResult::Refused(Format(L"The file '%s' is not a WAV file.", {ShownName(name)}));
     }
 
@@ -91,12 +100,11 @@ StepResult ReadWavLayout(BinaryFile& file, const std::wstring& name, WavLayout& 
     bool haveData = false;
     std::uint64_t position = sizeof riff;
     while (!(haveFormat && haveData) && position + sizeof(ChunkHeader) <= length) {
-        file.Seek(static_cast<std::int64_t>(position));
         ChunkHeader chunk{};
-        if (file.Read(&chunk, sizeof chunk) != sizeof chunk) break;
+        if (!reader.ReadRecordAt(position, chunk)) break;
         const std::uint64_t body = position + sizeof chunk;
         if (!haveFormat && HasId(chunk.id, "fmt ")) {
-            haveFormat = ReadFormatChunk(file, chunk.size, layout.format);
+            haveFormat = ReadFormatChunk(reader, body, chunk.size, layout.format);
         } else if (!haveData && HasId(chunk.id, "data")) {
             layout.dataOffset = body;
             layout.dataSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunk.size, length - body));

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "formats/step_result.h"
@@ -11,6 +12,8 @@
 // they stand among the file's other chunks.
 namespace tarnwick {
 
+class CheckedReader;
+
 // The format fields that open a "fmt " chunk, the same in the file and in memory.
 struct WaveFormat {
     std::uint16_t formatTag = 0;
@@ -21,6 +24,10 @@ struct WaveFormat {
     std::uint16_t bitsPerSample = 0;
 };
 static_assert(sizeof(WaveFormat) == 16);
+
+// How long `dataSize` sample bytes play at the format's byte rate, in milliseconds; nothing
+// when the format gives no byte rate.
+std::optional<std::uint64_t> SoundMilliseconds(const WaveFormat& format, std::uint64_t dataSize);
 
 // Writes the 44-byte header of a WAV file holding `dataSize` sample bytes, which follow it.
 void WriteWavHeader(BinaryFile& file, const WaveFormat& format, std::uint32_t dataSize);
@@ -39,5 +46,8 @@ struct WavLayout {
 // plain format record can't carry the extension. Fails saying what the file lacks: any byte,
 // the "RIFF" ... "WAVE" header, a "fmt " chunk of at least 16 bytes, a "data" chunk.
 StepResult ReadWavLayout(BinaryFile& file, const std::wstring& name, WavLayout& layout);
+// The same for the WAV file that `reader` reads, such as a member of an archive where it lies;
+// the data offset counts from the reader's first byte.
+StepResult ReadWavLayout(CheckedReader& reader, const std::wstring& name, WavLayout& layout);
 
 }  // namespace tarnwick

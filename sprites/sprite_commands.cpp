@@ -66,8 +66,9 @@ std::wstring ListItem(std::wstring_view kind, std::size_t index) {
 
 }  // namespace
 
-std::vector<std::wstring> SpriteListItems() {
-    const SpriteStore& store = TheSpriteStore();
+std::vector<std::wstring> SpriteListItems() { return SpriteListItems(TheSpriteStore()); }
+
+std::vector<std::wstring> SpriteListItems(const SpriteStore& store) {
     std::vector<std::wstring> items;
     items.reserve(store.sequences.size() + store.rotoSprites.size());
     for (std::size_t i = 0; i < store.sequences.size(); ++i) items.push_back(ListItem(L"Sequence", i));

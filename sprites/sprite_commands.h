@@ -9,6 +9,8 @@
 // description and frame files, and rebuild it from them.
 namespace tarnwick {
 
+struct SpriteStore;
+
 // Loads the sprite file at `path` (a full path, or a name in the current folder) and writes
 // its description and frame files. Fails without a word when the file can't be loaded, and
 // with the description's or a frame file's problem when they can't be written.
@@ -29,5 +31,7 @@ StepResult RebuildHeldSpriteFile();
 // The list-box items of the sprite file held: "Sequence %03d" for each sequence, then
 // "Roto %03d" for each roto sprite.
 std::vector<std::wstring> SpriteListItems();
+// The same for the sprite file `store` holds.
+std::vector<std::wstring> SpriteListItems(const SpriteStore& store);
 
 }  // namespace tarnwick

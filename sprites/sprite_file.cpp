@@ -537,14 +537,15 @@ StepResult SpriteFileWriter::Finish() {
 
 namespace {
 
-// Reads the sprite file `name` whose bytes are the `length` bytes at `start` of `path`.
-bool LoadSpriteBytes(const std::wstring& name, const std::wstring& path, std::uint64_t start, std::uint64_t length) {
+// Reads the sprite file `name` whose bytes are the `length` bytes at `start` of `path` into
+// `store`.
+bool LoadSpriteBytes(const std::wstring& name, const std::wstring& path, std::uint64_t start, std::uint64_t length,
+                     SpriteStore& store) {
     if (name.empty()) return false;
     const bool readAsStm = IsStmFileName(name);
     const std::shared_ptr<BinaryFile> file = OpenPackedFileForCommand(path);
     if (!file->IsOpen()) return false;
-    FreeSpriteStore();
-    SpriteStore& store = TheSpriteStore();
+    FreeSpriteStore(store);
     store.stmWords.reset();
     CheckedReader reader(*file, start, length);
     SpriteTables tables;
@@ -560,17 +561,22 @@ bool LoadSpriteBytes(const std::wstring& name, const std::wstring& path, std::ui
     store.storedPixelsFile = FullPath(path);
     store.storedPixelsStart = start;
     store.storedPixelsLength = length;
-    SetSpriteFileName(name);
+    SetSpriteFileName(store, name);
     return true;
 }
 
 }  // namespace
 
-bool LoadSpriteFile(const std::wstring& path) { return LoadSpriteBytes(path, path, 0, UINT64_MAX); }
+bool LoadSpriteFile(const std::wstring& path) { return LoadSpriteBytes(path, path, 0, UINT64_MAX, TheSpriteStore()); }
 
 bool LoadSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
                       std::uint64_t length) {
-    return LoadSpriteBytes(name, packedFilePath, start, length);
+    return LoadSpriteBytes(name, packedFilePath, start, length, TheSpriteStore());
+}
+
+bool LoadSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
+                      std::uint64_t length, SpriteStore& store) {
+    return LoadSpriteBytes(name, packedFilePath, start, length, store);
 }
 
 bool HasPixels(const Sprite& sprite) { return sprite.image || sprite.stored != StoredPixels::None; }
@@ -580,8 +586,9 @@ struct StoredSpriteReader::Source {
     std::optional<CheckedReader> reader;
 };
 
-StoredSpriteReader::StoredSpriteReader() {
-    const SpriteStore& store = TheSpriteStore();
+StoredSpriteReader::StoredSpriteReader() : StoredSpriteReader(TheSpriteStore()) {}
+
+StoredSpriteReader::StoredSpriteReader(const SpriteStore& store) {
     if (store.storedPixelsFile.empty()) return;
     auto source = std::make_unique<Source>();
     source->file = OpenPackedFileForCommand(store.storedPixelsFile);
@@ -638,7 +645,9 @@ TgaSaveResult StoredSpriteReader::SaveFrameFile(const Sprite& sprite, const std:
     return TgaSaveResult{true, 0};
 }
 
-const TgaImage* SpriteImage(Sprite& sprite) {
+const TgaImage* SpriteImage(Sprite& sprite) { return SpriteImage(sprite, TheSpriteStore()); }
+
+const TgaImage* SpriteImage(Sprite& sprite, const SpriteStore& store) {
     if (sprite.image || sprite.stored == StoredPixels::None) return sprite.image.get();
     auto image = std::make_unique<TgaImage>();
     image->imageType = 2;
@@ -647,7 +656,7 @@ const TgaImage* SpriteImage(Sprite& sprite) {
     image->bitsPerPixel = 32;
     image->descriptor = kTopDownRows;
     image->pixels.reset(new (std::nothrow) std::uint8_t[PixelBytes(sprite.width, sprite.height)]);
-    if (!image->pixels || !StoredSpriteReader().Decode(sprite, image->pixels.get())) return nullptr;
+    if (!image->pixels || !StoredSpriteReader(store).Decode(sprite, image->pixels.get())) return nullptr;
     sprite.image = std::move(image);
     return sprite.image.get();
 }

@@ -31,6 +31,10 @@ bool LoadSpriteFile(const std::wstring& path);
 // too.
 bool LoadSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
                       std::uint64_t length);
+// The same into `store`, a store of the caller's own: the vehicle view plays a sprite member
+// from one while the program's store stays the extract's and rebuild's.
+bool LoadSpriteMember(const std::wstring& name, const std::wstring& packedFilePath, std::uint64_t start,
+                      std::uint64_t length, SpriteStore& store);
 
 // Whether a sprite has pixels, held or stored.
 bool HasPixels(const Sprite& sprite);
@@ -40,6 +44,8 @@ bool HasPixels(const Sprite& sprite);
 class StoredSpriteReader {
 public:
     StoredSpriteReader();
+    // Reads the stored pixels of `store`'s sprites instead.
+    explicit StoredSpriteReader(const SpriteStore& store);
     ~StoredSpriteReader();
     StoredSpriteReader(const StoredSpriteReader&) = delete;
     StoredSpriteReader& operator=(const StoredSpriteReader&) = delete;
@@ -65,6 +71,8 @@ private:
 // they are asked for and held from then on. Null for a sprite without pixels, or when the file
 // no longer holds them.
 const TgaImage* SpriteImage(Sprite& sprite);
+// The same for a sprite of `store`.
+const TgaImage* SpriteImage(Sprite& sprite, const SpriteStore& store);
 
 // Writes a sprite file one sprite at a time, so that a rebuild holds one frame at a time: Begin
 // once the store holds the header, the sequences and the roto sprites, Put every sprite in

@@ -15,19 +15,18 @@ struct Anchor {
 Anchor PreviewAnchor(const Canvas& canvas) { return {canvas.ClientRect().Width() / 2, kSpritePreviewAnchorY}; }
 
 // The pixels of sprite `index` when it exists and has pixels to draw.
-const TgaImage* DrawableSprite(std::size_t index) {
-    SpriteStore& store = TheSpriteStore();
-    return index < store.sprites.size() ? SpriteImage(store.sprites[index]) : nullptr;
+const TgaImage* DrawableSprite(SpriteStore& store, std::size_t index) {
+    return index < store.sprites.size() ? SpriteImage(store.sprites[index], store) : nullptr;
 }
 
 }  // namespace
 
-bool DrawRotoSprite(const RotoSprite& roto, Canvas* canvas) {
+bool DrawRotoSprite(SpriteStore& store, const RotoSprite& roto, Canvas* canvas) {
     if (canvas == nullptr) return false;
     const Anchor anchor = PreviewAnchor(*canvas);
     int k = roto.NumFacings / 2;
     for (const std::uint16_t facing : roto.facings) {
-        if (const TgaImage* image = DrawableSprite(facing)) {
+        if (const TgaImage* image = DrawableSprite(store, facing)) {
             Draw(*image, canvas, anchor.x - image->width * k, anchor.y - image->height / 2);
         }
         --k;
@@ -35,7 +34,7 @@ bool DrawRotoSprite(const RotoSprite& roto, Canvas* canvas) {
     return true;
 }
 
-bool DrawSequenceFrame(Sequence& sequence, Canvas* canvas) {
+bool DrawSequenceFrame(SpriteStore& store, Sequence& sequence, Canvas* canvas) {
     if (canvas == nullptr) return false;
     const Anchor anchor = PreviewAnchor(*canvas);
     if (sequence.currentFrame < 0) sequence.currentFrame = 0;
@@ -45,18 +44,18 @@ bool DrawSequenceFrame(Sequence& sequence, Canvas* canvas) {
     }
     const std::uint16_t value = sequence.frames[static_cast<std::size_t>(sequence.currentFrame)];
     if (sequence.Type() == kRotoSequenceType) {
-        const std::vector<RotoSprite>& rotoSprites = TheSpriteStore().rotoSprites;
-        if (value < rotoSprites.size()) DrawRotoSprite(rotoSprites[value], canvas);
+        if (value < store.rotoSprites.size()) DrawRotoSprite(store, store.rotoSprites[value], canvas);
         return true;
     }
-    if (const TgaImage* image = DrawableSprite(value)) {
+    if (const TgaImage* image = DrawableSprite(store, value)) {
         Draw(*image, canvas, anchor.x - image->width / 2, anchor.y - image->height / 2);
     }
     return true;
 }
 
-bool ShowSpriteListItem(Canvas* canvas, int index) {
-    SpriteStore& store = TheSpriteStore();
+bool ShowSpriteListItem(Canvas* canvas, int index) { return ShowSpriteListItem(TheSpriteStore(), canvas, index); }
+
+bool ShowSpriteListItem(SpriteStore& store, Canvas* canvas, int index) {
     const int sequenceCount = static_cast<int>(store.sequences.size());
     if (canvas == nullptr || index < 0 || index >= sequenceCount + static_cast<int>(store.rotoSprites.size())) {
         return false;
@@ -64,19 +63,20 @@ bool ShowSpriteListItem(Canvas* canvas, int index) {
     if (index < sequenceCount) {
         Sequence& sequence = store.sequences[static_cast<std::size_t>(index)];
         if (sequence.NumFrames > 0) store.playingSequence = index;
-        return DrawSequenceFrame(sequence, canvas);
+        return DrawSequenceFrame(store, sequence, canvas);
     }
-    return DrawRotoSprite(store.rotoSprites[static_cast<std::size_t>(index - sequenceCount)], canvas);
+    return DrawRotoSprite(store, store.rotoSprites[static_cast<std::size_t>(index - sequenceCount)], canvas);
 }
 
-bool StepSpriteAnimation(Canvas* canvas) {
-    SpriteStore& store = TheSpriteStore();
+bool StepSpriteAnimation(Canvas* canvas) { return StepSpriteAnimation(TheSpriteStore(), canvas); }
+
+bool StepSpriteAnimation(SpriteStore& store, Canvas* canvas) {
     const int playing = store.playingSequence;
     if (playing < 0 || playing >= static_cast<int>(store.sequences.size())) return false;
     Sequence& sequence = store.sequences[static_cast<std::size_t>(playing)];
     if (sequence.currentFrame < 0) return false;
     ++sequence.currentFrame;
-    if (!DrawSequenceFrame(sequence, canvas)) {
+    if (!DrawSequenceFrame(store, sequence, canvas)) {
         sequence.currentFrame = -1;
         return false;
     }

@@ -18,15 +18,20 @@ inline constexpr int kSpritePreviewAnchorY = 80;
 // selected sequence was due, even one that points at nothing to draw, or when the roto
 // sprite was shown: then the preview timer runs.
 bool ShowSpriteListItem(Canvas* canvas, int index);
+// The same for a store other than the program's, such as a sprite member of a vehicle
+// archive being played.
+bool ShowSpriteListItem(SpriteStore& store, Canvas* canvas, int index);
 
 // Advances the playing sequence by a frame and draws it; false when nothing plays or the
 // sequence has just ended.
 bool StepSpriteAnimation(Canvas* canvas);
+bool StepSpriteAnimation(SpriteStore& store, Canvas* canvas);
 
-// Draws the sequence's current frame (the first when it was idle); false, leaving the
-// sequence idle, when its frames are over.
-bool DrawSequenceFrame(Sequence& sequence, Canvas* canvas);
-// Draws the facings side by side, the middle one starting at the anchor.
-bool DrawRotoSprite(const RotoSprite& roto, Canvas* canvas);
+// Draws the sequence of `store` at its current frame (the first when it was idle); false,
+// leaving the sequence idle, when its frames are over.
+bool DrawSequenceFrame(SpriteStore& store, Sequence& sequence, Canvas* canvas);
+// Draws the facings of a roto sprite of `store` side by side, the middle one starting at the
+// anchor.
+bool DrawRotoSprite(SpriteStore& store, const RotoSprite& roto, Canvas* canvas);
 
 }  // namespace tarnwick

@@ -21,8 +21,9 @@ SpriteStore& TheSpriteStore() {
 
 void ResetSpriteStore() { TheSpriteStore() = SpriteStore{}; }
 
-void FreeSpriteStore() {
-    SpriteStore& store = TheSpriteStore();
+void FreeSpriteStore() { FreeSpriteStore(TheSpriteStore()); }
+
+void FreeSpriteStore(SpriteStore& store) {
     store.sprites.clear();
     store.sequences.clear();
     store.rotoSprites.clear();
@@ -40,8 +41,9 @@ bool IsSpriteFileName(std::wstring_view name) {
 
 bool IsStmFileName(std::wstring_view name) { return EndsWithIgnoringCase(name, L".stm"); }
 
-void SetSpriteFileName(const std::wstring& path) {
-    SpriteStore& store = TheSpriteStore();
+void SetSpriteFileName(const std::wstring& path) { SetSpriteFileName(TheSpriteStore(), path); }
+
+void SetSpriteFileName(SpriteStore& store, const std::wstring& path) {
     store.spriteFileName = path;
     store.descriptionFileName = path + L".txt";
 }

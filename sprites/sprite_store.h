@@ -110,6 +110,7 @@ void ResetSpriteStore();
 // Releases every sprite, sequence and roto sprite and sets their counts to 0; the other header
 // fields, the file names and the playing sequence stay.
 void FreeSpriteStore();
+void FreeSpriteStore(SpriteStore& store);
 
 // Names ending ".spr" or ".stm" in any letter case.
 bool IsSpriteFileName(std::wstring_view name);
@@ -118,5 +119,6 @@ bool IsStmFileName(std::wstring_view name);
 
 // Makes `path` the sprite file held, with its description beside it.
 void SetSpriteFileName(const std::wstring& path);
+void SetSpriteFileName(SpriteStore& store, const std::wstring& path);
 
 }  // namespace tarnwick

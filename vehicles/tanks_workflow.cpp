@@ -10,6 +10,7 @@
 #include "sprites/sprite_commands.h"
 #include "sprites/sprite_store.h"
 #include "vehicles/tex_file.h"
+#include "vehicles/vehicle_preview.h"
 
 namespace tarnwick {
 
@@ -193,6 +194,7 @@ void ResetVehicleModules() {
     ResetPackingList();
     ResetTexFile();
     ResetSpriteStore();
+    ResetVehiclePreview();
 }
 
 }  // namespace tarnwick

@@ -48,7 +48,7 @@ StepResult ReloadVehicleMemberNames();
 // rebuilding TEX file NAME" or "Error rebuilding SPR file PATH".
 StepResult RebuildVehicleMembers();
 
-// Empties the packing list, the TEX module and the sprite store, as at program start.
+// Empties the packing list, the TEX module, the sprite store and the preview, as at program start.
 void ResetVehicleModules();
 
 }  // namespace tarnwick

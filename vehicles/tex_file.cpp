@@ -59,12 +59,15 @@ std::unique_ptr<TgaImage> NewTexImage(std::uint16_t width, std::uint16_t height,
 
 StepResult OutOfMemory() { return StepResult::Refused(L"Out of memory."); }
 
+constexpr int kEveryImage = -1;
+
 // The images lie one after the other from the end of the header. Every size is checked
 // against the file before anything is allocated, so no image needs more memory than the file
-// has bytes. Refused, saying why the file `texName` is no TEX file, when it is none.
+// has bytes. Refused, saying why the file `texName` is no TEX file, when it is none. Every
+// image is checked, but only image `onlyImage` is read when it is not kEveryImage.
 StepResult ReadTex(const std::wstring& texName, CheckedReader& reader, TexHeader& header,
                    std::array<std::unique_ptr<TgaImage>, kMaxTexImages>& images,
-                   std::array<std::vector<std::uint8_t>, kMaxTexImages>& extraBytes) {
+                   std::array<std::vector<std::uint8_t>, kMaxTexImages>& extraBytes, int onlyImage = kEveryImage) {
     const std::wstring name = ShownName(texName);
     if (!reader.ReadRecordAt(0, header)) {
         return StepResult::Refused(Format(L"%s is not a TEX file: it is shorter than a TEX header.", {name}));
@@ -98,6 +101,10 @@ StepResult ReadTex(const std::wstring& texName, CheckedReader& reader, TexHeader
                                               {name, image, width, height}));
         }
         if (!reader.Contains(at, stored)) return endsEarly();
+        if (onlyImage != kEveryImage && i != onlyImage) {
+            at += stored;
+            continue;
+        }
         const std::uint8_t bitsPerPixel = stored == pixelCount * 4 ? 32 : 16;
         std::unique_ptr<TgaImage> loaded =
             NewTexImage(static_cast<std::uint16_t>(size.width), static_cast<std::uint16_t>(size.height), bitsPerPixel);
@@ -269,6 +276,18 @@ std::wstring TexImageFileName(const std::wstring& texName, int index) {
 }
 
 StepResult LoadTexFile(const std::wstring& name) { return LoadTex(name); }
+
+StepResult ReadTexImage(const std::wstring& name, CheckedReader& bytes, int index, TgaImage& image) {
+    TexHeader header{};
+    std::array<std::unique_ptr<TgaImage>, kMaxTexImages> images;
+    std::array<std::vector<std::uint8_t>, kMaxTexImages> extraBytes;
+    if (index < 0 || index >= kMaxTexImages) index = kMaxTexImages;
+    StepResult result = ReadTex(name, bytes, header, images, extraBytes, index);
+    if (!result) return result;
+    if (index >= TexImageCount(header)) return StepResult::Failure();
+    image = std::move(*images[static_cast<std::size_t>(index)]);
+    return result;
+}
 
 StepResult ExtractTexFile(const std::wstring& name) {
     TheTexFile().currentTexName = name;

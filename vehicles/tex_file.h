@@ -83,6 +83,11 @@ std::wstring TexImageFileName(const std::wstring& texName, int index);
 // no TEX file with why, naming it.
 StepResult LoadTexFile(const std::wstring& name);
 
+// Reads image `index` of the TEX file `name` whose bytes are those of `bytes` into `image`,
+// with every check of a load and without touching the module's state. Refused, naming the file
+// and why, when it is no TEX file; fails without a word when it holds no image `index`.
+StepResult ReadTexImage(const std::wstring& name, CheckedReader& bytes, int index, TgaImage& image);
+
 // Reads the TEX file `name` in the current folder, writes its images as TGA files and appends
 // its block to "TEXDATA.TXT". Refused, naming the file, when it is no TEX file. An image file
 // the command's output gate refuses (which says why) fails it.

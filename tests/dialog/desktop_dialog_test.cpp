@@ -205,7 +205,9 @@ TEST_F(DesktopDialogTest, SfxSelectionPlaysAndStopsTheSound) {
     EXPECT_EQ(sound.Stops(), 2) << "choosing another stops the one playing";
     ASSERT_EQ(sound.PlayedSounds().size(), 3u);
     EXPECT_EQ(sound.PlayedSounds()[2].samples, kSounds[1].samples);
-    EXPECT_TRUE(dialog->WindowCanvas().IsEmpty());
+    // The sound playing says what it is above the preview area.
+    ASSERT_EQ(dialog->WindowCanvas().TextRuns().size(), 1u);
+    EXPECT_EQ(dialog->WindowCanvas().TextRuns()[0].text, L"sound_001.wav: 0.000 s, 22050 Hz, 2 channels, 16 bit");
     EXPECT_EQ(StatusText(), "Opened " + (folder.Path() / "music.sfx").string() + ": 2 members");
 }
 

@@ -157,5 +157,36 @@ TEST_F(SoundPreviewTest, ASoundThatCantBeReadPlaysNothingAndStopsTheOneBefore) {
     EXPECT_TRUE(ui_.Events().empty());
 }
 
+TEST(SoundDescriptionTest, SaysLengthRateChannelsAndBits) {
+    struct Case {
+        WaveFormat format;
+        std::uint64_t dataSize;
+        const wchar_t* description;
+    };
+    const Case cases[] = {
+        {{1, 2, 22050, 88200, 4, 16}, 110250, L"1.250 s, 22050 Hz, 2 channels, 16 bit"},
+        {{1, 1, 11025, 11025, 1, 8}, 20, L"0.001 s, 11025 Hz, 1 channel, 8 bit"},
+        {{3, 6, 48000, 1152000, 24, 32}, 1152000 * 75, L"75.000 s, 48000 Hz, 6 channels, 32 bit"},
+        {{1, 1, 44100, 0, 2, 16}, 1000, L"length unknown, 44100 Hz, 1 channel, 16 bit"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SoundDescription(c.format, c.dataSize), c.description);
+}
+
+TEST_F(SoundPreviewTest, TheBanksSoundIsDescribedAboveThePreviewArea) {
+    LoadBank(test::SoundBankBytes(kSounds));
+    Canvas canvas = WindowCanvas();
+    canvas.FillRect({600, 300, 610, 310}, 0x123456);
+    ASSERT_TRUE(ShowBankSoundDescription(&canvas, 1));
+    ASSERT_EQ(canvas.TextRuns().size(), 1u);
+    EXPECT_EQ(canvas.TextRuns()[0].text, L"sound_001.wav: 0.000 s, 48000 Hz, 2 channels, 32 bit");
+    EXPECT_EQ(canvas.TextRuns()[0].x, 863 / 3);
+    EXPECT_EQ(canvas.TextRuns()[0].y, 48);
+    EXPECT_NE(canvas.PixelAt(605, 305), 0x123456u) << "the preview area is cleared";
+    canvas.Erase();
+    EXPECT_FALSE(ShowBankSoundDescription(&canvas, 2));
+    EXPECT_FALSE(ShowBankSoundDescription(nullptr, 0));
+    EXPECT_TRUE(canvas.IsEmpty());
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "formats/checked_reader.h"
+#include "platform/binary_file.h"
 #include "platform/file_error.h"
 #include "platform/text.h"
 #include "tests/support/bank_fixtures.h"
@@ -379,6 +381,64 @@ TEST_F(TexFileTest, ALoadRefusesWhatTheHeaderCannotDescribe) {
         EXPECT_EQ(ui_.MessageTexts(), Texts{c.message});
         EXPECT_EQ(FolderListing("."), std::vector<std::string>{"shadow"}) << "neither a block nor an image written";
     }
+}
+
+// The preview reads one image of a member where it lies, with the load's checks, and leaves the
+// module's state to the extract and rebuild.
+TEST_F(TexFileTest, OneImageIsReadAsTheLoadReadsItWithoutTouchingTheModule) {
+    const TexFixture tex = test::SeventeenImageTexture();
+    const Bytes prefix(37, 0xEE);
+    WriteFileBytes("Vehicles.azp", ByteWriter().Append(prefix).Append(test::TexBytes(tex)).Data());
+    BinaryFile file;
+    ASSERT_TRUE(file.OpenForReading(L"Vehicles.azp"));
+    CheckedReader member(file, prefix.size(), test::TexBytes(tex).size());
+    for (int i = 0; i < 17; ++i) {
+        SCOPED_TRACE(i);
+        const TexImageFixture& expected = tex.images[static_cast<std::size_t>(i)];
+        TgaImage image;
+        ASSERT_TRUE(ReadTexImage(L"tank.tex", member, i, image));
+        EXPECT_EQ(image.width, expected.width);
+        EXPECT_EQ(image.height, expected.height);
+        EXPECT_EQ(image.bitsPerPixel, expected.pixels.size() == std::size_t{expected.width} * expected.height * 4 ? 32 : 16);
+        EXPECT_EQ(Bytes(image.pixels.get(), image.pixels.get() + expected.pixels.size()), expected.pixels);
+    }
+    EXPECT_TRUE(TheTexFile().currentTexName.empty());
+    EXPECT_TRUE(std::none_of(TheTexFile().images.begin(), TheTexFile().images.end(), [](const auto& i) { return i != nullptr; }));
+
+    // No such image: nothing to say. No TEX file: why, as a load says it.
+    const Bytes seventeen = test::TexBytes(tex);
+    struct Case {
+        const char* what;
+        Bytes file;
+        int index;
+        const wchar_t* problem;  // null: fails without a word
+    };
+    const Case cases[] = {
+        {"image 1 of a one-image file", test::TexBytes(OneImageTexture()), 1, nullptr},
+        {"image 17", seventeen, 17, nullptr},
+        {"image -1", seventeen, -1, nullptr},
+        {"a later image ending early", Bytes(seventeen.begin(), seventeen.end() - 1), 0,
+         L"shadow is not a whole TEX file: it ends before the pixels of image 16."},
+        {"text", Bytes(100, 'a'), 0, L"shadow is not a TEX file: it is shorter than a TEX header."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes("shadow", c.file);
+        BinaryFile opened;
+        ASSERT_TRUE(opened.OpenForReading(L"shadow"));
+        CheckedReader whole(opened);
+        TgaImage image;
+        const StepResult read = ReadTexImage(L"shadow", whole, c.index, image);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(image.pixels);
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(read.problems.empty());
+        } else {
+            ASSERT_EQ(read.problems.size(), 1u);
+            EXPECT_EQ(read.problems[0].text, c.problem);
+        }
+    }
+    EXPECT_TRUE(ui_.Events().empty());
 }
 
 // Every prefix of a valid file is refused without reading outside it (the sanitizers watch).

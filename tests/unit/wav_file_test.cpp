@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/checked_reader.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -170,6 +171,47 @@ TEST(WavFile, NamesWhatIsMissing) {
         ASSERT_EQ(read.problems.size(), 1u) << c.what;
         EXPECT_EQ(read.problems[0].text, c.problem) << c.what;
     }
+}
+
+// A WAV member of an archive is read where it lies: offsets count from its first byte, and
+// its chunks end where the member ends, not where the archive does.
+TEST(WavFile, ReadsALayoutWithinARangeOfALargerFile) {
+    struct Case {
+        const char* what;
+        Bytes wav;
+        std::uint64_t dataOffset;
+        std::uint32_t dataSize;
+    };
+    const Case cases[] = {
+        {"list chunk first", ListBeforeFormat(), 12 + 26 + 24 + 8, 40},
+        {"data longer than the member", DataLongerThanFile(), 44, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const Bytes before(100, 0x11);
+        const Bytes after(500, 0x22);
+        test::WriteFileBytes("archive.azp", ByteWriter().Append(before).Append(c.wav).Append(after).Data());
+        BinaryFile file;
+        ASSERT_TRUE(file.OpenForReading(L"archive.azp"));
+        CheckedReader member(file, before.size(), c.wav.size());
+        WavLayout layout;
+        ASSERT_TRUE(ReadWavLayout(member, L"sound.wav", layout));
+        EXPECT_EQ(layout.format.samplesPerSecond, 11025u);
+        EXPECT_EQ(layout.dataOffset, c.dataOffset);
+        EXPECT_EQ(layout.dataSize, c.dataSize);
+        Bytes samples;
+        ASSERT_TRUE(member.ReadBytesAt(layout.dataOffset, layout.dataSize, samples));
+        EXPECT_EQ(samples, kStereo.samples);
+    }
+}
+
+TEST(WavFile, SoundLengthIsTheSampleBytesAtTheByteRate) {
+    EXPECT_EQ(SoundMilliseconds(WaveFormat{1, 2, 11025, 44100, 4, 16}, 66150), 1500u);
+    EXPECT_EQ(SoundMilliseconds(WaveFormat{1, 2, 11025, 44100, 4, 16}, 44099), 999u) << "truncated, not rounded";
+    EXPECT_EQ(SoundMilliseconds(WaveFormat{1, 1, 48000, 0, 2, 16}, 1000), std::nullopt) << "no byte rate";
+    // A bank's sizes reach four gigabytes, whose thousandfold needs 64 bits.
+    EXPECT_EQ(SoundMilliseconds(WaveFormat{1, 1, 8000, 8000, 1, 8}, 0xFFFFFFFFu), 0xFFFFFFFFull * 1000 / 8000);
 }
 
 }  // namespace
