@@ -91,7 +91,9 @@ _tarnwick_cli() {
     local option_argument=""
     for (( ; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
-        if [[ -n $option_argument ]]; then
+        # After --help, --version or a word that is no command, nothing more is taken.
+    [[ " $commands " == *" $command "* ]] || return
+    if [[ -n $option_argument ]]; then
             option_argument=""
         elif ((${#operands[@]} == 0)) && [[ $word == --to || $word == --from ]]; then
             option_argument=$word
@@ -112,6 +114,8 @@ _tarnwick_cli() {
         fi
         return
     fi
+    # After --help, --version or a word that is no command, nothing more is taken.
+    [[ " $commands " == *" $command "* ]] || return
     if [[ -n $option_argument ]]; then
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")

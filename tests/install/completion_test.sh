@@ -65,6 +65,8 @@ expect "--long --json"                               tarnwick-cli list --
 expect "--png --to"                                  tarnwick-cli extract --
 expect "--from"                                      tarnwick-cli tanks rebuild -
 expect ""                                            tarnwick-cli verify --
+expect ""                                            tarnwick-cli --help ""
+expect ""                                            tarnwick-cli pix unpack ""
 expect "Effects.azp KRImages.pix Renamed.pix Soldier Sub\_Folder TerrainA.stm music.sfx" tarnwick-cli list ""
 expect "KRImages.pix Renamed.pix Sub\_Folder"        tarnwick-cli pix extract ""
 expect "Soldier Sub\_Folder TerrainA.stm"            tarnwick-cli sprite verify ""
