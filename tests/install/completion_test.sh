@@ -35,8 +35,8 @@ complete_words() {
     # shellcheck disable=SC1091 # the system's bash-completion
     source /usr/share/bash-completion/bash_completion
     XDG_DATA_DIRS="$prefix/share" _completion_loader tarnwick-cli >/dev/null 2>&1 || true
-    spec=$(complete -p tarnwick-cli 2>/dev/null) || { echo "no completion loaded"; exit; }
-    function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$spec")
+    registered=$(complete -p tarnwick-cli 2>/dev/null) || { echo "no completion loaded"; exit; }
+    function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$registered")
     COMP_WORDS=("$@")
     COMP_CWORD=$(($# - 1))
     COMP_LINE="$*"
