@@ -34,7 +34,8 @@ complete_words() {
     cd "$folder"
     # shellcheck disable=SC1091 # the system's bash-completion
     source /usr/share/bash-completion/bash_completion
-    XDG_DATA_DIRS="$prefix/share" _completion_loader tarnwick-cli >/dev/null 2>&1 || true
+    BASH_COMPLETION_USER_DIR="$prefix/no-user-completions" XDG_DATA_DIRS="$prefix/share" \
+      _completion_loader tarnwick-cli >/dev/null 2>&1 || true
     registered=$(complete -p tarnwick-cli 2>/dev/null) || { echo "no completion loaded"; exit; }
     function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$registered")
     COMP_WORDS=("$@")
