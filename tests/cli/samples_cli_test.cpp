@@ -14,6 +14,23 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage = "Usage: tarnwick-samples OUTDIR\n";
 
+// What the sample maker wrote, with its line ends as on Linux: its standard streams are in
+// text mode, so on Windows its lines end in CR LF.
+ProcessResult WithLinuxLineEnds(ProcessResult run) {
+    for (std::string* text : {&run.out, &run.err}) {
+        std::string kept;
+        for (std::size_t i = 0; i < text->size(); ++i) {
+            if ((*text)[i] != '\r' || i + 1 >= text->size() || (*text)[i + 1] != '\n') kept += (*text)[i];
+        }
+        *text = kept;
+    }
+    return run;
+}
+
+ProcessResult RunSampleMaker(const std::vector<std::string>& args, const fs::path& folder) {
+    return WithLinuxLineEnds(RunProgram(TARNWICK_SAMPLES_PATH, args, folder));
+}
+
 // The entries of a folder, by name.
 std::vector<std::string> Entries(const fs::path& folder) {
     std::vector<std::string> names;
@@ -25,7 +42,7 @@ TEST(SamplesCommandLine, HelpPrintsTheUsageAndEverySampleAndMakesNothing) {
     for (const std::string option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
         TempFolder folder;
-        const ProcessResult run = RunProgram(TARNWICK_SAMPLES_PATH, {option}, folder.Path());
+        const ProcessResult run = RunSampleMaker({option}, folder.Path());
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out.rfind(kUsage, 0), 0u) << run.out;
         for (const char* sample : {"OUTDIR/fx/Effects.azp", "OUTDIR/tanks/Vehicles.azp", "OUTDIR/gadget/ScrnGadg.gdg",
@@ -52,7 +69,7 @@ TEST(SamplesCommandLine, WrongUsageExitsWithTwoAndMakesNothing) {
     };
     for (const auto& c : cases) {
         TempFolder folder;
-        const ProcessResult run = RunProgram(TARNWICK_SAMPLES_PATH, c.args, folder.Path());
+        const ProcessResult run = RunSampleMaker(c.args, folder.Path());
         std::string words = "tarnwick-samples";
         for (const std::string& arg : c.args) words += " " + arg;
         SCOPED_TRACE(words);
@@ -65,7 +82,7 @@ TEST(SamplesCommandLine, WrongUsageExitsWithTwoAndMakesNothing) {
 
 TEST(SamplesCommandLine, AFolderWhoseNameStartsWithADashIsMadeAfterTwoDashes) {
     TempFolder folder;
-    const ProcessResult run = RunProgram(TARNWICK_SAMPLES_PATH, {"--", "-samples"}, folder.Path());
+    const ProcessResult run = RunSampleMaker({"--", "-samples"}, folder.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(folder.Path() / "-samples" / "pix" / "KRImages.pix"));
     EXPECT_NE(run.out.find((folder.Path() / "-samples" / "sfx" / "music.sfx").string() + "\n"), std::string::npos) << run.out;
