@@ -91,9 +91,7 @@ _tarnwick_cli() {
     local option_argument=""
     for (( ; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
-        # After --help, --version or a word that is no command, nothing more is taken.
-    [[ " $commands " == *" $command "* ]] || return
-    if [[ -n $option_argument ]]; then
+        if [[ -n $option_argument ]]; then
             option_argument=""
         elif ((${#operands[@]} == 0)) && [[ $word == --to || $word == --from ]]; then
             option_argument=$word
