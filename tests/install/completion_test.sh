@@ -78,6 +78,8 @@ expect "Renamed.pix"                                 tarnwick-cli extract --to "
 expect "Effects.azp KRImages.pix Renamed.pix Soldier Soldier.txt Sub\_Folder TerrainA.stm music.sfx notes.txt" \
                                                      tarnwick-cli gadget list ""
 expect "Badge Contours Sunrise Tiles"                tarnwick-cli extract KRImages.pix ""
+expect "Badge Contours Sunrise Tiles"                tarnwick-cli pix extract --to 'Sub\ Folder' KRImages.pix ""
+expect "Badge Contours Sunrise Tiles"                tarnwick-cli extract '"./KRImages.pix"' ""
 expect "Badge Contours Map\\\_Key Sunrise"           tarnwick-cli pix extract --png Renamed.pix ""
 expect "Map\\\_Key"                                  tarnwick-cli pix replace Renamed.pix M
 expect "sound_000.wav sound_001.wav sound_002.wav sound_003.wav sound_004.wav" tarnwick-cli replace music.sfx sound
