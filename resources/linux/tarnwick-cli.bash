@@ -68,6 +68,20 @@ _tarnwick_cli_members() {
     done < <("${list[@]}" 2>/dev/null)
 }
 
+# Whether FILE is a sprite file: FAMILY says so, or, with none named, FILE's name.
+_tarnwick_cli_is_sprite_file() {
+    local family=$1 name=${2##*/} pattern restore taken=1
+    [[ $family == sprite ]] && return 0
+    [[ -n $family ]] && return 1
+    pattern=$(_tarnwick_cli_patterns sprite)
+    restore=$(shopt -p extglob)
+    shopt -s extglob
+    # shellcheck disable=SC2053 # the pattern is matched as a pattern
+    [[ $name == $pattern ]] && taken=0
+    eval "$restore"
+    return "$taken"
+}
+
 _tarnwick_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local program
@@ -137,6 +151,8 @@ _tarnwick_cli() {
             ((_tarnwick_cli_file_count == 0)) && [[ -n $family ]] && _tarnwick_cli_files "$cur" ""
             ;;
         *)
+            # A sprite file unpacks as one description of all of it: MEMBER does not apply.
+            _tarnwick_cli_is_sprite_file "$family" "${operands[0]}" && return
             if [[ $command == extract || ($command == replace && ${#operands[@]} -eq 1) ]]; then
                 _tarnwick_cli_members "$program" "$family" "${operands[0]}" "$cur" "${operands[@]:1}"
             elif [[ $command == replace && ${#operands[@]} -eq 2 ]]; then

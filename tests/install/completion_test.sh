@@ -83,6 +83,9 @@ expect "Badge Contours Sunrise Tiles"                tarnwick-cli extract '"./KR
 expect "Badge Contours Map\\\_Key Sunrise"           tarnwick-cli pix extract --png Renamed.pix ""
 expect "Map\\\_Key"                                  tarnwick-cli pix replace Renamed.pix M
 expect "sound_000.wav sound_001.wav sound_002.wav sound_003.wav sound_004.wav" tarnwick-cli replace music.sfx sound
+# A sprite file's MEMBER does not apply: nothing is offered.
+expect ""                                            tarnwick-cli extract Soldier ""
+expect ""                                            tarnwick-cli sprite replace KRImages.pix ""
 expect "Badge Sunrise"                               tarnwick-cli extract ./KRImages.pix Contours Tiles ""
 
 # Each command's options as --help shows them are offered after the command.
