@@ -15,6 +15,7 @@ export LC_ALL=C.UTF-8 MANROFFSEQ=''
 
 for page in tarnwick tarnwick-cli; do
   [ -f "$pages/$page.1" ] || fail "share/man/man1/$page.1 is not installed"
+  [ "$(man -M "$prefix/share/man" -w "$page" 2>/dev/null)" = "$pages/$page.1" ] || fail "man $page does not find the installed page"
   warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$pages/$page.1" 2>&1 >/dev/null) ||
     fail "man does not render $page.1"
   [ -z "$warnings" ] || fail "$page.1 renders with warnings: $warnings"
