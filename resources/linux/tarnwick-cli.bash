@@ -87,7 +87,7 @@ _tarnwick_cli() {
     local program
     program=$(_tarnwick_cli_dequote "${COMP_WORDS[0]}")
     local families="fx tanks gadget sprite pix sfx"
-    local commands="list extract rebuild replace verify"
+    local commands="list extract rebuild replace verify watch"
     local _tarnwick_cli_file_count=0
     COMPREPLY=()
 
@@ -137,8 +137,8 @@ _tarnwick_cli() {
         local options=""
         case $command in
             list) options="--long --json" ;;
-            extract) options="--png --to" ;;
-            rebuild) options="--from" ;;
+            extract) options="--png --overwrite --to" ;;
+            rebuild | watch) options="--from" ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return

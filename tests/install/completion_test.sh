@@ -56,7 +56,7 @@ expect() {  # expect "OFFER OFFER ..." WORD...
 }
 
 families="fx gadget pix sfx sprite tanks"
-commands="extract list rebuild replace verify"
+commands="extract list rebuild replace verify watch"
 # A space in an offer is written \_ here.
 expect "$families $commands"                         tarnwick-cli ""
 expect "$commands"                                   tarnwick-cli pix ""
