@@ -63,7 +63,7 @@ expect "$commands"                                   tarnwick-cli pix ""
 expect "rebuild replace"                             tarnwick-cli sprite re
 expect "--help --version"                            tarnwick-cli -
 expect "--long --json"                               tarnwick-cli list --
-expect "--png --to"                                  tarnwick-cli extract --
+expect "--overwrite --png --to"                      tarnwick-cli extract --
 expect "--from"                                      tarnwick-cli tanks rebuild -
 expect ""                                            tarnwick-cli verify --
 expect ""                                            tarnwick-cli --help ""
