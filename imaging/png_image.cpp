@@ -41,12 +41,12 @@ void AppendToBytes(void* context, void* data, int size) {
     bytes->insert(bytes->end(), from, from + size);
 }
 
-}  // namespace
-
-std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
+// The TGA file of the PNG file `png`, named `name` in messages; fails saying why it can't be
+// read.
+StepResult TgaOfPng(const Bytes& png, const std::wstring& name, Bytes& tga) {
     PngPixels pixels;
-    if (!DecodePng(png, L"", pixels)) return std::nullopt;
-    Bytes tga(kTgaHeaderSize);
+    if (StepResult decoded = DecodePng(png, name, pixels); !decoded) return decoded;
+    tga.assign(kTgaHeaderSize, 0);
     tga[2] = 2;  // uncompressed true colour
     tga[12] = static_cast<std::uint8_t>(pixels.width);
     tga[13] = static_cast<std::uint8_t>(pixels.width >> 8);
@@ -55,6 +55,14 @@ std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
     tga[16] = 32;
     tga[17] = pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
     tga.insert(tga.end(), pixels.bgra.begin(), pixels.bgra.end());
+    return StepResult::Success();
+}
+
+}  // namespace
+
+std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
+    Bytes tga;
+    if (!TgaOfPng(png, L"", tga)) return std::nullopt;
     return tga;
 }
 
@@ -113,14 +121,11 @@ StepResult WriteTgaOfPng(const std::wstring& pngPath, const std::function<bool(B
     }
     probe.Close();
     const std::optional<Bytes> png = ReadWholeFile(pngPath);
-    const std::optional<Bytes> tga = png ? TgaBytesOfPng(*png) : std::nullopt;
-    if (!tga) {
-        return StepResult::Refused(
-            Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(FileNamePart(pngPath))}));
-    }
+    Bytes tga;
+    if (StepResult read = TgaOfPng(png ? *png : Bytes{}, FileNamePart(pngPath), tga); !read) return read;
     BinaryFile file;
     if (!createTga(file)) return StepResult::Failure();
-    file.Write(tga->data(), tga->size());
+    file.Write(tga.data(), tga.size());
     file.Close();
     return StepResult::Success();
 }
