@@ -454,7 +454,9 @@ StepResult DecodePng(std::span<const std::uint8_t> bytes, const std::wstring& na
                        (header.colourType == Grey && chunks.transparency.size() >= 2) ||
                        (header.colourType == Rgb && chunks.transparency.size() >= 6) ||
                        (header.colourType == Indexed && !chunks.transparency.empty());
-    decoded.bgra.resize(static_cast<std::size_t>(header.width) * header.height * 4);
+    const std::size_t size = static_cast<std::size_t>(header.width) * header.height * 4;
+    decoded.bgra.reserve(size + kPngPixelsRoomAhead);
+    decoded.bgra.resize(size);
     RowDecoder rows(chunks, say, decoded);
     if (StepResult inflated = InflatePixels(chunks, say, rows); !inflated) return inflated;
     pixels = std::move(decoded);

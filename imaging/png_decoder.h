@@ -20,8 +20,11 @@ struct PngPixels {
     // The file keeps alpha (an alpha channel or a transparency chunk); without it every
     // pixel is opaque.
     bool hasAlpha = false;
+    // Its capacity leaves kPngPixelsRoomAhead bytes more: room for the header of the TGA file
+    // of a PNG, made in place instead of beside a second copy of the image.
     std::vector<std::uint8_t> bgra;
 };
+inline constexpr std::size_t kPngPixelsRoomAhead = 18;
 
 // Decodes the PNG file of `bytes`, named `name` in the messages. Refuses a file it can't
 // read, a damaged one, or one whose image is larger than an image may be, saying why

@@ -1,5 +1,6 @@
 #include "imaging/png_image.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -46,15 +47,18 @@ void AppendToBytes(void* context, void* data, int size) {
 StepResult TgaOfPng(const Bytes& png, const std::wstring& name, Bytes& tga) {
     PngPixels pixels;
     if (StepResult decoded = DecodePng(png, name, pixels); !decoded) return decoded;
-    tga.assign(kTgaHeaderSize, 0);
-    tga[2] = 2;  // uncompressed true colour
-    tga[12] = static_cast<std::uint8_t>(pixels.width);
-    tga[13] = static_cast<std::uint8_t>(pixels.width >> 8);
-    tga[14] = static_cast<std::uint8_t>(pixels.height);
-    tga[15] = static_cast<std::uint8_t>(pixels.height >> 8);
-    tga[16] = 32;
-    tga[17] = pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
-    tga.insert(tga.end(), pixels.bgra.begin(), pixels.bgra.end());
+    static_assert(kTgaHeaderSize == kPngPixelsRoomAhead);
+    std::array<std::uint8_t, kTgaHeaderSize> header = {};
+    header[2] = 2;  // uncompressed true colour
+    header[12] = static_cast<std::uint8_t>(pixels.width);
+    header[13] = static_cast<std::uint8_t>(pixels.width >> 8);
+    header[14] = static_cast<std::uint8_t>(pixels.height);
+    header[15] = static_cast<std::uint8_t>(pixels.height >> 8);
+    header[16] = 32;
+    header[17] = pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
+    // Within the pixels' capacity: the image is moved along, not copied into new memory.
+    tga = std::move(pixels.bgra);
+    tga.insert(tga.begin(), header.begin(), header.end());
     return StepResult::Success();
 }
 
