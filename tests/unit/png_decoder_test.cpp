@@ -5,8 +5,6 @@
 #include <array>
 #include <cstdlib>
 
-#include <zlib.h>
-
 #include "imaging/png_decoder.h"
 #include "platform/text.h"
 #include "tests/support/external_program.h"
@@ -196,30 +194,6 @@ TEST(PngDecoder, DamagedFilesAreRefusedByTheirChecks) {
     }
 }
 
-// A PNG claiming `width` x `height` RGBA pixels, all of them of one colour, in a deflate stream
-// of a few kilobytes at most: what a bomb is made of.
-Bytes Bomb(std::uint32_t width, std::uint32_t height, std::size_t rowsGiven) {
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    Bytes row(1 + static_cast<std::size_t>(width) * 4, 0);
-    Bytes out;
-    Bytes buffer(1 << 16);
-    for (std::size_t y = 0; y < rowsGiven; ++y) {
-        stream.next_in = row.data();
-        stream.avail_in = static_cast<uInt>(row.size());
-        const int flush = y + 1 == rowsGiven ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = buffer.data();
-            stream.avail_out = static_cast<uInt>(buffer.size());
-            deflate(&stream, flush);
-            out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return PngOfChunks({PngChunk("IHDR", PngHeaderData(width, height, 8, 6)), PngChunk("IDAT", out),
-                        PngChunk("IEND", {})});
-}
-
 TEST(PngDecoder, ImagesBeyondTheLimitAreRefusedFromTheirHeader) {
     const struct {
         std::uint32_t width, height;
@@ -237,7 +211,9 @@ TEST(PngDecoder, ImagesBeyondTheLimitAreRefusedFromTheirHeader) {
     }
     // Within the limit, but with compressed data that can't inflate to the image it claims:
     // refused before the image's memory is asked for.
-    EXPECT_EQ(RefusalOf(Bomb(8192, 8192, 4)), L"'X.png' is cut short: its pixel data ends before its image does.");
+    const Bytes fourRows(4 * (1 + 8192 * 4), 0);
+    EXPECT_EQ(RefusalOf(PngFile(8192, 8192, 8, 6, fourRows)),
+              L"'X.png' is cut short: its pixel data ends before its image does.");
 }
 
 TEST(PngDecoder, InterlacedImagesGiveTheImageOfTheirPasses) {
