@@ -51,7 +51,6 @@ struct FormatChunk {
     WaveFormat format;
     // The bytes the format adds after the plain fields, which the entry has no room for.
     std::uint16_t extraSize = 0;
-    bool extensible = false;
 };
 
 // Reads a "fmt " chunk body of `size` bytes at the file's position; false when it is too
@@ -67,7 +66,6 @@ bool ReadFormatChunk(BinaryFile& file, std::uint32_t size, FormatChunk& chunk) {
     }
     if (chunk.format.formatTag == kFormatExtensible && got == kExtensibleFormatSize) {
         std::memcpy(&chunk.format.formatTag, body + kSubFormatOffset, sizeof chunk.format.formatTag);
-        chunk.extensible = true;
     }
     return true;
 }
@@ -78,10 +76,19 @@ std::wstring FormatName(std::uint16_t tag) {
         std::uint16_t tag;
         const wchar_t* name;
     } kNames[] = {
-        {0x0002, L"Microsoft ADPCM"}, {0x0003, L"IEEE float"},   {0x0006, L"A-law"},
-        {0x0007, L"mu-law"},     {0x0011, L"IMA ADPCM"},    {0x0031, L"GSM 6.10"},
-        {0x0040, L"G.721 ADPCM"},     {0x0050, L"MPEG audio"},   {0x0055, L"MP3"},
-        {0x0161, L"Windows Media Audio"}, {0x1610, L"AAC"},      {0xF1AC, L"FLAC"},
+        {0x0002, L"Microsoft ADPCM"},
+        {0x0003, L"IEEE float"},
+        {0x0006, L"A-law"},
+        {0x0007, L"mu-law"},
+        {0x0011, L"IMA ADPCM"},
+        {0x0031, L"GSM 6.10"},
+        {0x0040, L"G.721 ADPCM"},
+        {0x0050, L"MPEG audio"},
+        {0x0055, L"MP3"},
+        {0x0161, L"Windows Media Audio"},
+        {0x1610, L"AAC"},
+        {0xF1AC, L"FLAC"},
+        // An extensible format chunk too short to hold its sub-format.
         {0xFFFE, L"an extensible format without its sub-format"},
     };
     for (const auto& known : kNames) {
