@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(EmptyMemberCli, EmptyMembersAndSilentSoundsComeBackByteForByte) {
-    const SoundFixture silent{.formatTag = 1, .channels = 2, .samplesPerSecond = 22050, .bitsPerSample = 16};
+    const SoundFixture silent{
+        .formatTag = 1, .channels = 2, .samplesPerSecond = 22050, .bitsPerSample = 16, .samples = {}};
     const SoundFixture ramp{.formatTag = 1, .channels = 1, .samplesPerSecond = 8000, .bitsPerSample = 8,
                             .samples = RampBytes(12, 1)};
     const struct {
