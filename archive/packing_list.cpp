@@ -46,15 +46,12 @@ LeftMembers& TheLeftMembers() {
     return left;
 }
 
-// Writes one member to its loose file; a member the archive doesn't hold whole gets none.
+// Writes one member to its loose file, an empty member as an empty file; a member the archive
+// doesn't hold whole gets none.
 StepResult ExtractMember(BankExtractor& extractor, const PackingList& list, std::size_t index) {
     const PackingListEntry& entry = list.entries[index];
     const std::string name = EntryName(entry);
     const std::wstring fileName = AnsiToWide(name);
-    if (entry.size == 0) {
-        return StepResult::Failure(
-            Format(L"The member '%s' is empty; an archive can't hold an empty member.", {ShownName(name)}));
-    }
     if (StepResult held = extractor.Holds(entry.offset, entry.size, Format(L"the member '%s'", {ShownName(name)}));
         !held.succeeded) {
         return held;
@@ -108,10 +105,10 @@ const BankFormat<PackingList> kAzpFormat{
     .packSource = PackSourceFile,
 };
 
-// Packs the bytes of the file open in `loose`, named `name` in messages.
+// Packs the bytes of the file open in `loose`, named `name` in messages; an empty file packs as
+// an empty member.
 StepResult PackBytes(BankPacker& packer, BinaryFile& loose, const std::wstring& name, PackingListEntry& entry) {
     const std::uint64_t size = loose.Length();
-    if (size == 0) return StepResult::Failure();  // an empty member can't be packed
     if (StepResult placed = packer.Place(size, name, entry.offset); !placed) return placed;
     entry.size = static_cast<std::uint32_t>(size);
     return packer.CopyAt(loose, entry.offset, size) ? StepResult::Success() : StepResult::Failure();

@@ -42,6 +42,10 @@ inline constexpr int kBenchVehicleMembersPerSprite = 10;
 bool MakeTanksBench(const std::filesystem::path& target, const BenchSize& size);
 // Square pictures of `MemberSize` bytes at 32 bits per pixel; every third one is 16-bit.
 bool MakePixBench(const std::filesystem::path& target, const BenchSize& size);
+// The picture bank of MakePixBench, with PNG bombs beside it: "bomb-8192.png", 8192 x 8192
+// pixels, the largest image allowed, in about 260 KB; "bomb-23170.png", which claims 2 GB of
+// pixels; "bomb-short.png", 8192 x 8192 with compressed data of 16 rows only.
+bool MakePngBombBench(const std::filesystem::path& target, const BenchSize& size);
 // 16-bit stereo sounds of `MemberSize` sample bytes.
 bool MakeSfxBench(const std::filesystem::path& target, const BenchSize& size);
 

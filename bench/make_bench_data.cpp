@@ -21,6 +21,7 @@ constexpr Maker kMakers[] = {
     {"fx-sequences", tarnwick::bench::MakeFxSequencesBench},
     {"gadget", tarnwick::bench::MakeGdgBench},
     {"pix", tarnwick::bench::MakePixBench},
+    {"png-bomb", tarnwick::bench::MakePngBombBench},
     {"sfx", tarnwick::bench::MakeSfxBench},
     {"spr", tarnwick::bench::MakeSprBench},
     {"spr-legacy", tarnwick::bench::MakeLegacySprBench},

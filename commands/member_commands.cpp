@@ -378,7 +378,8 @@ StepResult SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     if (StepResult readable = OpenToRead(opened, source); !readable) return readable;
     if (form.source == MemberSource::Sound) {
         WavLayout layout;
-        if (ReadWavLayout(opened, name, layout)) return StepResult::Success();
+        StepResult read = ReadWavLayout(opened, name, layout);
+        if (read || StartsAsWav(opened)) return read;
         return StepResult::Failure(
             Format(L"'%s' is not a WAV sound, which a sound is replaced from.", {ShownName(name)}));
     }

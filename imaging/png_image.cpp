@@ -1,5 +1,6 @@
 #include "imaging/png_image.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -41,20 +42,31 @@ void AppendToBytes(void* context, void* data, int size) {
     bytes->insert(bytes->end(), from, from + size);
 }
 
+// The TGA file of the PNG file `png`, named `name` in messages; fails saying why it can't be
+// read.
+StepResult TgaOfPng(const Bytes& png, const std::wstring& name, Bytes& tga) {
+    PngPixels pixels;
+    if (StepResult decoded = DecodePng(png, name, pixels); !decoded) return decoded;
+    static_assert(kTgaHeaderSize == kPngPixelsRoomAhead);
+    std::array<std::uint8_t, kTgaHeaderSize> header = {};
+    header[2] = 2;  // uncompressed true colour
+    header[12] = static_cast<std::uint8_t>(pixels.width);
+    header[13] = static_cast<std::uint8_t>(pixels.width >> 8);
+    header[14] = static_cast<std::uint8_t>(pixels.height);
+    header[15] = static_cast<std::uint8_t>(pixels.height >> 8);
+    header[16] = 32;
+    header[17] = pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
+    // Within the pixels' capacity: the image is moved along, not copied into new memory.
+    tga = std::move(pixels.bgra);
+    tga.insert(tga.begin(), header.begin(), header.end());
+    return StepResult::Success();
+}
+
 }  // namespace
 
 std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
-    PngPixels pixels;
-    if (!DecodePng(png, L"", pixels)) return std::nullopt;
-    Bytes tga(kTgaHeaderSize);
-    tga[2] = 2;  // uncompressed true colour
-    tga[12] = static_cast<std::uint8_t>(pixels.width);
-    tga[13] = static_cast<std::uint8_t>(pixels.width >> 8);
-    tga[14] = static_cast<std::uint8_t>(pixels.height);
-    tga[15] = static_cast<std::uint8_t>(pixels.height >> 8);
-    tga[16] = 32;
-    tga[17] = pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
-    tga.insert(tga.end(), pixels.bgra.begin(), pixels.bgra.end());
+    Bytes tga;
+    if (!TgaOfPng(png, L"", tga)) return std::nullopt;
     return tga;
 }
 
@@ -113,14 +125,11 @@ StepResult WriteTgaOfPng(const std::wstring& pngPath, const std::function<bool(B
     }
     probe.Close();
     const std::optional<Bytes> png = ReadWholeFile(pngPath);
-    const std::optional<Bytes> tga = png ? TgaBytesOfPng(*png) : std::nullopt;
-    if (!tga) {
-        return StepResult::Refused(
-            Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(FileNamePart(pngPath))}));
-    }
+    Bytes tga;
+    if (StepResult read = TgaOfPng(png ? *png : Bytes{}, FileNamePart(pngPath), tga); !read) return read;
     BinaryFile file;
     if (!createTga(file)) return StepResult::Failure();
-    file.Write(tga->data(), tga->size());
+    file.Write(tga.data(), tga.size());
     file.Close();
     return StepResult::Success();
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/system_error.h"
+#include "platform/text.h"
 
 namespace tarnwick {
 
@@ -30,6 +31,13 @@ FileError FileError::FromSystemError(std::uint32_t systemError, std::wstring fil
     return FileError(cause, std::move(fileName), systemError);
 }
 
+FileError FileError::CharacterNotInAnsi(std::wstring fileName, std::wstring line, std::wstring character) {
+    FileError error(Cause::CharacterNotInAnsi, std::move(fileName), kErrorNoUnicodeTranslation);
+    error.line_ = std::move(line);
+    error.character_ = std::move(character);
+    return error;
+}
+
 std::wstring FileError::Description() const {
     const std::wstring& f = fileName_.empty() ? std::wstring(L"an unnamed file") : fileName_;
     switch (cause_) {
@@ -44,6 +52,9 @@ std::wstring FileError::Description() const {
         case Cause::SharingViolation: return L"A sharing violation occurred while accessing " + f + L".";
         case Cause::LockViolation: return L"A locking violation occurred while accessing " + f + L".";
         case Cause::DiskFull: return L"Disk full while accessing " + f + L".";
+        case Cause::CharacterNotInAnsi:
+            return L"The line '" + ShownName(line_) + L"' of " + f + L" holds '" + character_ +
+                   L"', a character the names in a packed file can't hold (they are Windows-1252 text).";
         case Cause::Generic: break;
     }
     return L"An unknown error occurred while accessing " + f + L".";

@@ -21,10 +21,16 @@ public:
         SharingViolation,
         LockViolation,
         DiskFull,
+        // A line of a text file in UTF-8 holds a character the ANSI code page can't hold, so
+        // it can't become a name of a packed file.
+        CharacterNotInAnsi,
     };
 
     FileError(Cause cause, std::wstring fileName, std::uint32_t systemError);
     static FileError FromSystemError(std::uint32_t systemError, std::wstring fileName);
+    // The line `line` of the text file `fileName`, whose character `character` (one, or a
+    // surrogate pair) the ANSI code page can't hold.
+    static FileError CharacterNotInAnsi(std::wstring fileName, std::wstring line, std::wstring character);
 
     Cause GetCause() const { return cause_; }
     const std::wstring& FileName() const { return fileName_; }
@@ -36,6 +42,8 @@ private:
     Cause cause_;
     std::wstring fileName_;
     std::uint32_t systemError_;
+    std::wstring line_;  // CharacterNotInAnsi: the line and the character
+    std::wstring character_;
 };
 
 // Raised by the manifest field splitter when a line ends before the field asked for; the

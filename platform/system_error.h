@@ -23,6 +23,7 @@ inline constexpr std::uint32_t kErrorInvalidName = 123;
 inline constexpr std::uint32_t kErrorNegativeSeek = 131;
 inline constexpr std::uint32_t kErrorDirNotEmpty = 145;
 inline constexpr std::uint32_t kErrorFilenameTooLong = 206;
+inline constexpr std::uint32_t kErrorNoUnicodeTranslation = 1113;
 
 // The code of the last failed platform call on this thread, like GetLastError.
 std::uint32_t LastSystemError();

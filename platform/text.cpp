@@ -212,6 +212,58 @@ std::wstring Utf8ToWide(std::string_view text) {
     return out;
 }
 
+std::size_t FirstCharacterNotInAnsi(std::wstring_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'?' && WideCharToAnsi(text[i]) == '?') return i;
+    }
+    return std::wstring_view::npos;
+}
+
+Utf8Scan ScanUtf8(std::string_view text) {
+    Utf8Scan scan;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The second byte's range rules out overlong forms, surrogates and code points beyond
+        // U+10FFFF; every later byte is 0x80 to 0xBF.
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            scan.valid = false;
+            return scan;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= text.size()) {
+                scan.unfinished = text.size() - i;
+                return scan;
+            }
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+                scan.valid = false;
+                return scan;
+            }
+        }
+        scan.nonAscii = true;
+        i += length;
+    }
+    return scan;
+}
+
 void AppendDecimal(std::wstring& text, std::size_t value, std::size_t minDigits) {
     wchar_t digits[20];
     std::size_t count = 0;

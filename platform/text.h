@@ -20,6 +20,19 @@ std::string WideToAnsi(std::wstring_view text);
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
 
+// Where the first character of `text` lies that the ANSI code page can't hold; npos when it
+// holds them all, so that WideToAnsi gives the text back whole.
+std::size_t FirstCharacterNotInAnsi(std::wstring_view text);
+
+// What a look at 8-bit text as UTF-8 found. Text read in pieces is looked at piece by piece:
+// the bytes of a sequence cut by a piece's end (`unfinished` of them) go before the next piece.
+struct Utf8Scan {
+    bool valid = true;  // every sequence is one UTF-8 allows (no overlong form, no surrogate)
+    bool nonAscii = false;  // at least one sequence of more than one byte
+    std::size_t unfinished = 0;
+};
+Utf8Scan ScanUtf8(std::string_view text);
+
 // Appends `value` in decimal to `text`, with leading zeros up to `minDigits` digits. Names
 // numbered by the thousand (keys of a description, items of a list) are made with it rather
 // than through the formatted output of std::to_wstring.

@@ -1,12 +1,18 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
+
+#include "platform/file_error.h"
+#include "platform/text.h"
 
 namespace tarnwick {
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkSize = 3;
 }
 
 TextFile::~TextFile() {
@@ -24,10 +30,40 @@ bool TextFile::OpenForReading(const std::wstring& path, ShareMode share) {
     bufferStart_ = 0;
     atEnd_ = false;
     writing_ = false;
-    return file_.OpenForReading(path, share);
+    utf8_ = false;
+    textStart_ = 0;
+    if (!file_.OpenForReading(path, share)) return false;
+    FindEncoding();
+    return true;
+}
+
+void TextFile::FindEncoding() {
+    std::string piece(kBufferSize, '\0');
+    std::size_t got = file_.Read(piece.data(), piece.size());
+    if (got >= kByteOrderMarkSize && piece.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0) {
+        utf8_ = true;
+        textStart_ = kByteOrderMarkSize;
+    } else {
+        // The whole file is looked at once here, a piece at a time, before its first line is
+        // read: a list's first character beyond ASCII may stand on its last line.
+        std::string carried;
+        bool nonAscii = false;
+        bool valid = true;
+        while (valid && got > 0) {
+            carried.append(piece, 0, got);
+            const Utf8Scan scan = ScanUtf8(carried);
+            valid = scan.valid;
+            nonAscii = nonAscii || scan.nonAscii;
+            carried.erase(0, carried.size() - scan.unfinished);
+            got = file_.Read(piece.data(), piece.size());
+        }
+        utf8_ = valid && carried.empty() && nonAscii;
+    }
+    SeekToLine(textStart_);
 }
 
 void TextFile::SeekToLine(std::uint64_t position) {
+    position = std::max(position, textStart_);
     file_.Seek(static_cast<std::int64_t>(position));
     buffer_.clear();
     bufferPos_ = 0;
@@ -63,6 +99,18 @@ bool TextFile::FillBuffer() {
 }
 
 bool TextFile::ReadLine(std::string& line) {
+    if (!ReadRawLine(line)) return false;
+    if (!utf8_) return true;
+    const std::wstring text = Utf8ToWide(line);
+    if (const std::size_t at = FirstCharacterNotInAnsi(text); at != std::wstring::npos) {
+        const bool pair = at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF;
+        throw FileError::CharacterNotInAnsi(file_.Path(), text, text.substr(at, pair ? 2 : 1));
+    }
+    line = WideToAnsi(text);
+    return true;
+}
+
+bool TextFile::ReadRawLine(std::string& line) {
     line.clear();
     if (!file_.IsOpen() || writing_) return false;
     for (;;) {

@@ -10,6 +10,14 @@ namespace tarnwick {
 // A text file of 8-bit lines, the form of every manifest and description: on disk each line
 // ends in CR LF. Reading hands out a line without its line end; writing turns every "\n"
 // into CR LF. Errors of an open file throw FileError, like BinaryFile.
+//
+// Lines are 8-bit text in the ANSI code page, as the program writes them. A file an editor
+// saved as UTF-8 (Notepad's default for a new file) is read as UTF-8 when it starts with the
+// byte order mark, or when all of it is valid UTF-8 with at least one character beyond ASCII
+// (text in the code page with such bytes is almost never valid UTF-8); its lines then come in
+// the code page all the same, and a line holding a character the code page can't hold throws
+// FileError naming the line and the character, rather than giving a name that is not the one
+// the modder wrote.
 class TextFile {
 public:
     TextFile() = default;
@@ -34,9 +42,15 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
     const std::wstring& Path() const { return file_.Path(); }
 
+    // Whether the file open for reading is read as UTF-8.
+    bool IsUtf8() const { return utf8_; }
+
 private:
     bool FillBuffer();
     void Flush();
+    bool ReadRawLine(std::string& line);
+    // Finds the file's encoding and leaves it open at its first line.
+    void FindEncoding();
 
     BinaryFile file_;
     std::string buffer_;
@@ -44,6 +58,8 @@ private:
     std::uint64_t bufferStart_ = 0;  // where in the file buffer_ starts
     bool atEnd_ = false;
     bool writing_ = false;
+    bool utf8_ = false;
+    std::uint64_t textStart_ = 0;  // after the byte order mark, if any
 };
 
 }  // namespace tarnwick

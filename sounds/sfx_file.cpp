@@ -29,13 +29,11 @@ std::string ManifestLine(const SoundBank&, std::size_t index) {
     return WideToAnsi(SoundFileName(static_cast<int>(index)));
 }
 
-// Writes one sound to its WAV file; a sound the bank doesn't hold whole gets none.
+// Writes one sound to its WAV file, a silent one as a header alone; a sound the bank doesn't
+// hold whole gets none.
 StepResult ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::size_t index) {
     const SoundEntry& entry = bank.entries[index];
     const std::wstring fileName = SoundFileName(static_cast<int>(index));
-    if (entry.dataSize == 0) {
-        return StepResult::Failure(Format(L"The sound %d holds no samples.", {static_cast<long long>(index)}));
-    }
     if (StepResult held = extractor.Holds(entry.dataOffset, entry.dataSize,
                                           Format(L"sound %d", {static_cast<long long>(index)}));
         !held.succeeded) {
@@ -47,19 +45,11 @@ StepResult ExtractSound(BankExtractor& extractor, const SoundBank& bank, std::si
     return {extractor.Packed().CopyRangeTo(entry.dataOffset, entry.dataSize, wav), {}};
 }
 
-// Finds the format and samples of a WAV file; fails saying what is wrong with it.
-StepResult ReadSoundLayout(BinaryFile& wav, const std::wstring& name, WavLayout& layout) {
-    if (StepResult read = ReadWavLayout(wav, name, layout); !read) return read;
-    if (layout.dataSize == 0) {
-        return StepResult::Refused(Format(L"The WAV file '%s' holds no samples.", {ShownName(name)}));
-    }
-    return StepResult::Success();
-}
-
-// Packs the sound of the WAV file open in `wav`, named `name` in messages.
+// Packs the sound of the WAV file open in `wav`, named `name` in messages. A silent sound, a
+// data chunk of no bytes, packs as one: the bank holds it as it holds any other.
 StepResult PackWav(BankPacker& packer, BinaryFile& wav, const std::wstring& name, SoundEntry& entry) {
     WavLayout layout;
-    if (StepResult read = ReadSoundLayout(wav, name, layout); !read) return read;
+    if (StepResult read = ReadWavLayout(wav, name, layout); !read) return read;
     if (StepResult placed = packer.Place(layout.dataSize, name, entry.dataOffset); !placed) return placed;
     entry.dataSize = layout.dataSize;
     entry.formatTag = layout.format.formatTag;

@@ -36,18 +36,25 @@ void WriteWavHeader(BinaryFile& file, const WaveFormat& format, std::uint32_t da
 struct WavLayout {
     WaveFormat format;
     std::uint64_t dataOffset = 0;
-    // The sample bytes the file really holds: a "data" chunk that claims more than the file
-    // has left counts only what is there.
+    // The sample bytes of the "data" chunk, all of them in the file; none for a silent sound.
     std::uint32_t dataSize = 0;
 };
 
 // Reads the chunk headers of the WAV file open in `file`, named `name` in messages, from its
 // start. A format chunk in the extensible form gives the format tag of its sub-format, since a
 // plain format record can't carry the extension. Fails saying what the file lacks: any byte,
-// the "RIFF" ... "WAVE" header, a "fmt " chunk of at least 16 bytes, a "data" chunk.
+// the "RIFF" ... "WAVE" header (an RF64 file is named as one), a "fmt " chunk of at least 16
+// bytes, a "data" chunk, the sample bytes that chunk claims. Refuses, naming it, a format other
+// than PCM that adds bytes to the format fields (cbSize): ADPCM, MP3, GSM and the like, whose
+// sound a bank's entry can't describe.
 StepResult ReadWavLayout(BinaryFile& file, const std::wstring& name, WavLayout& layout);
 // The same for the WAV file that `reader` reads, such as a member of an archive where it lies;
 // the data offset counts from the reader's first byte.
 StepResult ReadWavLayout(CheckedReader& reader, const std::wstring& name, WavLayout& layout);
+
+// Whether the file open in `file` starts as a WAV file does ("RIFF" or "RF64", then "WAVE"),
+// whatever follows: what ReadWavLayout says of one that fails is about a sound, not about a
+// file of another kind.
+bool StartsAsWav(BinaryFile& file);
 
 }  // namespace tarnwick

@@ -296,6 +296,14 @@ TEST(MemberCli, BadInputChangesNothing) {
     WriteFileBytes(work / "pix" / "Short.tga", Bytes{0, 0, 2, 0, 0});
     WriteFileText(work / "sfx" / "Notes.wav", "not a sound");
     fs::copy_file(work / "pix" / "Notes.tga", work / "sfx" / "Picture.tga");
+    ByteWriter adpcm;
+    adpcm.Ascii("RIFF").U32(0).Ascii("WAVE").Ascii("fmt ").U32(20).U16(0x11).U16(1).U32(8000).U32(4055).U16(256);
+    adpcm.U16(4).U16(2).U16(505).Ascii("data").U32(256).Zeros(256);
+    WriteFileBytes(work / "sfx" / "Adpcm.wav", adpcm.Data());
+    ByteWriter claimsMore;
+    claimsMore.Ascii("RIFF").U32(0).Ascii("WAVE").Ascii("fmt ").U32(16).U16(1).U16(1).U32(8000).U32(8000).U16(1);
+    claimsMore.U16(8).Ascii("data").U32(0xFFFFFFFF).Zeros(64);
+    WriteFileBytes(work / "sfx" / "Long.wav", claimsMore.Data());
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -314,6 +322,11 @@ TEST(MemberCli, BadInputChangesNothing) {
          "Tarnwick: 'Picture.tga' is not a WAV sound, which a sound is replaced from.\n"},
         {{"replace", "sfx/music.sfx", "sound_001.wav", "sfx/Notes.wav"},
          "Tarnwick: 'Notes.wav' is not a WAV sound, which a sound is replaced from.\n"},
+        {{"replace", "sfx/music.sfx", "sound_001.wav", "sfx/Adpcm.wav"},
+         "Tarnwick: 'Adpcm.wav' is IMA ADPCM: the bank holds PCM sounds; save it as PCM.\n"},
+        {{"replace", "sfx/music.sfx", "sound_001.wav", "sfx/Long.wav"},
+         "Tarnwick: 'Long.wav' is cut short: its data chunk gives 4294967295 bytes of sound, and the file holds 64 of "
+         "them.\n"},
         {{"replace", "gadget/ScrnGadg.gdg", "SliderKnob", "pix/Notes.tga"},
          "Tarnwick: 'SliderKnob' is kept as several loose files: to change it, extract the file, edit them and "
          "rebuild it.\n"},
@@ -343,6 +356,19 @@ TEST(MemberCli, BadInputChangesNothing) {
     const ProcessResult damaged = RunCli({"rebuild", "both/KRImages.pix"}, work);
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_EQ(damaged.err, "Tarnwick: The file 'Badge.png' is not a PNG image the program can read.\n");
+    EXPECT_EQ(ReadFileBytes(work / "both" / "KRImages.pix"), pictures);
+    // A PNG whose pixels were damaged after it was written: its chunk's CRC says so. (The
+    // damaged file there is an edit, which only --overwrite writes over.)
+    ASSERT_EQ(RunCli({"extract", "--png", "--overwrite", "both/KRImages.pix", "Badge"}, work).exitCode, 0);
+    Bytes png = ReadFileBytes(work / "both" / "Badge.png");
+    const auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+    ASSERT_NE(idat, png.end()) << "no IDAT chunk";
+    idat[6] ^= 0x10;
+    WriteFileBytes(work / "both" / "Badge.png", png);
+    fs::remove(work / "both" / "Badge.tga");
+    const ProcessResult crc = RunCli({"rebuild", "both/KRImages.pix"}, work);
+    EXPECT_EQ(crc.exitCode, 1);
+    EXPECT_EQ(crc.err, "Tarnwick: 'Badge.png' is damaged: chunk IDAT fails its check.\n");
     EXPECT_EQ(ReadFileBytes(work / "both" / "KRImages.pix"), pictures);
 
     for (const auto& c : cases) {

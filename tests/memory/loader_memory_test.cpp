@@ -11,9 +11,11 @@
 #include <new>
 #include <string>
 
+#include "imaging/png_decoder.h"
 #include "sprites/sprite_commands.h"
 #include "sprites/sprite_file.h"
 #include "sprites/sprite_store.h"
+#include "tests/support/png_fixtures.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/sprite_fixtures.h"
 #include "tests/support/test_support.h"
@@ -144,6 +146,33 @@ Bytes RunLengthFrame() {
     tga.U8(0).U8(0).U8(10).Zeros(5).U16(0).U16(0).U16(1024).U16(512).U8(32).U8(0x28);
     for (int packet = 0; packet < 1024 * 512 / 128; ++packet) tga.U8(0xFF).U32(0xFF336699);
     return tga.Data();
+}
+
+// PNG bombs: the size in the header, and compressed data that can't hold the image it claims,
+// are refused before the image's memory is asked for; an image that is whole takes its pixels
+// and little more.
+TEST_F(LoaderMemoryTest, PngFilesAreRefusedBeforeTheirImageIsAllocated) {
+    constexpr std::uint32_t kSide = 8192;  // 256 MB of pixels, the largest image allowed
+    const std::size_t rowBytes = 1 + kSide * 4;
+    const struct {
+        const char* what;
+        Bytes png;
+        bool decodes;
+        std::uint64_t largestPeak;
+    } cases[] = {
+        {"claims 23170 x 23170", test::PngFile(23170, 23170, 8, 6, Bytes(rowBytes, 0)), false, kMiB},
+        {"data for 4 of its rows", test::PngFile(kSide, kSide, 8, 6, Bytes(4 * rowBytes, 0)), false, kMiB},
+        // scripts/bench decodes the largest one; this one is of 16 MB.
+        {"an image, whole", test::PngFile(2048, 2048, 8, 6, Bytes(2048 * (1 + 2048 * 4), 0)), true,
+         std::uint64_t{2048} * 2048 * 4 + kMiB},
+    };
+    for (const auto& c : cases) {
+        PngPixels pixels;
+        bool decoded = false;
+        const std::uint64_t peak = PeakOf([&] { decoded = static_cast<bool>(DecodePng(c.png, L"bomb.png", pixels)); });
+        EXPECT_EQ(decoded, c.decodes) << c.what;
+        EXPECT_LE(peak, c.largestPeak) << c.what << ": " << c.png.size() << " bytes of PNG";
+    }
 }
 
 TEST_F(LoaderMemoryTest, ARebuildHoldsOneFrameAtATimePastTheAllowance) {

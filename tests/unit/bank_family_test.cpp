@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "platform/error_report.h"
+#include "platform/text.h"
 #include "tests/support/bank_families.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/test_support.h"
@@ -138,6 +140,62 @@ TEST_P(BankFamilyTest, AFailedRebuildKeepsTheOldFileAndLeavesNoTemporary) {
               Texts{L"Could not create new " + std::wstring(Family().kind) + L" file. Is the original open or read-only?"});
     EXPECT_EQ(ReadFileBytes(Family().fileName), Family().bank);
     EXPECT_EQ(FolderListing(), extracted);
+}
+
+// The file of the 8-bit name `ansi` as the program names it on the disk.
+fs::path PathOfAnsiName(const std::string& ansi) {
+    const std::string utf8 = WideToUtf8(AnsiToWide(ansi));
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Notepad saves a new file as UTF-8, without a byte order mark since Windows 10 and with one
+// before: a list saved so, naming files of names beyond ASCII ("Größe"), packs as the same
+// list in the code page does.
+TEST_P(BankFamilyTest, AListSavedAsUtf8PacksAsTheListInTheCodePageDoes) {
+    ASSERT_TRUE(LoadAs(Family().fileName, Family().bank));
+    ASSERT_TRUE(Family().extract());
+    // The name the first entry's loose files start with, given to every file and line of it.
+    const std::string& first = Family().firstLooseFile;
+    const std::string stem = first.substr(0, first.find_first_of("._"));
+    const std::string groesse = "Gr\xF6\xDF" "e";
+    for (const std::string& name : FolderListing()) {
+        if (name == Family().fileName || name == Family().manifestName || name.find(stem) == std::string::npos) continue;
+        fs::rename(name, PathOfAnsiName(Replaced(name, stem, groesse)));
+    }
+    const std::string ansi = Replaced(ReadFileText(Family().manifestName), stem, groesse);
+    const std::string utf8 = WideToUtf8(AnsiToWide(ansi));
+    ASSERT_NE(utf8, ansi);
+    const struct {
+        const char* what;
+        std::string list;
+    } forms[] = {{"code page", ansi}, {"UTF-8", utf8}, {"UTF-8 with byte order mark", "\xEF\xBB\xBF" + utf8}};
+    Bytes packed;
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        WriteFileText(Family().manifestName, form.list);
+        ASSERT_TRUE(Family().rebuild());
+        if (packed.empty()) packed = ReadFileBytes(Family().fileName);
+        EXPECT_EQ(ReadFileBytes(Family().fileName), packed);
+        EXPECT_EQ(Family().heldEntries(), Family().items.size());
+    }
+    EXPECT_TRUE(ui_.Events().empty());
+
+    // A character the code page can't hold (Ł) can't become a name: the rebuild is refused
+    // naming it, and the packed file stays as it was.
+    WriteFileText(Family().manifestName, "\xEF\xBB\xBF" + Replaced(utf8, "Gr\xC3\xB6", "\xC5\x81"));
+    EXPECT_FALSE(RunHandler([&] { Family().rebuild(); }));
+    ASSERT_EQ(ui_.MessageTexts().size(), 1u);
+    EXPECT_NE(ui_.MessageTexts()[0].find(L"holds '\u0141', a character the names in a packed file can't hold"),
+              std::wstring::npos)
+        << WideToUtf8(ui_.MessageTexts()[0]);
+    EXPECT_EQ(ReadFileBytes(Family().fileName), packed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, BankFamilyTest, testing::ValuesIn(BankFamilies()),

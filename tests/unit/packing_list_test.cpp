@@ -119,6 +119,34 @@ TEST_F(PackingListTest, ExtractThenRebuildGivesBackTheSameArchive) {
     EXPECT_EQ(FolderListing(folder_.Path()).size(), members.size() + 2);
 }
 
+TEST_F(PackingListTest, EmptyMembersExtractAsEmptyFilesAndRebuildExactly) {
+    const struct {
+        const char* what;
+        std::vector<Member> members;
+    } cases[] = {
+        {"the only member", {{"empty.bin", {}}}},
+        {"first, between and last", {{"a.bin", {}}, {"b.bin", Text("b")}, {"c.bin", {}}, {"d.bin", Text("dd")},
+                                     {"e.bin", {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ResetPackingList();
+        const Bytes original = BuildAzp(c.members);
+        WriteFileBytes("Effects.azp", original);
+        ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
+        ASSERT_TRUE(Shown(ExtractAzpArchive()));
+        for (const auto& [name, data] : c.members) {
+            ASSERT_TRUE(fs::is_regular_file(name)) << name;
+            EXPECT_EQ(ReadFileBytes(name), data) << name;
+        }
+        fs::remove("Effects.azp");
+        ASSERT_TRUE(Shown(RebuildAzpArchive()));
+        EXPECT_EQ(ReadFileBytes("Effects.azp"), original);
+    }
+    EXPECT_TRUE(ui_.Events().empty());
+}
+
 TEST_F(PackingListTest, RebuildLaysMembersOutWithoutGapsAndWithZeroedNameTails) {
     // Members stored out of order, with a gap and garbage after the names' terminators.
     ByteWriter writer;
@@ -169,7 +197,6 @@ TEST_F(PackingListTest, AFailedRebuildKeepsTheOldArchiveByteForByte) {
         {"loose file in another folder",
          "1\r\nno/x.bin\r\n",
          {L"The member name 'no/x.bin' in AZPDATA.TXT is not a plain file name, so it was not packed."}},
-        {"empty loose file", "2\r\na.bin\r\nempty.bin\r\n", {}},
         {"read-only archive",
          "1\r\na.bin\r\n",
          {L"Could not create new AZP file. Is the original open or read-only?"},
@@ -185,7 +212,6 @@ TEST_F(PackingListTest, AFailedRebuildKeepsTheOldArchiveByteForByte) {
         WriteFileText("AZPDATA.TXT", c.manifest);
         WriteFileText("a.bin", "A");
         WriteFileText("b.bin", "B");
-        WriteFileText("empty.bin", "");
         ASSERT_TRUE(LoadPackingList(L"Effects.azp"));
         c.prepare();
         ui_.Clear();
@@ -233,15 +259,15 @@ TEST_F(PackingListTest, ExtractSaysWhyEachMemberFailedAndGoesOn) {
         L"Effects.azp is cut short at byte 3174: the member 'far.bin' reaches to byte 3272, so it was not extracted.");
     expected.push_back(L"Effects.azp is cut short at byte 3174: the member 'wrap.bin' reaches to byte 4294967312, so "
                        L"it was not extracted.");
-    expected.push_back(L"The member 'empty.bin' is empty; an archive can't hold an empty member.");
     expected.push_back(L"Error creating output files.");
     EXPECT_EQ(ui_.MessageTexts(), expected);
     for (const auto& m : ui_.Messages()) EXPECT_EQ(m.owner, MessageOwner::None);
 
     EXPECT_EQ(FolderListing(folder_.Path()), std::vector<std::string>{"inner"});
     EXPECT_EQ(FolderListing(folder_.Path() / "inner"),
-              (std::vector<std::string>{"AZPDATA.TXT", "Effects.azp", "a.bin", "z.bin"}));
+              (std::vector<std::string>{"AZPDATA.TXT", "Effects.azp", "a.bin", "empty.bin", "z.bin"}));
     EXPECT_EQ(ReadFileText("a.bin"), "a");
+    EXPECT_EQ(ReadFileText("empty.bin"), "");
     EXPECT_EQ(ReadFileText("z.bin"), "z");
     // The manifest still lists every member, so nothing is lost for a rebuild.
     std::string manifest = std::to_string(members) + "\r\na.bin\r\n";

@@ -31,6 +31,13 @@ TEST_F(ProfileFileTest, NamesMatchIgnoringCaseAndValuesAreTrimmed) {
     EXPECT_EQ(profile.ReadString(L"CAF\xC9", L"KEY"), L"x") << "Latin-1 letters fold like Windows names";
 }
 
+TEST_F(ProfileFileTest, ADescriptionSavedAsUtf8ReadsAsInTheCodePage) {
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        const ProfileFile profile = Profile(mark + "[Sprites]\r\nSprite0=Gr\xC3\xB6\xC3\x9F" "e.tga\r\n");
+        EXPECT_EQ(profile.ReadString(L"Sprites", L"Sprite0"), L"Gr\u00F6\u00DFe.tga") << mark.size();
+    }
+}
+
 TEST_F(ProfileFileTest, MissingSectionsAndKeysGiveTheDefault) {
     const ProfileFile profile = Profile(
         "orphan=1\r\n"

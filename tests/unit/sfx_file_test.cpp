@@ -148,15 +148,20 @@ TEST_F(SfxFileTest, RebuildStoresTheSoundOfAnEditorsWavFile) {
     EXPECT_EQ(test::ReadFileBytes("music.sfx"), test::SoundBankBytes({sound}));
 }
 
-TEST_F(SfxFileTest, RebuildStoresOnlyTheSamplesTheFileHolds) {
-    Bytes wav = test::CanonicalWavBytes(kThreeSounds[2]);
-    wav.resize(wav.size() - 10);  // the data chunk still claims 50 bytes
-    test::WriteFileBytes("cut.wav", wav);
-    test::WriteFileText("SFXDATA.TXT", "1\r\ncut.wav\r\n");
+TEST_F(SfxFileTest, SilentSoundsExtractAsAHeaderAloneAndRebuildExactly) {
+    std::vector<SoundFixture> sounds = kThreeSounds;
+    sounds[1].samples.clear();
+    const Bytes original = test::SoundBankBytes(sounds);
+    LoadBank(original);
+    ASSERT_TRUE(Shown(ExtractSfxFile()));
+    const Bytes silent = test::ReadFileBytes("sound_001.wav");
+    EXPECT_EQ(silent, test::CanonicalWavBytes(sounds[1]));
+    ASSERT_EQ(silent.size(), 44u);
+    EXPECT_EQ(silent[40] | silent[41] | silent[42] | silent[43], 0) << "a data chunk of no bytes";
+    std::filesystem::remove("bank.sfx");
     ASSERT_TRUE(Shown(RebuildSfxFile()));
-    SoundFixture stored = kThreeSounds[2];
-    stored.samples.resize(40);
-    EXPECT_EQ(test::ReadFileBytes("music.sfx"), test::SoundBankBytes({stored}));
+    EXPECT_EQ(test::ReadFileBytes("bank.sfx"), original);
+    EXPECT_TRUE(ui_.Events().empty());
 }
 
 TEST_F(SfxFileTest, RebuildRefusesUnusableCountsSilently) {
@@ -183,10 +188,13 @@ TEST_F(SfxFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
     ByteWriter noFormat;
     noFormat.Ascii("RIFF").U32(16).Ascii("WAVE").Ascii("data").U32(4).U32(0);
     test::WriteFileBytes("noformat.wav", noFormat.Data());
-    ByteWriter silent;
-    silent.Ascii("RIFF").U32(36).Ascii("WAVE").Ascii("fmt ").U32(16).U16(1).U16(1).U32(8000).U32(8000).U16(1).U16(8);
-    silent.Ascii("data").U32(0);
-    test::WriteFileBytes("silent.wav", silent.Data());
+    Bytes cut = test::CanonicalWavBytes(kThreeSounds[2]);
+    cut.resize(cut.size() - 10);  // the data chunk still claims 50 bytes
+    test::WriteFileBytes("cut.wav", cut);
+    ByteWriter adpcm;
+    adpcm.Ascii("RIFF").U32(0).Ascii("WAVE").Ascii("fmt ").U32(20).U16(0x11).U16(1).U32(8000).U32(4055).U16(256);
+    adpcm.U16(4).U16(2).U16(505).Ascii("data").U32(256).Zeros(256);
+    test::WriteFileBytes("adpcm.wav", adpcm.Data());
 
     const struct {
         const char* secondLine;
@@ -197,7 +205,8 @@ TEST_F(SfxFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
         {"notes.wav", L"The file 'notes.wav' is not a WAV file."},
         {"nodata.wav", L"The WAV file 'nodata.wav' has no data chunk."},
         {"noformat.wav", L"The WAV file 'noformat.wav' has no format chunk."},
-        {"silent.wav", L"The WAV file 'silent.wav' holds no samples."},
+        {"cut.wav", L"'cut.wav' is cut short: its data chunk gives 50 bytes of sound, and the file holds 40 of them."},
+        {"adpcm.wav", L"'adpcm.wav' is IMA ADPCM: the bank holds PCM sounds; save it as PCM."},
     };
     for (const auto& c : cases) {
         ui_.Clear();

@@ -110,6 +110,22 @@ Bytes DataLongerThanFile() {
     return WithRiffHeader(w.Data());
 }
 
+// An odd-sized chunk before the data keeps its pad byte; the data chunk, last, lacks its own.
+Bytes OddDataAtTheEnd() {
+    ByteWriter w;
+    PlainFormat(w.Ascii("fmt ").U32(16));
+    w.Ascii("data").U32(39).Append(Bytes(kStereo.samples.begin(), kStereo.samples.end() - 1));
+    return WithRiffHeader(w.Data());
+}
+
+// A format other than PCM that adds no bytes to the format fields: the entry holds it whole.
+Bytes FloatAddingNothing() {
+    ByteWriter w;
+    w.Ascii("fmt ").U32(18).U16(3).U16(2).U32(11025).U32(44100).U16(4).U16(32).U16(0);
+    w.Ascii("data").U32(40).Append(kStereo.samples);
+    return WithRiffHeader(w.Data());
+}
+
 Bytes WrongRiffSize() {
     Bytes bytes = CanonicalFile();
     bytes[4] = bytes[5] = bytes[6] = bytes[7] = 0xFF;
@@ -122,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"list chunk first", ListBeforeFormat(), 1, 16, 12 + 26 + 24 + 8, 40},
                     LayoutCase{"extensible with fact", ExtensibleWithFact(), 1, 16, 12 + 48 + 12 + 8, 40},
                     LayoutCase{"data before a long fmt", LongFormatAndDataFirst(), 1, 16, 20, 40},
-                    LayoutCase{"data longer than the file", DataLongerThanFile(), 1, 16, 44, 40},
+                    LayoutCase{"odd data chunk without its pad byte", OddDataAtTheEnd(), 1, 16, 44, 39},
+                    LayoutCase{"float in a long fmt", FloatAddingNothing(), 3, 32, 12 + 26 + 8, 40},
                     LayoutCase{"streamed riff size", WrongRiffSize(), 1, 16, 44, 40}),
     [](const testing::TestParamInfo<LayoutCase>& info) {
         std::string name = info.param.what;
@@ -137,6 +154,73 @@ struct BadCase {
     Bytes file;
     const wchar_t* problem;  // for the file 'sound.wav'
 };
+
+Bytes ClaimingFourGigabytes() {
+    ByteWriter w;
+    PlainFormat(w.Ascii("fmt ").U32(16));
+    w.Ascii("data").U32(0xFFFFFFFF).Zeros(64);
+    return WithRiffHeader(w.Data());
+}
+
+Bytes Rf64() {
+    Bytes bytes = CanonicalFile();
+    bytes[0] = 'R';
+    bytes[1] = 'F';
+    bytes[2] = '6';
+    bytes[3] = '4';
+    return bytes;
+}
+
+// A "fmt " chunk of format `tag` with `extra` bytes after the plain fields, as the editors
+// write them, before 40 bytes of data.
+Bytes WithFormat(std::uint16_t tag, const Bytes& extra) {
+    ByteWriter w;
+    w.Ascii("fmt ").U32(static_cast<std::uint32_t>(18 + extra.size()));
+    w.U16(tag).U16(2).U32(11025).U32(44100).U16(4).U16(16).U16(static_cast<std::uint16_t>(extra.size())).Append(extra);
+    w.Ascii("data").U32(40).Append(kStereo.samples);
+    return WithRiffHeader(w.Data());
+}
+
+Bytes Extensible(std::uint16_t subFormat) {
+    ByteWriter w;
+    w.Ascii("fmt ").U32(40).U16(0xFFFE).U16(2).U32(11025).U32(44100).U16(4).U16(16);
+    w.U16(22).U16(16).U32(3).U16(subFormat).U16(0).U32(0x00100000).U32(0xAA000080).U32(0x719B3800);
+    w.Ascii("data").U32(40).Append(kStereo.samples);
+    return WithRiffHeader(w.Data());
+}
+
+TEST(WavFile, FormatsThatNeedMoreThanTheFormatFieldsAreRefusedByName) {
+    const struct {
+        const char* what;
+        Bytes file;
+        const wchar_t* problem;  // none: the sound packs
+    } cases[] = {
+        {"IMA ADPCM", WithFormat(0x11, {0xF9, 0x01}), L"'sound.wav' is IMA ADPCM: the bank holds PCM sounds; save it as PCM."},
+        {"Microsoft ADPCM", WithFormat(0x02, Bytes(32, 1)),
+         L"'sound.wav' is Microsoft ADPCM: the bank holds PCM sounds; save it as PCM."},
+        {"MP3", WithFormat(0x55, Bytes(12, 1)), L"'sound.wav' is MP3: the bank holds PCM sounds; save it as PCM."},
+        {"GSM", WithFormat(0x31, {0x40, 0x01}), L"'sound.wav' is GSM 6.10: the bank holds PCM sounds; save it as PCM."},
+        {"an unknown format", WithFormat(0x1234, {1, 2}),
+         L"'sound.wav' is format 0x1234: the bank holds PCM sounds; save it as PCM."},
+        {"extensible, IEEE float", Extensible(3), L"'sound.wav' is IEEE float: the bank holds PCM sounds; save it as PCM."},
+        {"extensible, PCM", Extensible(1), nullptr},
+        {"PCM with bytes after its fields", WithFormat(1, {0, 0}), nullptr},
+        {"ADPCM claiming no bytes", WithFormat(0x11, {}), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WavLayout layout;
+        const StepResult read = ReadLayout(c.file, layout);
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(layout.dataSize, 40u);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        ASSERT_EQ(read.problems.size(), 1u);
+        EXPECT_EQ(read.problems[0].text, c.problem);
+    }
+}
 
 TEST(WavFile, NamesWhatIsMissing) {
     ByteWriter shortFormat;
@@ -163,6 +247,11 @@ TEST(WavFile, NamesWhatIsMissing) {
         {"fmt cut by the end of file", WithRiffHeader(cutFormat.Data()), L"The WAV file 'sound.wav' has no format chunk."},
         {"no data chunk", WithRiffHeader(formatOnly.Data()), L"The WAV file 'sound.wav' has no data chunk."},
         {"no fmt chunk", WithRiffHeader(dataOnly.Data()), L"The WAV file 'sound.wav' has no format chunk."},
+        {"data longer than the file", DataLongerThanFile(),
+         L"'sound.wav' is cut short: its data chunk gives 4000 bytes of sound, and the file holds 40 of them."},
+        {"4 GB of data claimed, 64 held", ClaimingFourGigabytes(),
+         L"'sound.wav' is cut short: its data chunk gives 4294967295 bytes of sound, and the file holds 64 of them."},
+        {"RF64", Rf64(), L"'sound.wav' is an RF64 file, whose sizes the bank can't hold; save it as a plain WAV file."},
     };
     for (const BadCase& c : cases) {
         WavLayout layout;
@@ -184,7 +273,6 @@ TEST(WavFile, ReadsALayoutWithinARangeOfALargerFile) {
     };
     const Case cases[] = {
         {"list chunk first", ListBeforeFormat(), 12 + 26 + 24 + 8, 40},
-        {"data longer than the member", DataLongerThanFile(), 44, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
