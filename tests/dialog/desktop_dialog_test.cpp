@@ -209,6 +209,67 @@ TEST_F(DesktopDialogTest, SfxSelectionPlaysAndStopsTheSound) {
     EXPECT_EQ(StatusText(), "Opened " + (folder.Path() / "music.sfx").string() + ": 2 members");
 }
 
+// Enter plays the row as a selection does, again stops it as a selection again does; Escape
+// stops what plays, and neither closes the window.
+TEST_F(DesktopDialogTest, EnterPlaysTheRowAndEscapeStopsTheSound) {
+    ScopedRecordingSound sound;
+    OpenSoundBank();
+    dialog->OnSortColumn(MemberColumn::Rate);
+    dialog->OnSortColumn(MemberColumn::Rate);  // 22050 Hz first: sound_001.wav
+    dialog->OnEnterKey(0);
+    ASSERT_EQ(sound.PlayedSounds().size(), 1u);
+    EXPECT_EQ(sound.PlayedSounds()[0].samples, kSounds[1].samples);
+    EXPECT_EQ(dialog->LastSelection(), 1);
+    dialog->OnEscapeKey();
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_EQ(sound.Stops(), 1);
+    dialog->OnEscapeKey();
+    EXPECT_EQ(sound.Stops(), 1) << "nothing more to stop";
+    dialog->OnEnterKey(1);
+    EXPECT_EQ(sound.PlayedSounds().back().samples, kSounds[0].samples);
+    dialog->OnEnterKey(1);
+    EXPECT_FALSE(sound.IsPlaying()) << "Enter again stops it, as selecting it again does";
+    EXPECT_FALSE(window.endCode.has_value());
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+// Several files dropped at once: the first opens as one file dropped alone would, and the
+// status line says that the others were not opened.
+TEST_F(DesktopDialogTest, SeveralFilesDroppedOpenTheFirstAndSaySo) {
+    WriteFileBytes(folder.Path() / "KRImages.pix", PixBankBytes(kPictures));
+    WriteFileBytes(folder.Path() / "music.sfx", SoundBankBytes(kSounds));
+    WriteFileText(folder.Path() / "notes.txt", "hello");
+    const std::string opened = "Opened " + (folder.Path() / "KRImages.pix").string() + ": 2 members";
+    struct Case {
+        std::vector<std::string> files;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {{"KRImages.pix"}, opened},
+        {{"KRImages.pix", "music.sfx"}, opened + " (1 other file dropped was not opened: one file opens at a time)"},
+        {{"KRImages.pix", "notes.txt", "music.sfx"},
+         opened + " (2 other files dropped were not opened: one file opens at a time)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.size());
+        Restart();
+        std::vector<std::wstring> paths;
+        for (const std::string& file : c.files) paths.push_back(folder.File(file));
+        dialog->OnDropFiles(paths);
+        EXPECT_EQ(ListItems(), (Items{"Title", "Map Key"}));
+        EXPECT_EQ(dialog->ViewMode(), kViewPix);
+        EXPECT_EQ(StatusText(), c.status);
+        EXPECT_EQ(ui.OpenedFiles(), std::vector<std::wstring>{folder.File("KRImages.pix")});
+        EXPECT_TRUE(ui.Messages().empty());
+    }
+    // A first file that doesn't open says so, and still that the others weren't tried.
+    Restart();
+    dialog->OnDropFiles({folder.File("notes.txt"), folder.File("KRImages.pix")});
+    EXPECT_TRUE(ListItems().empty());
+    EXPECT_EQ(StatusText(), "Opening notes.txt failed (1 other file dropped was not opened: one file opens at a time)");
+    EXPECT_EQ(ui.Messages().size(), 1u);
+}
+
 TEST_F(DesktopDialogTest, WithoutAnAudioDeviceTheStatusLineSaysWhyNothingIsHeard) {
     ScopedRecordingSound sound;
     sound.RemoveDevice();
