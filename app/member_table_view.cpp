@@ -1,81 +1,131 @@
-#include "app/selection_list_box.h"
+#include "app/member_table_view.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace tarnwick {
 
-namespace {
-
-// The mouse event as a plain one of `type`, without its modifier keys, which the Windows list
-// box ignores.
-QMouseEvent PlainMouseEvent(const QMouseEvent& event, QEvent::Type type) {
-    return QMouseEvent(type, event.position(), event.scenePosition(), event.globalPosition(), event.button(),
-                       event.buttons(), Qt::NoModifier, event.source(), event.pointingDevice());
+void MemberTableModel::Show(const MemberTable& table) {
+    beginResetModel();
+    table_ = &table;
+    endResetModel();
 }
 
-}  // namespace
+int MemberTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || table_ == nullptr ? 0 : table_->RowCount();
+}
 
-SelectionListBox::SelectionListBox(QWidget* parent) : QListWidget(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
+int MemberTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kMemberColumnCount;
+}
+
+QVariant MemberTableModel::data(const QModelIndex& index, int role) const {
+    if (table_ == nullptr || !index.isValid()) return {};
+    const auto column = static_cast<MemberColumn>(index.column());
+    if (role == Qt::DisplayRole) return QString::fromStdWString(table_->Cell(index.row(), column));
+    if (role == Qt::TextAlignmentRole && IsNumericColumn(column)) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant MemberTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kMemberColumnCount) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return QString::fromWCharArray(MemberColumnTitle(static_cast<MemberColumn>(section)));
+}
+
+MemberTableView::MemberTableView(QWidget* parent) : QTableView(parent), model_(new MemberTableModel(this)) {
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFrameShape(QFrame::Box);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-int SelectionListBox::SelectedRow() const {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.first().row();
+std::vector<int> MemberTableView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
-QItemSelectionModel::SelectionFlags SelectionListBox::selectionCommand(const QModelIndex& index,
-                                                                       const QEvent* event) const {
-    // Whatever the keys and the event, an item is selected alone and nothing is deselected.
+int MemberTableView::SelectedRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex()) ? current.row() : -1;
+}
+
+void MemberTableView::Show(const MemberTable& table) {
+    const int sortColumn = table.SortColumn() ? static_cast<int>(*table.SortColumn()) : -1;
+    model_->Show(table);
+    horizontalHeader()->setSortIndicatorShown(sortColumn >= 0);
+    if (sortColumn >= 0) {
+        horizontalHeader()->setSortIndicator(sortColumn, table.SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    QItemSelection selection;
+    for (const int member : table.SelectedMembers()) {
+        const int row = table.RowOf(member);
+        if (row >= 0) selection.select(model_->index(row, 0), model_->index(row, kMemberColumnCount - 1));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+QItemSelectionModel::SelectionFlags MemberTableView::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const {
+    // Below the last row nothing changes, and only the left button selects.
     if (!index.isValid()) return QItemSelectionModel::NoUpdate;
     if (event != nullptr && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
         if (!(mouse->buttons() & Qt::LeftButton)) return QItemSelectionModel::NoUpdate;
     }
-    return QItemSelectionModel::ClearAndSelect;
+    return QTableView::selectionCommand(index, event);
 }
 
-void SelectionListBox::mousePressEvent(QMouseEvent* event) {
+void MemberTableView::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() != Qt::LeftButton || itemAt(event->position().toPoint()) == nullptr) return;
-    QMouseEvent plain = PlainMouseEvent(*event, QEvent::MouseButtonPress);
-    QListWidget::mousePressEvent(&plain);
+    if (event->button() != Qt::LeftButton || !indexAt(event->position().toPoint()).isValid()) return;
+    QTableView::mousePressEvent(event);
     selecting_ = true;
 }
 
-void SelectionListBox::mouseMoveEvent(QMouseEvent* event) {
+void MemberTableView::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
-    if (!selecting_) return;
-    QMouseEvent plain = PlainMouseEvent(*event, QEvent::MouseMove);
-    QListWidget::mouseMoveEvent(&plain);
+    if (selecting_) QTableView::mouseMoveEvent(event);
 }
 
-void SelectionListBox::mouseReleaseEvent(QMouseEvent* event) {
+void MemberTableView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() != Qt::LeftButton || !selecting_) return;
-    QMouseEvent plain = PlainMouseEvent(*event, QEvent::MouseButtonRelease);
-    QListWidget::mouseReleaseEvent(&plain);
+    QTableView::mouseReleaseEvent(event);
     selecting_ = false;
-    if (SelectedRow() >= 0) emit userSelected();
+    emit userSelected();
 }
 
-void SelectionListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+void MemberTableView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second click of a double click selects again, like any other click.
     mousePressEvent(event);
 }
 
-void SelectionListBox::keyPressEvent(QKeyEvent* event) {
-    const int before = currentRow();
-    QListWidget::keyPressEvent(event);
-    if (currentRow() != before && currentRow() >= 0) {
-        setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
-        emit userSelected();
-    }
+void MemberTableView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex before = currentIndex();
+    const std::vector<int> selectedBefore = SelectedRows();
+    QTableView::keyPressEvent(event);
+    if (currentIndex() != before || SelectedRows() != selectedBefore) emit userSelected();
 }
 
 }  // namespace tarnwick

@@ -1,24 +1,50 @@
 #pragma once
-#include <QListWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <vector>
+
+#include "dialog/member_table.h"
 
 namespace tarnwick {
 
-// The dialog's list box: one item selected at a time, unsorted, with the selection rules of
-// the Windows list box the program was made for. Only the left button selects; a drag with it
-// held moves the selection along and ends on the item where the button is let go; a modifier
-// key changes nothing (Ctrl+click does not clear the selection); a right click, or a click
-// below the last item, selects nothing. Every selection the user makes is reported once when
-// the button is let go, also a click on the item already selected (the gadget preview counts
-// those), and a keyboard move once; changes made by the program are not reported. So the
-// item the previews show is always the one highlighted.
-class SelectionListBox : public QListWidget {
+// The dialog's member table (dialog/member_table.h) as Qt shows it: its shown rows, a column
+// each of its cells. It only reads the table; the dialog changes it and tells the window.
+class MemberTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit SelectionListBox(QWidget* parent);
+    explicit MemberTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-    // The selected item's index, or -1 when none is selected.
+    // The table's rows changed: shows them anew.
+    void Show(const MemberTable& table);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const MemberTable* table_ = nullptr;
+};
+
+// The list as a table of several selectable rows, with the selection rules of the Windows
+// list the program was made for: only the left button selects (Ctrl adds or takes out a row,
+// Shift takes in a range); a drag with it held takes in the rows it passes; a right click, or
+// a click below the last row, selects nothing. Every selection the user makes is reported once
+// when the button is let go, also a click on the row already selected (the gadget preview
+// counts those), and a keyboard move once; changes made by the program are not reported.
+class MemberTableView : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit MemberTableView(QWidget* parent);
+
+    // The selected rows, top to bottom.
+    std::vector<int> SelectedRows() const;
+    // The row the user selected last, or -1 when it is not selected (or none is).
     int SelectedRow() const;
+    // Shows `table`'s rows with its selection, without reporting it.
+    void Show(const MemberTable& table);
 
 signals:
     void userSelected();
@@ -33,7 +59,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // True from a left-button press on an item until the button is let go.
+    MemberTableModel* model_;
+    // True from a left-button press on a row until the button is let go.
     bool selecting_ = false;
 };
 
