@@ -1,6 +1,8 @@
 #include "app/member_table_view.h"
 
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -49,7 +51,12 @@ MemberTableView::MemberTableView(QWidget* parent) : QTableView(parent), model_(n
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // Room for a name as the list shows most, and for a number of every column.
+    horizontalHeader()->setDefaultSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    horizontalHeader()->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("000")));
     horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->resizeSection(static_cast<int>(MemberColumn::Name),
+                                      fontMetrics().horizontalAdvance(QStringLiteral("EXPLODE.SEQ_0000")));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -125,7 +132,16 @@ void MemberTableView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex before = currentIndex();
     const std::vector<int> selectedBefore = SelectedRows();
     QTableView::keyPressEvent(event);
-    if (currentIndex() != before || SelectedRows() != selectedBefore) emit userSelected();
+    // A key that moves to the row the focus is on already (Home on the first row the list
+    // took the focus at, say) selects it, as a move there would.
+    static const std::vector<int> moves = {Qt::Key_Home, Qt::Key_End, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp,
+                                           Qt::Key_PageDown};
+    const QModelIndex current = currentIndex();
+    if (event->modifiers() == Qt::NoModifier && std::find(moves.begin(), moves.end(), event->key()) != moves.end() &&
+        current.isValid() && !selectionModel()->isRowSelected(current.row(), QModelIndex())) {
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (current != before || SelectedRows() != selectedBefore) emit userSelected();
 }
 
 }  // namespace tarnwick
