@@ -56,7 +56,7 @@ MemberTableView::MemberTableView(QWidget* parent) : QTableView(parent), model_(n
     horizontalHeader()->setMinimumSectionSize(fontMetrics().horizontalAdvance(QStringLiteral("000")));
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->resizeSection(static_cast<int>(MemberColumn::Name),
-                                      fontMetrics().horizontalAdvance(QStringLiteral("EXPLODE.SEQ_0000")));
+                                      fontMetrics().horizontalAdvance(QStringLiteral("EXPLODE.SEQ_00")));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
