@@ -17,7 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/dialog_units.h"
+#include "dialog/dialog_units.h"
 #include "app/member_table_view.h"
 #include "app/preview_pane_widget.h"
 #include "commands/menu_commands.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialog/dialog_units.h"
 #include "resources/resource.h"
 
 namespace tarnwick {
@@ -9,19 +10,16 @@ namespace tarnwick {
 namespace {
 
 // The first window at 96 DPI: its frame and caption with the menu bar around the template's
-// client area of 571 × 327 dialog units (6 × 13 pixels to 4 × 8 units), the list box 7 units
-// from the left and as wide again to its right.
+// client area, the list box 7 dialog units from the left and as far again to its right.
 constexpr int kFrame = 3;
 constexpr int kClientTop = 46;
-constexpr int DluX(int dlu) { return (dlu * 6 + 2) / 4; }
-constexpr int DluY(int dlu) { return (dlu * 13 + 4) / 8; }
 constexpr int kPaneLeft =
-    kFrame + DluX(resource::kListLeftDlu + resource::kListWidthDlu + resource::kListLeftDlu);
+    kFrame + DluToPixelsX(resource::kListLeftDlu + resource::kListWidthDlu + resource::kListLeftDlu);
 
 }  // namespace
 
-int TemplatePaneWidth() { return DluX(resource::kDialogWidthDlu) - (kPaneLeft - kFrame); }
-int TemplatePaneHeight() { return DluY(resource::kDialogHeightDlu); }
+int TemplatePaneWidth() { return DluToPixelsX(resource::kDialogWidthDlu) - (kPaneLeft - kFrame); }
+int TemplatePaneHeight() { return DluToPixelsY(resource::kDialogHeightDlu); }
 
 PreviewPaneGeometry PreviewPaneFor(int width, int height) {
     width = std::max(0, width);

@@ -5,6 +5,7 @@
 
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
+#include "dialog/preview_pane.h"
 #include "platform/text.h"
 #include "tests/dialog/dialog_test_support.h"
 #include "tests/support/archive_builder.h"
@@ -185,6 +186,34 @@ TEST_F(DesktopDialogTest, PixSelectionShowsThePicture) {
     EXPECT_EQ(canvas.PixelAt(241, 80), 0xBFBFBFu) << "half-transparent white over the preview grey";
     EXPECT_NE(canvas.PixelAt(605, 305), 0x123456u);
     EXPECT_TRUE(ui.Events().size() == 1 && ui.Events()[0].kind == Kind::FileDialog) << "a preview says nothing";
+}
+
+// The pane beside the list shows the canvas from where the first window's previews' area
+// began: of the template's size the canvas is that window's, and in a larger pane a picture
+// lies where it always did from the pane's corner.
+TEST_F(DesktopDialogTest, ThePreviewPaneShowsTheCanvasFromThePreviewsCorner) {
+    OpenPixBank();
+    struct Case {
+        int width;
+        int height;
+        Rect window;
+    };
+    const std::vector<Case> cases = {
+        {TemplatePaneWidth(), TemplatePaneHeight(), {0, 0, 863, 580}},
+        {1000, 700, {0, 0, 1219, 749}},
+        {1, 1, {0, 0, 220, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        dialog->OnPreviewPaneResized(c.width, c.height);
+        const Canvas& canvas = dialog->WindowCanvas();
+        const Rect& shown = dialog->PreviewShownRect();
+        EXPECT_EQ(canvas.WindowRect(), c.window);
+        EXPECT_EQ(shown, (Rect{216, 46, 216 + c.width, 46 + c.height}));
+        EXPECT_EQ(canvas.ClientRect(), (Rect{3, 46, shown.right, shown.bottom}));
+        Select(0);
+        if (c.width > 24) EXPECT_EQ(canvas.PixelAt(shown.left + 24, shown.top + 34), 0xFF0000u);
+    }
 }
 
 TEST_F(DesktopDialogTest, SfxSelectionPlaysAndStopsTheSound) {
