@@ -2,19 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 
 #include "platform/text.h"
 
 namespace tarnwick {
 
 namespace {
-
-std::wstring Folded(std::wstring_view text) {
-    std::wstring folded(text);
-    for (wchar_t& c : folded) c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
-    return folded;
-}
 
 // "1.234 s" for a length in milliseconds.
 std::wstring Seconds(long long milliseconds) {
@@ -52,7 +45,11 @@ void MemberTable::SetMembers(std::vector<std::wstring> names, std::vector<Member
     facts_ = std::move(facts);
     facts_.resize(std::min(facts_.size(), names_.size()));
     shownNames_.clear();
-    for (const std::wstring& name : names_) shownNames_.push_back(ShownName(name));
+    foldedNames_.clear();
+    for (const std::wstring& name : names_) {
+        shownNames_.push_back(ShownName(name));
+        foldedNames_.push_back(FoldedName(shownNames_.back()));
+    }
     selected_.clear();
     Arrange();
 }
@@ -128,9 +125,9 @@ void MemberTable::SetFilter(std::wstring text) {
 
 void MemberTable::Arrange() {
     rows_.clear();
-    const std::wstring wanted = Folded(filter_);
+    const std::wstring wanted = FoldedName(filter_);
     for (int member = 0; member < MemberCount(); ++member) {
-        if (wanted.empty() || Folded(shownNames_[static_cast<std::size_t>(member)]).find(wanted) != std::wstring::npos) {
+        if (wanted.empty() || foldedNames_[static_cast<std::size_t>(member)].find(wanted) != std::wstring::npos) {
             rows_.push_back(member);
         }
     }
@@ -139,7 +136,7 @@ void MemberTable::Arrange() {
     // Members without the fact come first going up, and last going down.
     auto less = [&](int a, int b) {
         if (column == MemberColumn::Name) {
-            return Folded(shownNames_[static_cast<std::size_t>(a)]) < Folded(shownNames_[static_cast<std::size_t>(b)]);
+            return foldedNames_[static_cast<std::size_t>(a)] < foldedNames_[static_cast<std::size_t>(b)];
         }
         return Number(a, column) < Number(b, column);
     };

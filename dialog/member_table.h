@@ -65,8 +65,10 @@ private:
     void Arrange();
 
     std::vector<std::wstring> names_;
-    // The names as shown, which the filter and the name column use.
+    // The names as shown, which the name column shows, and folded, which the filter and the
+    // sort by name compare, letter case ignored.
     std::vector<std::wstring> shownNames_;
+    std::vector<std::wstring> foldedNames_;
     std::vector<MemberFacts> facts_;
     std::optional<MemberColumn> sortColumn_;
     bool ascending_ = true;
