@@ -27,10 +27,6 @@ constexpr UINT kOpenNamedFile = WM_APP + 1;
 // Posted to itself once the list has handled what the user did, to report the selection.
 constexpr UINT kReportSelection = WM_APP + 2;
 
-#ifndef WM_DPICHANGED
-constexpr UINT WM_DPICHANGED = 0x02E0;
-#endif
-
 // The layout in dialog units: the template's margin, the filter field's height and the gap
 // below it, the columns' widths, and the least the list and the pane may be.
 constexpr int kMarginDlu = resource::kListLeftDlu;
@@ -398,7 +394,6 @@ void CTarnwickDlg::ShowMenuState(int command, unsigned state) {
 }
 
 void CTarnwickDlg::ShowListRows(const MemberTable& table) {
-    showingRows_ = true;
     ListView_SetItemCountEx(list_, table.RowCount(), 0);
     ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
     for (const int member : table.SelectedMembers()) {
@@ -417,7 +412,6 @@ void CTarnwickDlg::ShowListRows(const MemberTable& table) {
         Header_SetItem(header, column, &item);
     }
     InvalidateRect(list_, nullptr, TRUE);
-    showingRows_ = false;
 }
 
 void CTarnwickDlg::ShowMemberMenu(LPARAM at) {

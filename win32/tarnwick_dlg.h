@@ -81,8 +81,6 @@ private:
     RECT pane_{};
     // While the splitter is dragged: how far right of the list's edge the pointer took it.
     std::optional<int> dragOffset_;
-    // True while the window shows rows or a selection itself, which is no user's selection.
-    bool showingRows_ = false;
     // A selection report is on its way; for one after a key, what was selected before it,
     // as a key that moved nothing selects nothing.
     bool reportPending_ = false;
