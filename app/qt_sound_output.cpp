@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QBuffer>
 #include <QMediaDevices>
 
 namespace tarnwick {
@@ -44,20 +45,18 @@ void QtSoundOutput::Play(const SoundFormat& format, std::vector<std::uint8_t> sa
     audioFormat.setChannelCount(format.channels);
     audioFormat.setSampleFormat(SampleFormatOf(format));
     if (!audioFormat.isValid() || !device.isFormatSupported(audioFormat)) return;
-    bytes_ = std::move(samples);
-    samples_.setData(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes_.data()),
-                                             static_cast<qsizetype>(bytes_.size())));
-    samples_.open(QIODevice::ReadOnly);
-    sink_ = std::make_unique<QAudioSink>(device, audioFormat);
-    sink_->start(&samples_);
+    sink_ = new QAudioSink(device, audioFormat, &sinks_);
+    auto* buffer = new QBuffer(sink_);
+    buffer->setData(reinterpret_cast<const char*>(samples.data()), static_cast<qsizetype>(samples.size()));
+    buffer->open(QIODevice::ReadOnly);
+    sink_->start(buffer);
 }
 
 void QtSoundOutput::Stop() {
-    if (sink_) sink_->stop();
-    sink_.reset();
-    samples_.close();
-    samples_.setData(QByteArray());
-    bytes_.clear();
+    if (sink_ == nullptr) return;
+    sink_->stop();
+    sink_->deleteLater();
+    sink_ = nullptr;
 }
 
 bool QtSoundOutput::HasDevice() const { return !QMediaDevices::defaultAudioOutput().isNull(); }

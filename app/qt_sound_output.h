@@ -1,6 +1,6 @@
 #pragma once
-#include <QBuffer>
-#include <memory>
+#include <QObject>
+#include <QPointer>
 
 #include "platform/sound_output.h"
 
@@ -19,15 +19,18 @@ public:
     QtSoundOutput& operator=(const QtSoundOutput&) = delete;
 
     void Play(const SoundFormat& format, std::vector<std::uint8_t> samples) override;
+    // Stops the sound at once; the sink and its samples are released once the event loop has
+    // the control again, never inside the handler that stops it, which may run inside a
+    // menu's or the sink's own handling.
     void Stop() override;
     bool IsPlaying() const override;
     bool HasDevice() const override;
 
 private:
-    // The sink reads the samples through the buffer while it plays; it goes first.
-    std::vector<std::uint8_t> bytes_;
-    QBuffer samples_;
-    std::unique_ptr<QAudioSink> sink_;
+    // Owns every sink not released yet, so that the last goes with the output.
+    QObject sinks_;
+    // The sink playing, which owns the buffer it reads the samples through.
+    QPointer<QAudioSink> sink_;
 };
 
 }  // namespace tarnwick

@@ -31,11 +31,14 @@ QStringList FileDialogFilters(const std::wstring& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) continue;
         QString patterns = parts[i + 1];
+        // A description that names its patterns already, as Windows writes them, ends with
+        // them once, in the dialog's form.
+        QString description = parts[i];
+        const QString named = QStringLiteral(" (%1)").arg(patterns);
+        if (description.endsWith(named)) description.chop(named.size());
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // The dialog takes the patterns from the parentheses at the end of a line; a
-        // description that ends with them already is shown as it is.
-        const QString shown = QStringLiteral("(%1)").arg(patterns);
-        filters << (parts[i].endsWith(shown) ? parts[i] : QStringLiteral("%1 %2").arg(parts[i], shown));
+        // The dialog takes the patterns from the parentheses at the end of a line.
+        filters << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     filters << QStringLiteral("All files (*)");
     return filters;

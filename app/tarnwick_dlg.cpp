@@ -4,18 +4,22 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QImage>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 
-#include "app/dialog_units.h"
-#include "app/selection_list_box.h"
+#include "dialog/dialog_units.h"
+#include "app/member_table_view.h"
+#include "app/preview_pane_widget.h"
 #include "commands/menu_commands.h"
 #include "dialog/menu_bar.h"
 #include "platform/user_interface.h"
@@ -30,52 +34,92 @@ QString ToQString(const std::wstring& text) { return QString::fromStdWString(tex
 
 CTarnwickDlg::CTarnwickDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_hIcon(MakeAppIcon()) {
     setWindowTitle(QString::fromWCharArray(kProgramTitle));
     setWindowIcon(m_hIcon);
     BuildMenu();
-    listBox_ = new SelectionListBox(this);
+    // The template's margins around the list: 7 dialog units left, right and above it.
+    const int margin = DluToPixelsX(resource::kListLeftDlu);
+    const int marginY = DluToPixelsY(resource::kListTopDlu);
+    auto* listSide = new QWidget(this);
+    auto* listLayout = new QVBoxLayout(listSide);
+    listLayout->setContentsMargins(margin, marginY, 0, marginY);
+    listLayout->setSpacing(DluToPixelsY(2));
+    filterField_ = new QLineEdit(listSide);
+    filterField_->setObjectName(QStringLiteral("filter"));
+    filterField_->setPlaceholderText(QStringLiteral("Filter"));
+    filterField_->setClearButtonEnabled(true);
+    listBox_ = new MemberTableView(listSide);
     listBox_->setObjectName(QStringLiteral("list%1").arg(resource::kListBox));
-    const int menuHeight = menuBar_->sizeHint().height();
-    menuBar_->setGeometry(0, 0, TemplateClientSize().width(), menuHeight);
-    listBox_->setGeometry(DluToPixelsX(resource::kListLeftDlu), menuHeight + DluToPixelsY(resource::kListTopDlu),
-                          DluToPixelsX(resource::kListWidthDlu), DluToPixelsY(resource::kListHeightDlu));
-    // The status line lies below everything the template places, and the window grows by it.
+    listLayout->addWidget(filterField_);
+    listLayout->addWidget(listBox_, 1);
+    previewPane_ = new PreviewPaneWidget(this);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(margin);
+    splitter_->addWidget(listSide);
+    splitter_->addWidget(previewPane_);
+    // The list keeps the template's width, the pane takes what the window grows by.
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    listSide->setMinimumWidth(margin + DluToPixelsX(resource::kListWidthDlu) / 2);
+    previewPane_->setMinimumWidth(DluToPixelsX(resource::kListWidthDlu));
+    const int listSideWidth = margin + DluToPixelsX(resource::kListWidthDlu);
+    splitter_->setSizes({listSideWidth, TemplateClientSize().width() - listSideWidth - margin});
     statusBar_ = new QStatusBar(this);
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setAutoFillBackground(true);
+    statusBar_->setSizeGripEnabled(true);
     statusLabel_ = new QLabel(statusBar_);
+    statusLabel_->setMinimumWidth(1);
     statusBar_->addWidget(statusLabel_, 1);
-    const int clientBottom = menuHeight + TemplateClientSize().height();
-    statusBar_->setGeometry(0, clientBottom, TemplateClientSize().width(), statusBar_->sizeHint().height());
-    setFixedSize(TemplateClientSize().width(), clientBottom + statusBar_->height());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(splitter_, 1);
+    layout->addWidget(statusBar_);
+    const QSize smallest(TemplateClientSize().width(),
+                         menuBar_->sizeHint().height() + TemplateClientSize().height() + statusBar_->sizeHint().height());
+    setMinimumSize(smallest);
+    resize(smallest);
+    setSizeGripEnabled(false);
     setAcceptDrops(true);
     dialog_ = std::make_unique<MainDialog>(static_cast<DialogWindow&>(*this));
     dialog_->WindowCanvas().SetBackgroundColor(palette().color(QPalette::Window).rgb());
-    UpdateCanvasGeometry();
-    connect(listBox_, &SelectionListBox::userSelected, this,
-            [this] { dialog_->OnSelchangeList(listBox_->SelectedRow()); });
+    previewPane_->SetDialog(dialog_.get());
+    connect(listBox_, &MemberTableView::userSelected, this, &CTarnwickDlg::ReportSelection);
+    connect(listBox_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { dialog_->OnSortColumn(static_cast<MemberColumn>(section)); });
+    connect(filterField_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { dialog_->OnFilterText(text.toStdWString()); });
     listBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listBox_, &QWidget::customContextMenuRequested, this, &CTarnwickDlg::ShowMemberMenu);
+    listBox_->setFocus();
 }
+
+void CTarnwickDlg::ReportSelection() { dialog_->OnSelectRows(listBox_->SelectedRows(), listBox_->SelectedRow()); }
 
 QMenu* CTarnwickDlg::MemberMenu(int row) {
     auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int member = dialog_->Table().MemberAt(row);
     for (const MenuItemLayout& item : MemberMenuLayout()) {
         QAction* action = menu->addAction(QString::fromWCharArray(item.text));
         action->setData(item.command);
-        action->setEnabled(dialog_->MemberCommandEnabled(item.command, row));
-        connect(action, &QAction::triggered, this,
-                [this, command = item.command, row] { dialog_->OnMemberCommand(command, row); });
+        action->setEnabled(dialog_->MemberCommandEnabled(item.command, member));
     }
     return menu;
 }
 
 void CTarnwickDlg::ShowMemberMenu(const QPoint& position) {
-    const QListWidgetItem* item = listBox_->itemAt(position);
-    MemberMenu(item != nullptr ? listBox_->row(item) : -1)->popup(listBox_->viewport()->mapToGlobal(position));
+    const QModelIndex index = listBox_->indexAt(position);
+    const int member = dialog_->Table().MemberAt(index.isValid() ? index.row() : -1);
+    QMenu* menu = MemberMenu(index.isValid() ? index.row() : -1);
+    const QAction* chosen = menu->exec(listBox_->viewport()->mapToGlobal(position));
+    const int command = chosen != nullptr ? chosen->data().toInt() : 0;
+    delete menu;
+    // The command runs from the event loop, outside every handler of the menu and the list:
+    // it may stop the sound and open dialogs of its own.
+    if (command != 0) QTimer::singleShot(0, this, [this, command, member] { dialog_->OnMemberCommand(command, member); });
 }
 
 void CTarnwickDlg::ShowTitle(const std::wstring& title) { setWindowTitle(ToQString(title)); }
@@ -110,14 +154,12 @@ QAction* CTarnwickDlg::CommandAction(int command) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void CTarnwickDlg::ShowListItems(const std::vector<std::wstring>& items) {
-    listBox_->clear();
-    for (const std::wstring& item : items) listBox_->addItem(ToQString(item));
-}
+void CTarnwickDlg::ShowListRows(const MemberTable& table) { listBox_->Show(table); }
 
 QStringList CTarnwickDlg::ListItems() const {
     QStringList items;
-    for (int i = 0; i < listBox_->count(); ++i) items << listBox_->item(i)->text();
+    const QAbstractItemModel* model = listBox_->model();
+    for (int row = 0; row < model->rowCount(); ++row) items << model->index(row, 0).data().toString();
     return items;
 }
 
@@ -129,6 +171,12 @@ void CTarnwickDlg::ShowStatusText(const std::wstring& text) {
 }
 
 QString CTarnwickDlg::StatusLabelText() const { return statusLabel_->toolTip(); }
+
+void CTarnwickDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The status line gives way anew for its new width.
+    ShowStatusText(StatusLabelText().toStdWString());
+}
 
 void CTarnwickDlg::StartTimer(int id, int milliseconds) {
     QTimer*& timer = timers_[id];
@@ -154,7 +202,7 @@ int CTarnwickDlg::TimerInterval(int id) const {
     return it == timers_.end() ? 0 : it->second->interval();
 }
 
-void CTarnwickDlg::RepaintCanvas() { repaint(); }
+void CTarnwickDlg::RepaintCanvas() { previewPane_->repaint(); }
 
 void CTarnwickDlg::ShowBusy(bool busy) {
     if (busy) {
@@ -168,43 +216,30 @@ bool CTarnwickDlg::IsMinimised() const { return isMinimized(); }
 
 void CTarnwickDlg::EndDialog(int code) { done(code); }
 
-std::optional<std::wstring> CTarnwickDlg::DroppedFile(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile()) {
-        return std::nullopt;
+std::vector<std::wstring> CTarnwickDlg::DroppedFiles(const QMimeData* data) {
+    std::vector<std::wstring> files;
+    if (data == nullptr || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdWString());
     }
-    return data->urls().first().toLocalFile().toStdWString();
+    return files;
 }
 
 void CTarnwickDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+    if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void CTarnwickDlg::dropEvent(QDropEvent* event) {
-    const std::optional<std::wstring> path = DroppedFile(event->mimeData());
-    if (!path) return;
+    std::vector<std::wstring> files = DroppedFiles(event->mimeData());
+    if (files.empty()) return;
     event->acceptProposedAction();
-    // Opened once the drop is over, so that the program the file came from isn't kept waiting
-    // while a message box is up.
-    QTimer::singleShot(0, this, [this, file = *path] { dialog_->OpenFile(file); });
-}
-
-void CTarnwickDlg::UpdateCanvasGeometry() {
-    // Window coordinates start at the outer corner of the frame; the client area lies below
-    // the caption and the menu bar.
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    const int left = inner.left() - frame.left();
-    const int top = inner.top() - frame.top();
-    const Rect outer{0, 0, frame.width(), frame.height()};
-    const Rect client{left, top + menuBar_->height(), left + width(), top + height() - statusBar_->height()};
-    Canvas& canvas = dialog_->WindowCanvas();
-    if (outer == canvas.WindowRect() && client == canvas.ClientRect()) return;
-    canvas.SetWindowGeometry(outer, client);
+    // Opened once the drop is over, so that the program the files came from isn't kept
+    // waiting while a message box is up.
+    QTimer::singleShot(0, this, [this, files = std::move(files)] { dialog_->OnDropFiles(files); });
 }
 
 void CTarnwickDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    UpdateCanvasGeometry();
     if (fileToOpenWhenShown_) {
         // Once the window is up, so that messages have their owner on the screen.
         QTimer::singleShot(0, this, [this, path = *fileToOpenWhenShown_] { dialog_->OpenFile(path); });
@@ -212,37 +247,13 @@ void CTarnwickDlg::showEvent(QShowEvent* event) {
     }
 }
 
-void CTarnwickDlg::moveEvent(QMoveEvent* event) {
-    QDialog::moveEvent(event);
-    UpdateCanvasGeometry();
-}
-
-void CTarnwickDlg::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    const Canvas& canvas = dialog_->WindowCanvas();
-    if (canvas.IsEmpty()) return;
-    const Rect& window = canvas.WindowRect();
-    QImage image(window.Width(), window.Height(), QImage::Format_ARGB32);
-    for (int y = 0; y < window.Height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < window.Width(); ++x) {
-            line[x] = canvas.IsPainted(x, y) ? (0xFF000000u | canvas.PixelAt(x, y)) : 0u;
-        }
-    }
-    // The widget starts where the frame ends.
-    const QPoint origin(frameGeometry().left() - geometry().left(), frameGeometry().top() - geometry().top());
-    QPainter painter(this);
-    painter.drawImage(origin, image);
-    for (const TextRun& run : canvas.TextRuns()) {
-        painter.drawText(origin + QPoint(run.x, run.y + painter.fontMetrics().ascent()), ToQString(run.text));
-    }
-}
-
 void CTarnwickDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape reach the window from the list and the filter field, which leave them.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        dialog_->OnOk();
+        const QModelIndex current = listBox_->currentIndex();
+        dialog_->OnEnterKey(current.isValid() ? current.row() : -1);
     } else if (event->key() == Qt::Key_Escape) {
-        dialog_->OnCancel();
+        dialog_->OnEscapeKey();
     } else {
         QDialog::keyPressEvent(event);
     }

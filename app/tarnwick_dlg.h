@@ -12,18 +12,23 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenuBar;
 class QMimeData;
+class QSplitter;
 class QStatusBar;
 class QTimer;
 
 namespace tarnwick {
 
-class SelectionListBox;
+class MemberTableView;
+class PreviewPaneWidget;
 
-// The program's one window on Qt: the menus, the list box, the previews' canvas on the screen
-// and a status line below them. It shows what the dialog's behaviour (MainDialog) tells it
-// and forwards every user action to it, a file dropped on the window included.
+// The program's one window on Qt: the menus; the filter field over the member table and the
+// previews' pane beside it, split by a bar the user moves; and a status line below them. It
+// can be resized and maximised, never below the template's size. It shows what the dialog's
+// behaviour (MainDialog) tells it and forwards every user action to it, a file dropped on the
+// window included.
 class CTarnwickDlg : public QDialog, private DialogWindow {
     Q_OBJECT
 
@@ -39,29 +44,34 @@ public:
 
     // What the tests look at.
     QAction* CommandAction(int command) const;
-    // The list's context menu as it would show now; its actions forward to the dialog.
+    // The list's context menu as it would show now over shown row `row`; each action carries
+    // its command.
     QMenu* MemberMenu(int row);
     QMenuBar* MenuBar() const { return menuBar_; }
     QStatusBar* StatusBar() const { return statusBar_; }
     QString StatusLabelText() const;
-    SelectionListBox* ListBox() const { return listBox_; }
+    MemberTableView* ListBox() const { return listBox_; }
+    QLineEdit* FilterField() const { return filterField_; }
+    PreviewPaneWidget* PreviewPane() const { return previewPane_; }
+    QSplitter* Splitter() const { return splitter_; }
+    // The name column of the rows shown, top to bottom.
     QStringList ListItems() const;
     bool IsTimerRunning(int id) const;
     int TimerInterval(int id) const;
-    // The client area below the menu bar, in pixels, as the template sizes it.
+    // The client area below the menu bar, in pixels, as the template sizes it: the window is
+    // never smaller.
     static QSize TemplateClientSize();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void ShowMenuState(int command, unsigned state) override;
-    void ShowListItems(const std::vector<std::wstring>& items) override;
+    void ShowListRows(const MemberTable& table) override;
     void ShowStatusText(const std::wstring& text) override;
     void ShowTitle(const std::wstring& title) override;
     void StartTimer(int id, int milliseconds) override;
@@ -72,14 +82,18 @@ private:
     void EndDialog(int code) override;
 
     void BuildMenu();
-    // The list's context menu at `position` of the list, over the item there.
+    // The list's context menu at `position` of the list, over the row there. The command
+    // chosen runs once the menu is gone.
     void ShowMemberMenu(const QPoint& position);
-    void UpdateCanvasGeometry();
-    static std::optional<std::wstring> DroppedFile(const QMimeData* data);
+    void ReportSelection();
+    static std::vector<std::wstring> DroppedFiles(const QMimeData* data);
 
     QIcon m_hIcon;
     QMenuBar* menuBar_ = nullptr;
-    SelectionListBox* listBox_ = nullptr;
+    QLineEdit* filterField_ = nullptr;
+    MemberTableView* listBox_ = nullptr;
+    PreviewPaneWidget* previewPane_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     std::optional<std::wstring> fileToOpenWhenShown_;

@@ -391,7 +391,8 @@ std::vector<Family> MakeFamilies() {
                               .rebuildCommand = kCmdSpriteRebuild,
                               .initialExtractState = kMenuDisabled,
                               .initialRebuildState = kMenuDisabled,
-                              .filter = L"Terrain Sprites|Terrain|Terrain Alpha|TerrainA.stm|Soldier Sprites|Soldier|",
+                              .filter = L"Terrain Sprites|Terrain|Terrain Alpha|TerrainA.stm|Soldier Sprites|Soldier|"
+                                        L"Sprite Files (*.spr;*.stm)|*.spr;*.stm|",
                               .loadFailure = L"Error loading Sprite File",
                               .load = LoadSpriteFile,
                               .extractSteps = {{WriteSpriteDescription, L"Error extracting sprites file."}},

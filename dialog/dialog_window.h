@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "dialog/member_table.h"
+
 // What the dialog's behaviour (main_dialog.h) asks of the window it runs in. Each window
 // only shows and forwards: it draws what it is told and reports what the user did. Message
 // boxes, the beep and the file dialog go through the platform's user-interface services, and
@@ -15,8 +17,9 @@ public:
     // Shows menu item `command` in `state` (kMenuEnabled, or kMenuGrayed and kMenuDisabled
     // combined): a disabled item can't be chosen, a greyed one is drawn grey.
     virtual void ShowMenuState(int command, unsigned state) = 0;
-    // Replaces the list box's items with `items`, in this order, none selected.
-    virtual void ShowListItems(const std::vector<std::wstring>& items) = 0;
+    // Shows the table's rows in its order, a column each of its cells, with the members it
+    // has selected selected; called whenever its rows, their order or the selection change.
+    virtual void ShowListRows(const MemberTable& table) = 0;
     virtual void ShowStatusText(const std::wstring& text) = 0;
     // The window's title, such as "Effects.azp - Tarnwick".
     virtual void ShowTitle(const std::wstring& title) = 0;
@@ -29,7 +32,7 @@ public:
     // Shows the busy cursor, or takes it away.
     virtual void ShowBusy(bool busy) = 0;
     virtual bool IsMinimised() const = 0;
-    // Closes the window with the end code.
+    // Closes the window with the end code (File > Exit).
     virtual void EndDialog(int code) = 0;
 };
 

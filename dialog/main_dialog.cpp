@@ -10,6 +10,7 @@
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
 #include "dialog/menu_bar.h"
+#include "dialog/preview_pane.h"
 #include "platform/error_report.h"
 #include "platform/folder.h"
 #include "platform/sound_output.h"
@@ -56,6 +57,7 @@ std::uintmax_t FileSize(const std::wstring& path) {
 }  // namespace
 
 MainDialog::MainDialog(DialogWindow& window) : window_(window) {
+    OnPreviewPaneResized(TemplatePaneWidth(), TemplatePaneHeight());
     for (const MenuPopupLayout& popup : MenuBarLayout()) {
         for (const MenuItemLayout& item : popup.items) EnableMenuItem(item.command, item.initialState);
     }
@@ -81,9 +83,46 @@ std::vector<std::wstring> MainDialog::ListItems() const {
     return shown;
 }
 
-void MainDialog::SetListItems(std::vector<std::wstring> items) {
+void MainDialog::SetListItems(const Family* family, std::vector<std::wstring> items) {
     items_ = std::move(items);
-    window_.ShowListItems(ListItems());
+    std::vector<MemberFacts> facts;
+    if (family != nullptr && family->memberFacts != nullptr && !items_.empty()) facts = family->memberFacts();
+    table_.SetMembers(items_, std::move(facts));
+    ShowTable();
+}
+
+void MainDialog::ShowTable() {
+    selectedMembers_ = table_.SelectedMembers();
+    window_.ShowListRows(table_);
+}
+
+void MainDialog::OnSortColumn(MemberColumn column) {
+    RunHandler([&] {
+        table_.ToggleSort(column);
+        ShowTable();
+    });
+}
+
+void MainDialog::OnFilterText(const std::wstring& text) {
+    RunHandler([&] {
+        if (text == table_.Filter()) return;
+        table_.SetFilter(text);
+        ShowTable();
+    });
+}
+
+void MainDialog::OnSelectRows(const std::vector<int>& rows, int row) {
+    table_.SelectRows(rows);
+    selectedMembers_ = table_.SelectedMembers();
+    const int member = table_.MemberAt(row);
+    OnSelchangeList(member >= 0 && table_.IsSelected(member) ? member : -1);
+}
+
+void MainDialog::OnPreviewPaneResized(int width, int height) {
+    const PreviewPaneGeometry pane = PreviewPaneFor(width, height);
+    previewShown_ = pane.shown;
+    if (pane.window == canvas_.WindowRect() && pane.client == canvas_.ClientRect()) return;
+    canvas_.SetWindowGeometry(pane.window, pane.client);
 }
 
 void MainDialog::SetStatus(std::wstring text) {
@@ -161,7 +200,7 @@ bool MainDialog::OnReplaceMember(const Family& family, const std::wstring& membe
     }
     const BusyScope busy(window_);
     if (!ReplaceMember(family, openedFile_, member, source.value_or(std::wstring()))) return false;
-    SetListItems(family.listItems());
+    SetListItems(&family, family.listItems());
     ClearPreview();
     SetViewMode(family.viewMode);
     Ui().Beep();
@@ -180,8 +219,25 @@ bool MainDialog::OnVerify(const Family& family) {
     return true;
 }
 
-void MainDialog::OnOk() { window_.EndDialog(kEndOk); }
-void MainDialog::OnCancel() { window_.EndDialog(kEndCancel); }
+void MainDialog::OnEnterKey(int row) {
+    const int member = table_.MemberAt(row);
+    if (member >= 0) OnSelchangeList(member);
+}
+
+void MainDialog::OnEscapeKey() {
+    RunHandler([this] { StopPreview(); });
+}
+
+void MainDialog::StopPreviewTimers() {
+    for (const Family& family : Families()) {
+        if (family.previewTimer != 0) KillTimer(family.previewTimer);
+    }
+}
+
+void MainDialog::StopPreview() {
+    StopPreviewTimers();
+    Sound().Stop();
+}
 
 void MainDialog::SetViewMode(int viewMode) {
     m_nViewMode = viewMode;
@@ -195,15 +251,12 @@ void MainDialog::SetViewMode(int viewMode) {
 }
 
 void MainDialog::ClearPreview() {
-    for (const Family& family : Families()) {
-        if (family.previewTimer != 0) KillTimer(family.previewTimer);
-    }
-    Sound().Stop();
+    StopPreview();
     RedrawWindow();
 }
 
 bool MainDialog::OnFamilyOpen(const Family& family) {
-    SetListItems({});
+    SetListItems(nullptr, {});
     ClearPreview();
     const std::optional<std::wstring> path = Ui().ChooseFileToOpen(family.filter);
     if (!path) {
@@ -223,7 +276,7 @@ bool MainDialog::OpenChosenFile(const Family& family, const std::wstring& path) 
         return false;
     }
     const std::size_t count = items->size();
-    SetListItems(std::move(*items));
+    SetListItems(&family, std::move(*items));
     SetViewMode(family.viewMode);
     openedFile_ = path;
     window_.ShowTitle(FileNamePart(path) + L" - " + kProgramTitle);
@@ -239,7 +292,7 @@ void MainDialog::OpenFile(const std::wstring& path) {
         if (family == nullptr) {
             ShowCommandMessage(UnknownFileKindMessage(path));
         } else {
-            SetListItems({});
+            SetListItems(nullptr, {});
             ClearPreview();
             succeeded = OpenChosenFile(*family, path);
         }
@@ -247,6 +300,15 @@ void MainDialog::OpenFile(const std::wstring& path) {
     if (succeeded) return;
     SetStatus(FailedText(family != nullptr ? CommandName(*family, family->openCommand)
                                            : L"Opening " + FileNamePart(path)));
+}
+
+void MainDialog::OnDropFiles(const std::vector<std::wstring>& paths) {
+    if (paths.empty()) return;
+    OpenFile(paths.front());
+    if (paths.size() == 1) return;
+    const std::size_t others = paths.size() - 1;
+    SetStatus(statusText_ + L" (" + Count(others, L"other file", L"other files") + L" dropped " +
+              (others == 1 ? L"was" : L"were") + L" not opened: one file opens at a time)");
 }
 
 bool MainDialog::OnFamilyExtract(const Family& family) {
@@ -269,7 +331,7 @@ bool MainDialog::OnFamilyRebuild(const Family& family) {
         return false;
     }
     if (family.relistAfterRebuild) {
-        SetListItems(family.listItems());
+        SetListItems(&family, family.listItems());
         ClearPreview();
     }
     SetViewMode(family.viewMode);
@@ -288,6 +350,9 @@ void MainDialog::OnSelchangeList(int index) {
         RedrawWindow();
         if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return;
         m_nRepeatCount = index == m_nLastSel ? m_nRepeatCount + 1 : 0;
+        // What the last selection animates ends with it, so that no tick of it draws over
+        // what this one shows.
+        StopPreviewTimers();
         const Family* family = FindFamilyByViewMode(m_nViewMode);
         if (family != nullptr && family->select != nullptr) {
             const PreviewRequest request = family->select({canvas_, items_[static_cast<std::size_t>(index)], index,

@@ -5,6 +5,7 @@
 
 #include "commands/family.h"
 #include "dialog/dialog_window.h"
+#include "dialog/member_table.h"
 #include "platform/canvas.h"
 
 // The program's one window as behaviour, the same under every window system: the menu
@@ -14,11 +15,6 @@
 // forwards every user action to the On... calls and shows what it is told through
 // DialogWindow.
 namespace tarnwick {
-
-// The end codes of Enter and Escape, as the window system's OK and Cancel buttons give them;
-// File > Exit ends with 0.
-inline constexpr int kEndOk = 1;
-inline constexpr int kEndCancel = 2;
 
 class MainDialog {
 public:
@@ -37,28 +33,52 @@ public:
     // Whether the context menu's item `command` can be chosen over list item `index` (-1:
     // none): while a file is listed, and for a member's items only over a listed member.
     bool MemberCommandEnabled(int command, int index) const;
-    // The user selected list item `index` (-1: none), also the one that was selected already.
+    // The user selected the member with index `index` in the file (-1: none), also the one
+    // that was selected already: the family's preview shows it.
     void OnSelchangeList(int index);
+    // The user changed the list's selection: `rows` are the shown rows now selected, and `row`
+    // the one the user selected last (-1: none, as when a row was taken out of the selection),
+    // which the preview then shows as OnSelchangeList does with its member.
+    void OnSelectRows(const std::vector<int>& rows, int row);
+    // A click on the heading of column `column`: sorts by it, or the other way round.
+    void OnSortColumn(MemberColumn column);
+    // The filter field's text changed.
+    void OnFilterText(const std::wstring& text);
+    // The preview pane has this size now, in pixels.
+    void OnPreviewPaneResized(int width, int height);
     // Window timer `id` ticked; a tick of a timer stopped meanwhile is let go.
     void OnTimer(int id);
-    // Enter and Escape end the dialog like File > Exit, with the end codes of OK and Cancel.
-    void OnOk();
-    void OnCancel();
+    // Enter over shown row `row` plays or shows it, as selecting it does; it never closes the
+    // window, which closes only by File > Exit, its close box or Alt+F4.
+    void OnEnterKey(int row);
+    // Escape stops what plays; it never closes the window either.
+    void OnEscapeKey();
+    // Stops the sound and the animation timers; what was drawn stays.
+    void StopPreview();
     // Opens a file named on the command line or dropped on the window with the family its
     // name says, as that family's Open does once the file is chosen.
     void OpenFile(const std::wstring& path);
+    // Files dropped on the window: the first opens, and the status line says that the others
+    // were not.
+    void OnDropFiles(const std::vector<std::wstring>& paths);
 
-    // The whole window's canvas the previews draw into; the window gives it its geometry and
-    // background colour and shows it.
+    // The canvas the previews draw into; the window gives it its background colour and shows
+    // the part of it that PreviewShownRect names in its preview pane (dialog/preview_pane.h).
     Canvas& WindowCanvas() { return canvas_; }
+    const Rect& PreviewShownRect() const { return previewShown_; }
 
     // What the user sees.
     int ViewMode() const { return m_nViewMode; }
     int LastSelection() const { return m_nLastSel; }
     int RepeatCount() const { return m_nRepeatCount; }
     unsigned MenuItemState(int command) const;
-    // The list's items as shown: names taken from the file with control characters escaped.
+    // The list's items as shown, in file order: names taken from the file with control
+    // characters escaped.
     std::vector<std::wstring> ListItems() const;
+    // The list as the table shows it: its rows, sort order and filter.
+    const MemberTable& Table() const { return table_; }
+    // The members selected in the list, by their index in the file, in file order.
+    const std::vector<int>& SelectedMembers() const { return selectedMembers_; }
     const std::wstring& StatusText() const { return statusText_; }
     bool IsTimerRunning(int id) const { return timers_.contains(id); }
     // The running timer's period in milliseconds; 0 when it doesn't run.
@@ -71,7 +91,11 @@ public:
 private:
     void EnableMenuItem(int command, unsigned state);
     void SetStatus(std::wstring text);
-    void SetListItems(std::vector<std::wstring> items);
+    // Lists `items` of `family`'s file, with the facts its module gives of each.
+    void SetListItems(const Family* family, std::vector<std::wstring> items);
+    // Shows the table's rows anew, and keeps SelectedMembers the table's selection.
+    void ShowTable();
+    void StopPreviewTimers();
     void RedrawWindow();
     // Forgets what the preview shows of a file that is no longer listed: the canvas, the
     // animation timers and the sound.
@@ -100,7 +124,10 @@ private:
     std::map<int, unsigned> menuStates_;
     // The running timers and their periods.
     std::map<int, int> timers_;
+    MemberTable table_;
+    std::vector<int> selectedMembers_;
     Canvas canvas_;
+    Rect previewShown_;
 };
 
 }  // namespace tarnwick

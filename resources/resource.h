@@ -7,6 +7,8 @@
 #define IDI_TARNWICK 128
 #define IDR_MAINMENU 129
 #define IDC_LIST 1000
+// The filter field over the list.
+#define IDC_FILTER 1002
 
 #define ID_FILE_EXIT 32774
 #define ID_TANKS_OPEN 32778

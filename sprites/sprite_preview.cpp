@@ -65,6 +65,9 @@ bool ShowSpriteListItem(SpriteStore& store, Canvas* canvas, int index) {
         if (sequence.NumFrames > 0) store.playingSequence = index;
         return DrawSequenceFrame(store, sequence, canvas);
     }
+    // A roto sprite stands still: the sequence played before it is no longer stepped, or its
+    // next frame would be drawn over the facings (its own frame stays where it was).
+    store.playingSequence = -1;
     return DrawRotoSprite(store, store.rotoSprites[static_cast<std::size_t>(index - sequenceCount)], canvas);
 }
 

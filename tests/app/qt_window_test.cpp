@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QAudioDevice>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -23,7 +26,8 @@
 
 #include "app/qt_sound_output.h"
 #include "app/qt_user_interface.h"
-#include "app/selection_list_box.h"
+#include "app/member_table_view.h"
+#include "app/preview_pane_widget.h"
 #include "app/tarnwick_app.h"
 #include "app/tarnwick_dlg.h"
 #include "commands/family.h"
@@ -101,8 +105,8 @@ protected:
     // Sends the list box a mouse event at the centre of item `row` (or at `at`).
     void Mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int row,
                Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        QListWidget* list = dialog->ListBox();
-        MouseAt(type, button, held, list->visualItemRect(list->item(row)).center(), keys);
+        MemberTableView* list = dialog->ListBox();
+        MouseAt(type, button, held, list->visualRect(list->model()->index(row, 0)).center(), keys);
     }
     void MouseAt(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at,
                  Qt::KeyboardModifiers keys = Qt::NoModifier) {
@@ -120,23 +124,92 @@ protected:
     std::unique_ptr<CTarnwickDlg> dialog;
 };
 
-TEST_F(QtWindowTest, WindowFollowsTheTemplateAndTheStatusLineGrowsIt) {
+// The widgets of the window's client area that must never cover each other.
+std::vector<std::pair<const char*, QRect>> ClientWidgets(CTarnwickDlg& d) {
+    const auto in = [&](QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+    return {{"menu bar", in(d.MenuBar())},
+            {"filter", in(d.FilterField())},
+            {"list", in(d.ListBox())},
+            {"preview", in(d.PreviewPane())},
+            {"status line", in(d.StatusBar())}};
+}
+
+TEST_F(QtWindowTest, WindowStartsAtTheTemplatesSizeAndIsNeverSmaller) {
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Tarnwick");
-    const int menuHeight = dialog->MenuBar()->height();
-    const int statusHeight = dialog->StatusBar()->height();
+    const int menuHeight = dialog->MenuBar()->sizeHint().height();
+    const int statusHeight = dialog->StatusBar()->sizeHint().height();
     EXPECT_GT(statusHeight, 0);
     EXPECT_EQ(dialog->size(), QSize(857, menuHeight + 531 + statusHeight));
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-    EXPECT_EQ(dialog->ListBox()->geometry(), QRect(11, menuHeight + 11, 192, 510));
-    EXPECT_EQ(dialog->StatusBar()->geometry(), QRect(0, menuHeight + 531, 857, statusHeight));
+    EXPECT_EQ(dialog->minimumSize(), dialog->size());
+    EXPECT_GT(dialog->maximumSize().width(), 10000) << "it can be resized";
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(dialog->ListBox()->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_FALSE(dialog->ListBox()->isSortingEnabled());
-    // The previews' client area is the template's, in the window's own colour.
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // The list keeps the template's place, 7 dialog units in, 128 wide, below the filter.
+    const QRect list(dialog->ListBox()->mapTo(dialog.get(), QPoint(0, 0)), dialog->ListBox()->size());
+    EXPECT_EQ(list.left(), 11);
+    EXPECT_EQ(list.width(), 192);
+    EXPECT_EQ(dialog->ListBox()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(dialog->ListBox()->model()->columnCount(), kMemberColumnCount);
+    // The previews' pane is the template's area right of the list, in the window's own colour.
     const Canvas& canvas = dialog->Behaviour().WindowCanvas();
-    EXPECT_EQ(canvas.ClientRect().Height(), 531);
+    EXPECT_EQ(dialog->Behaviour().PreviewShownRect().Width(), dialog->PreviewPane()->width());
+    EXPECT_EQ(dialog->Behaviour().PreviewShownRect().Height(), dialog->PreviewPane()->height());
     EXPECT_EQ(canvas.BackgroundColor(), dialog->palette().color(QPalette::Window).rgb() & 0xFFFFFFu);
+}
+
+// Resized, maximised or with the bar between list and pane moved, nothing covers anything
+// else, list and pane take the room, and the previews' canvas follows the pane.
+TEST_F(QtWindowTest, ResizedNothingOverlapsAndBothSidesGrow) {
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const QSize smallest = dialog->minimumSize();
+    const int listWidth = dialog->ListBox()->width();
+    const int paneWidth = dialog->PreviewPane()->width();
+    dialog->resize(1400, 900);
+    QApplication::processEvents();
+    EXPECT_GT(dialog->PreviewPane()->width(), paneWidth) << "the pane takes what the window grows by";
+    EXPECT_EQ(dialog->ListBox()->width(), listWidth) << "the list keeps its width";
+    EXPECT_GT(dialog->ListBox()->height(), 510);
+    struct Case {
+        const char* how;
+        std::function<void(CTarnwickDlg&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"wider and higher", [](CTarnwickDlg& d) { d.resize(1400, 900); }},
+        {"below the smallest", [](CTarnwickDlg& d) { d.resize(300, 200); }},
+        {"the bar moved right", [](CTarnwickDlg& d) { d.Splitter()->setSizes({500, 300}); }},
+        {"maximised", [](CTarnwickDlg& d) { d.showMaximized(); }},
+        {"back to normal", [](CTarnwickDlg& d) {
+             d.showNormal();
+             d.resize(d.minimumSize());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.act(*dialog);
+        QTest::qWait(50);
+        QApplication::processEvents();
+        // The headless screen may be smaller than the window's smallest size; maximised, the
+        // window then takes the screen.
+        if (!dialog->isMaximized()) {
+            EXPECT_GE(dialog->width(), smallest.width());
+            EXPECT_GE(dialog->height(), smallest.height());
+        }
+        const auto widgets = ClientWidgets(*dialog);
+        for (std::size_t i = 0; i < widgets.size(); ++i) {
+            EXPECT_TRUE(dialog->rect().contains(widgets[i].second)) << widgets[i].first << " lies inside the window";
+            EXPECT_GT(widgets[i].second.width(), 0) << widgets[i].first;
+            for (std::size_t j = i + 1; j < widgets.size(); ++j) {
+                EXPECT_FALSE(widgets[i].second.intersects(widgets[j].second))
+                    << widgets[i].first << " and " << widgets[j].first;
+            }
+        }
+        const Rect& shown = dialog->Behaviour().PreviewShownRect();
+        EXPECT_EQ(QSize(shown.Width(), shown.Height()), dialog->PreviewPane()->size());
+        EXPECT_EQ(dialog->Behaviour().WindowCanvas().WindowRect().right, shown.right + 3);
+    }
 }
 
 TEST_F(QtWindowTest, MenuBarIsBuiltFromTheLayoutAndShowsTheStates) {
@@ -170,16 +243,22 @@ TEST_F(QtWindowTest, MenuBarIsBuiltFromTheLayoutAndShowsTheStates) {
               "Opened " + (folder.Path() / "KRImages.pix").string() + ": 2 members");
 }
 
-TEST_F(QtWindowTest, EnterEscapeAndExitEndTheDialog) {
+// Enter and Escape, from the list or the filter field, never close the window; File > Exit and
+// the close box do.
+TEST_F(QtWindowTest, OnlyFileExitAndTheCloseBoxCloseTheWindow) {
     struct Case {
         const char* how;
         std::function<void(CTarnwickDlg&)> act;
+        bool closes;
         int result;
     };
     const std::vector<Case> cases = {
-        {"Enter", [](CTarnwickDlg& d) { QTest::keyClick(d.ListBox(), Qt::Key_Return); }, kEndOk},
-        {"Escape", [](CTarnwickDlg& d) { QTest::keyClick(d.ListBox(), Qt::Key_Escape); }, kEndCancel},
-        {"File > Exit", [](CTarnwickDlg& d) { d.CommandAction(kCmdFileExit)->trigger(); }, 0},
+        {"Enter", [](CTarnwickDlg& d) { QTest::keyClick(d.ListBox(), Qt::Key_Return); }, false, -1},
+        {"Escape", [](CTarnwickDlg& d) { QTest::keyClick(d.ListBox(), Qt::Key_Escape); }, false, -1},
+        {"Enter in the filter", [](CTarnwickDlg& d) { QTest::keyClick(d.FilterField(), Qt::Key_Enter); }, false, -1},
+        {"Escape in the filter", [](CTarnwickDlg& d) { QTest::keyClick(d.FilterField(), Qt::Key_Escape); }, false, -1},
+        {"File > Exit", [](CTarnwickDlg& d) { d.CommandAction(kCmdFileExit)->trigger(); }, true, 0},
+        {"the close box", [](CTarnwickDlg& d) { d.close(); }, true, QDialog::Rejected},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -188,9 +267,37 @@ TEST_F(QtWindowTest, EnterEscapeAndExitEndTheDialog) {
         d.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
         c.act(d);
-        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.isVisible(), !c.closes);
         EXPECT_EQ(d.result(), c.result);
     }
+}
+
+// Enter plays or shows the row with the focus, as selecting it does; typing in the filter
+// narrows the rows; a click on a heading sorts.
+TEST_F(QtWindowTest, EnterShowsTheRowTheFilterNarrowsAndHeadingsSort) {
+    OpenPixBank();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->ListBox()->setCurrentIndex(dialog->ListBox()->model()->index(1, 0));
+    QTest::keyClick(dialog->ListBox(), Qt::Key_Return);
+    EXPECT_EQ(dialog->Behaviour().LastSelection(), 1);
+    ASSERT_EQ(dialog->Behaviour().WindowCanvas().TextRuns().size(), 1u);
+    EXPECT_EQ(dialog->Behaviour().WindowCanvas().TextRuns()[0].text, L"1 x 1, 32 bit");
+
+    QTest::keyClicks(dialog->FilterField(), "ke");
+    EXPECT_EQ(ListItems(), (Items{"Map Key"}));
+    dialog->FilterField()->clear();
+    EXPECT_EQ(ListItems(), (Items{"Title", "Map Key"}));
+    QHeaderView* header = dialog->ListBox()->horizontalHeader();
+    const QPoint name(header->sectionViewportPosition(0) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, name);
+    EXPECT_EQ(ListItems(), (Items{"Map Key", "Title"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // The row with Title, now second, is still member 0.
+    Click(Qt::LeftButton, 1);
+    EXPECT_EQ(dialog->Behaviour().LastSelection(), 0);
+    EXPECT_EQ(dialog->Behaviour().SelectedMembers(), std::vector<int>{0});
 }
 
 TEST_F(QtWindowTest, WindowTimersRestartWithANewPeriodAndTickIntoTheDialog) {
@@ -242,7 +349,8 @@ TEST_F(QtWindowTest, FileDialogShowsEachDescriptionOnceThenAllFiles) {
         {"tanks", {"AZP Files (*.azp)", "All files (*)"}},
         {"gadget", {"Gadget Files (*.gdg)", "All files (*)"}},
         {"sprite",
-         {"Terrain Sprites (Terrain)", "Terrain Alpha (TerrainA.stm)", "Soldier Sprites (Soldier)", "All files (*)"}},
+         {"Terrain Sprites (Terrain)", "Terrain Alpha (TerrainA.stm)", "Soldier Sprites (Soldier)",
+          "Sprite Files (*.spr *.stm)", "All files (*)"}},
         {"pix", {"PIX Files (*.pix)", "All files (*)"}},
         {"sfx", {"SFX Files (*.sfx)", "All files (*)"}},
     };
@@ -289,25 +397,30 @@ TEST_F(QtWindowTest, FileNamedOnTheCommandLineOpensOnceTheWindowIsUp) {
     EXPECT_TRUE(ui.Events().empty()) << "no file dialog, no message";
 }
 
-TEST_F(QtWindowTest, OneDroppedFileOpensAndSeveralAreRefused) {
+TEST_F(QtWindowTest, ADroppedFileOpensAndOfSeveralTheFirst) {
     WriteFileBytes(folder.Path() / "KRImages.pix", PixBankBytes(kPictures));
     WriteFileText(folder.Path() / "notes.txt", "hello");
-    EXPECT_FALSE(Drop({folder.Path() / "KRImages.pix", folder.Path() / "notes.txt"}));
-    EXPECT_TRUE(ListItems().empty());
     ASSERT_TRUE(Drop({folder.Path() / "KRImages.pix"}));
     EXPECT_EQ(ListItems(), (Items{"Title", "Map Key"}));
     EXPECT_EQ(dialog->Behaviour().ViewMode(), kViewPix);
     EXPECT_TRUE(ui.Events().empty());
+    Restart();
+    ASSERT_TRUE(Drop({folder.Path() / "KRImages.pix", folder.Path() / "notes.txt"}));
+    EXPECT_EQ(ListItems(), (Items{"Title", "Map Key"}));
+    EXPECT_NE(dialog->StatusLabelText().toStdString().find("1 other file dropped was not opened"), std::string::npos)
+        << dialog->StatusLabelText().toStdString();
+    EXPECT_TRUE(ui.Events().empty());
 }
 
-TEST_F(QtWindowTest, ListBoxSelectsAsTheWindowsListBoxDoes) {
+TEST_F(QtWindowTest, ListSelectsAsTheWindowsListDoes) {
     OpenPixBank({kPictures[0], kPictures[1], kPictures[0]});
-    // A list box that is not on the screen ignores drags.
+    // A list that is not on the screen ignores drags.
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    SelectionListBox* list = dialog->ListBox();
-    QSignalSpy reports(list, &SelectionListBox::userSelected);
+    MemberTableView* list = dialog->ListBox();
+    QSignalSpy reports(list, &MemberTableView::userSelected);
     MainDialog& behaviour = dialog->Behaviour();
+    using Members = std::vector<int>;
 
     Click(Qt::LeftButton, 0);
     EXPECT_EQ(reports.count(), 1);
@@ -317,38 +430,50 @@ TEST_F(QtWindowTest, ListBoxSelectsAsTheWindowsListBoxDoes) {
     // A right click selects nothing and reports nothing.
     Click(Qt::RightButton, 2);
     EXPECT_EQ(reports.count(), 1);
-    EXPECT_EQ(list->SelectedRow(), 0);
+    EXPECT_EQ(behaviour.SelectedMembers(), Members{0});
 
-    // Ctrl+click on the selected item keeps it selected, and counts as selecting it again.
-    Click(Qt::LeftButton, 0, Qt::ControlModifier);
+    // A click on the item already selected counts as selecting it again.
+    Click(Qt::LeftButton, 0);
     EXPECT_EQ(reports.count(), 2);
-    EXPECT_EQ(list->SelectedRow(), 0);
     EXPECT_EQ(behaviour.RepeatCount(), 1);
 
+    // Ctrl+click takes a row in, and out again; Shift+click a range.
+    Click(Qt::LeftButton, 2, Qt::ControlModifier);
+    EXPECT_EQ(behaviour.SelectedMembers(), (Members{0, 2}));
+    EXPECT_EQ(behaviour.LastSelection(), 2);
+    Click(Qt::LeftButton, 2, Qt::ControlModifier);
+    EXPECT_EQ(behaviour.SelectedMembers(), Members{0});
+    EXPECT_EQ(list->SelectedRow(), -1) << "the row taken out is no selection to show";
+    Click(Qt::LeftButton, 0);
+    Click(Qt::LeftButton, 2, Qt::ShiftModifier);
+    EXPECT_EQ(behaviour.SelectedMembers(), (Members{0, 1, 2}));
+
     // A click below the last item changes nothing.
+    const int reported = static_cast<int>(reports.count());
     MouseAt(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(20, list->viewport()->height() - 5));
     MouseAt(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(20, list->viewport()->height() - 5));
-    EXPECT_EQ(reports.count(), 2);
-    EXPECT_EQ(list->SelectedRow(), 0);
+    EXPECT_EQ(reports.count(), reported);
+    EXPECT_EQ(behaviour.SelectedMembers(), (Members{0, 1, 2}));
 
-    // A drag reports once, the item it ends on, and the preview shows that item.
+    // A drag reports once, when the button is let go, and the preview shows the row it ends on.
     Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 0);
     Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 2);
     Mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 1);
-    EXPECT_EQ(reports.count(), 2);
-    EXPECT_EQ(list->SelectedRow(), 1) << "the selection follows the mouse";
+    EXPECT_EQ(reports.count(), reported);
     Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 1);
-    EXPECT_EQ(reports.count(), 3);
+    EXPECT_EQ(reports.count(), reported + 1);
     EXPECT_EQ(list->SelectedRow(), 1);
     EXPECT_EQ(behaviour.LastSelection(), 1);
+    EXPECT_EQ(behaviour.SelectedMembers(), (Members{0, 1})) << "the rows it passed";
     ASSERT_EQ(behaviour.WindowCanvas().TextRuns().size(), 1u);
     EXPECT_EQ(behaviour.WindowCanvas().TextRuns()[0].text, L"1 x 1, 32 bit");
 
     // A keyboard move is one selection.
     QTest::keyClick(list, Qt::Key_Down);
-    EXPECT_EQ(reports.count(), 4);
+    EXPECT_EQ(reports.count(), reported + 2);
     EXPECT_EQ(behaviour.LastSelection(), 2);
     EXPECT_EQ(behaviour.RepeatCount(), 0);
+    EXPECT_EQ(behaviour.SelectedMembers(), Members{2});
 }
 
 TEST_F(QtWindowTest, DesktopSoundOutputPlaysOnlyWhereThereIsAnAudioDevice) {

@@ -5,6 +5,7 @@
 
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
+#include "dialog/preview_pane.h"
 #include "platform/text.h"
 #include "tests/dialog/dialog_test_support.h"
 #include "tests/support/archive_builder.h"
@@ -187,6 +188,34 @@ TEST_F(DesktopDialogTest, PixSelectionShowsThePicture) {
     EXPECT_TRUE(ui.Events().size() == 1 && ui.Events()[0].kind == Kind::FileDialog) << "a preview says nothing";
 }
 
+// The pane beside the list shows the canvas from where the first window's previews' area
+// began: of the template's size the canvas is that window's, and in a larger pane a picture
+// lies where it always did from the pane's corner.
+TEST_F(DesktopDialogTest, ThePreviewPaneShowsTheCanvasFromThePreviewsCorner) {
+    OpenPixBank();
+    struct Case {
+        int width;
+        int height;
+        Rect window;
+    };
+    const std::vector<Case> cases = {
+        {TemplatePaneWidth(), TemplatePaneHeight(), {0, 0, 863, 580}},
+        {1000, 700, {0, 0, 1219, 749}},
+        {1, 1, {0, 0, 220, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        dialog->OnPreviewPaneResized(c.width, c.height);
+        const Canvas& canvas = dialog->WindowCanvas();
+        const Rect& shown = dialog->PreviewShownRect();
+        EXPECT_EQ(canvas.WindowRect(), c.window);
+        EXPECT_EQ(shown, (Rect{216, 46, 216 + c.width, 46 + c.height}));
+        EXPECT_EQ(canvas.ClientRect(), (Rect{3, 46, shown.right, shown.bottom}));
+        Select(0);
+        if (c.width > 24) EXPECT_EQ(canvas.PixelAt(shown.left + 24, shown.top + 34), 0xFF0000u);
+    }
+}
+
 TEST_F(DesktopDialogTest, SfxSelectionPlaysAndStopsTheSound) {
     ScopedRecordingSound sound;
     OpenSoundBank();
@@ -209,6 +238,67 @@ TEST_F(DesktopDialogTest, SfxSelectionPlaysAndStopsTheSound) {
     ASSERT_EQ(dialog->WindowCanvas().TextRuns().size(), 1u);
     EXPECT_EQ(dialog->WindowCanvas().TextRuns()[0].text, L"sound_001.wav: 0.000 s, 22050 Hz, 2 channels, 16 bit");
     EXPECT_EQ(StatusText(), "Opened " + (folder.Path() / "music.sfx").string() + ": 2 members");
+}
+
+// Enter plays the row as a selection does, again stops it as a selection again does; Escape
+// stops what plays, and neither closes the window.
+TEST_F(DesktopDialogTest, EnterPlaysTheRowAndEscapeStopsTheSound) {
+    ScopedRecordingSound sound;
+    OpenSoundBank();
+    dialog->OnSortColumn(MemberColumn::Rate);
+    dialog->OnSortColumn(MemberColumn::Rate);  // 22050 Hz first: sound_001.wav
+    dialog->OnEnterKey(0);
+    ASSERT_EQ(sound.PlayedSounds().size(), 1u);
+    EXPECT_EQ(sound.PlayedSounds()[0].samples, kSounds[1].samples);
+    EXPECT_EQ(dialog->LastSelection(), 1);
+    dialog->OnEscapeKey();
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_EQ(sound.Stops(), 1);
+    dialog->OnEscapeKey();
+    EXPECT_EQ(sound.Stops(), 1) << "nothing more to stop";
+    dialog->OnEnterKey(1);
+    EXPECT_EQ(sound.PlayedSounds().back().samples, kSounds[0].samples);
+    dialog->OnEnterKey(1);
+    EXPECT_FALSE(sound.IsPlaying()) << "Enter again stops it, as selecting it again does";
+    EXPECT_FALSE(window.endCode.has_value());
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+// Several files dropped at once: the first opens as one file dropped alone would, and the
+// status line says that the others were not opened.
+TEST_F(DesktopDialogTest, SeveralFilesDroppedOpenTheFirstAndSaySo) {
+    WriteFileBytes(folder.Path() / "KRImages.pix", PixBankBytes(kPictures));
+    WriteFileBytes(folder.Path() / "music.sfx", SoundBankBytes(kSounds));
+    WriteFileText(folder.Path() / "notes.txt", "hello");
+    const std::string opened = "Opened " + (folder.Path() / "KRImages.pix").string() + ": 2 members";
+    struct Case {
+        std::vector<std::string> files;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {{"KRImages.pix"}, opened},
+        {{"KRImages.pix", "music.sfx"}, opened + " (1 other file dropped was not opened: one file opens at a time)"},
+        {{"KRImages.pix", "notes.txt", "music.sfx"},
+         opened + " (2 other files dropped were not opened: one file opens at a time)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.size());
+        Restart();
+        std::vector<std::wstring> paths;
+        for (const std::string& file : c.files) paths.push_back(folder.File(file));
+        dialog->OnDropFiles(paths);
+        EXPECT_EQ(ListItems(), (Items{"Title", "Map Key"}));
+        EXPECT_EQ(dialog->ViewMode(), kViewPix);
+        EXPECT_EQ(StatusText(), c.status);
+        EXPECT_EQ(ui.OpenedFiles(), std::vector<std::wstring>{folder.File("KRImages.pix")});
+        EXPECT_TRUE(ui.Messages().empty());
+    }
+    // A first file that doesn't open says so, and still that the others weren't tried.
+    Restart();
+    dialog->OnDropFiles({folder.File("notes.txt"), folder.File("KRImages.pix")});
+    EXPECT_TRUE(ListItems().empty());
+    EXPECT_EQ(StatusText(), "Opening notes.txt failed (1 other file dropped was not opened: one file opens at a time)");
+    EXPECT_EQ(ui.Messages().size(), 1u);
 }
 
 TEST_F(DesktopDialogTest, WithoutAnAudioDeviceTheStatusLineSaysWhyNothingIsHeard) {

@@ -19,7 +19,12 @@ namespace tarnwick::test {
 class RecordingWindow : public DialogWindow {
 public:
     void ShowMenuState(int command, unsigned state) override { menuStates[command] = state; }
-    void ShowListItems(const std::vector<std::wstring>& shown) override { items = shown; }
+    void ShowListRows(const MemberTable& table) override {
+        items.clear();
+        for (int row = 0; row < table.RowCount(); ++row) items.push_back(table.Cell(row, MemberColumn::Name));
+        selectedMembers = table.SelectedMembers();
+        ++tableShown;
+    }
     void ShowStatusText(const std::wstring& text) override { statusText = text; }
     void ShowTitle(const std::wstring& text) override { title = text; }
     void StartTimer(int id, int milliseconds) override { timers[id] = milliseconds; }
@@ -30,7 +35,10 @@ public:
     void EndDialog(int code) override { endCode = code; }
 
     std::map<int, unsigned> menuStates;
+    // The name column of the rows shown, top to bottom, and the members shown selected.
     std::vector<std::wstring> items;
+    std::vector<int> selectedMembers;
+    int tableShown = 0;
     std::wstring statusText;
     std::wstring title;
     std::map<int, int> timers;

@@ -88,7 +88,8 @@ TEST_F(FxDialogTest, SelectingAnotherMemberStopsThePlayback) {
     Select(1);
     Select(0);  // FXData.fx
     EXPECT_TRUE(WindowCanvas().IsEmpty());
-    EXPECT_TRUE(window.timers.contains(1)) << "the next tick stops it";
+    EXPECT_FALSE(window.timers.contains(1)) << "the selection ends the playback at once";
+    // A tick of it that was on its way already draws nothing.
     TickAfter(200);
     EXPECT_FALSE(window.timers.contains(1));
     EXPECT_TRUE(WindowCanvas().IsEmpty());

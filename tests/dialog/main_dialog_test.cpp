@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
@@ -176,15 +177,19 @@ TEST_F(MainDialogTest, SelectionCountsRepeatsOfTheSameItem) {
     EXPECT_TRUE(ui.Messages().empty());
 }
 
-TEST_F(MainDialogTest, EnterEscapeAndExitEndTheDialog) {
+TEST_F(MainDialogTest, OnlyFileExitEndsTheDialogNeverEnterOrEscape) {
+    WriteSampleArchive();
+    Open(Fx(), "Effects.azp");
     struct Case {
         const char* how;
         std::function<void(MainDialog&)> act;
-        int endCode;
+        std::optional<int> endCode;
     };
     const std::vector<Case> cases = {
-        {"Enter", [](MainDialog& d) { d.OnOk(); }, kEndOk},
-        {"Escape", [](MainDialog& d) { d.OnCancel(); }, kEndCancel},
+        {"Enter on a row", [](MainDialog& d) { d.OnEnterKey(0); }, std::nullopt},
+        {"Enter on no row", [](MainDialog& d) { d.OnEnterKey(-1); }, std::nullopt},
+        {"Escape", [](MainDialog& d) { d.OnEscapeKey(); }, std::nullopt},
+        {"Escape once too often", [](MainDialog& d) { d.OnEscapeKey(); }, std::nullopt},
         {"File > Exit", [](MainDialog& d) { d.OnCommand(kCmdFileExit); }, 0},
     };
     for (const Case& c : cases) {
@@ -193,6 +198,8 @@ TEST_F(MainDialogTest, EnterEscapeAndExitEndTheDialog) {
         c.act(*dialog);
         EXPECT_EQ(window.endCode, c.endCode);
     }
+    EXPECT_EQ(ListItems().size(), 3u) << "the file stays listed";
+    EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(MainDialogTest, TimersRestartWithANewPeriodAndStopOnATickOutsideAnAnimatedView) {

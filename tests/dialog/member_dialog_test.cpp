@@ -7,6 +7,7 @@
 #include "tests/dialog/dialog_test_support.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/gadget_fixtures.h"
+#include "tests/support/recording_sound.h"
 
 namespace tarnwick::test {
 namespace {
@@ -105,6 +106,33 @@ TEST_F(MemberDialogTest, AReplaceKeepsWhatNoLooseFileCarries) {
     EXPECT_EQ(ReadFileBytes(folder.Path() / "Title.tga"), TgaBytes(1, 2, 32, 0x20, pixels));
     EXPECT_EQ(Files(), (std::set<std::string>{"KRImages.pix", "Title.tga", "in"}));
     EXPECT_EQ(StatusText().rfind("Replaced Title in ", 0), 0u) << StatusText();
+}
+
+// Replace Member of a sound bank while a sound plays: the sound stops before the bank is
+// written anew, the list stays, and a selection afterwards plays the new sound.
+TEST_F(MemberDialogTest, ReplacingASoundAfterOnePlayed) {
+    const std::vector<SoundFixture> sounds = {
+        {.channels = 1, .samplesPerSecond = 11025, .bitsPerSample = 8, .samples = RampBytes(20, 1)},
+        {.channels = 1, .samplesPerSecond = 11025, .bitsPerSample = 8, .samples = RampBytes(12, 5)},
+    };
+    const SoundFixture bang{.channels = 1, .samplesPerSecond = 11025, .bitsPerSample = 8, .samples = RampBytes(30, 9)};
+    ScopedRecordingSound sound;
+    WriteFileBytes(folder.Path() / "music.sfx", SoundBankBytes(sounds));
+    WriteFileBytes(folder.Path() / "bang.wav", CanonicalWavBytes(bang));
+    Open(*FindFamily("sfx"), "music.sfx");
+    Select(0);
+    Select(1);
+    ASSERT_TRUE(sound.IsPlaying());
+
+    ui.AnswerNextFileDialog(folder.File("bang.wav"));
+    dialog->OnMemberCommand(kCmdMemberReplace, 0);
+    EXPECT_FALSE(sound.IsPlaying());
+    EXPECT_EQ(StatusText().rfind("Replaced sound_000.wav in ", 0), 0u) << StatusText();
+    EXPECT_EQ(ReadFileBytes(folder.Path() / "music.sfx"), SoundBankBytes({bang, sounds[1]}));
+    EXPECT_EQ(ListItems(), (std::vector<std::string>{"sound_000.wav", "sound_001.wav"}));
+    Select(0);
+    ASSERT_TRUE(sound.IsPlaying());
+    EXPECT_EQ(sound.PlayedSounds().back().samples, bang.samples);
 }
 
 TEST_F(MemberDialogTest, VerifySaysWhatItFoundAndWritesNothingBesideTheFile) {

@@ -50,7 +50,10 @@ protected:
 TEST_F(SpriteDialogTest, OpenListsSequencesThenRotoSprites) {
     OpenSoldier();
     ASSERT_FALSE(ui.Events().empty());
-    EXPECT_EQ(ui.Events()[0].filter, L"Terrain Sprites|Terrain|Terrain Alpha|TerrainA.stm|Soldier Sprites|Soldier|");
+    // The three sprite files of the game by name, then any sprite file by its extension.
+    EXPECT_EQ(ui.Events()[0].filter,
+              L"Terrain Sprites|Terrain|Terrain Alpha|TerrainA.stm|Soldier Sprites|Soldier|"
+              L"Sprite Files (*.spr;*.stm)|*.spr;*.stm|");
     EXPECT_EQ(ListItems(), (Items{"Sequence 000", "Sequence 001", "Roto 000"}));
     EXPECT_EQ(dialog->ViewMode(), kViewSprite);
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(&Sprite()));
@@ -125,6 +128,49 @@ TEST_F(SpriteDialogTest, SelectingASequencePlaysItOnTimerTwo) {
     const int ax = canvas.ClientRect().Width() / 2;
     EXPECT_EQ(canvas.PixelAt(ax - 4, 80) | 0xFF000000u, kFirst) << "facing 0 left of the anchor";
     EXPECT_EQ(canvas.PixelAt(ax, 80) | 0xFF000000u, kSecond) << "facing 1 at the anchor";
+    EXPECT_TRUE(window.timers.contains(2));
+}
+
+// A sequence that plays is stepped no more once a roto sprite is selected: no tick of it draws
+// its next frame over the facings, and its timer ends.
+TEST_F(SpriteDialogTest, ARotoSpriteIsNotDrawnOverByTheSequenceBeforeIt) {
+    OpenSoldier();
+    Select(0);
+    ASSERT_EQ(AtAnchor(), kFirst);
+    Select(2);
+    Canvas& canvas = dialog->WindowCanvas();
+    const int ax = canvas.ClientRect().Width() / 2;
+    ASSERT_EQ(canvas.PixelAt(ax - 2, 80) | 0xFF000000u, kFirst) << "facing 0, where frame 1 would be drawn";
+    for (int tick = 0; tick < 3 && window.timers.contains(2); ++tick) Tick(2);
+    EXPECT_FALSE(window.timers.contains(2)) << "nothing is left to step";
+    EXPECT_EQ(canvas.PixelAt(ax - 2, 80) | 0xFF000000u, kFirst);
+    EXPECT_EQ(canvas.PixelAt(ax, 80) | 0xFF000000u, kSecond);
+
+    // Coming back to the sequence goes on from the frame it had reached.
+    Select(0);
+    EXPECT_EQ(AtAnchor(), kFirst);
+    Tick(2);
+    EXPECT_EQ(AtAnchor(), kSecond);
+}
+
+// Escape stops the animation where it is; Enter on a row starts it as selecting the row does.
+TEST_F(SpriteDialogTest, EscapeStopsTheAnimationAndEnterPlaysTheRow) {
+    OpenSoldier();
+    dialog->OnEnterKey(0);
+    EXPECT_EQ(AtAnchor(), kFirst);
+    ASSERT_TRUE(window.timers.contains(2));
+    dialog->OnEscapeKey();
+    EXPECT_TRUE(window.timers.empty());
+    EXPECT_FALSE(dialog->IsTimerRunning(2));
+    EXPECT_EQ(AtAnchor(), kFirst) << "what was drawn stays";
+    // Sorted by name the other way round, the top row is the second sequence, which shows
+    // the second sprite only.
+    dialog->OnSortColumn(MemberColumn::Name);
+    dialog->OnSortColumn(MemberColumn::Name);
+    ASSERT_EQ(ListItems(), (Items{"Sequence 001", "Sequence 000", "Roto 000"}));
+    dialog->OnEnterKey(0);
+    EXPECT_EQ(dialog->LastSelection(), 1);
+    EXPECT_EQ(AtAnchor(), kSecond);
     EXPECT_TRUE(window.timers.contains(2));
 }
 
