@@ -32,7 +32,7 @@ endif()
 # tarnwick.exe, the Win32 window over dialog/. The program's icon, in all three programs, is
 # drawn by the icon renderer of a Linux build, which scripts/build-windows builds first and
 # names here.
-set(TARNWICK_ICON_RENDERER "" CACHE FILEPATH "tarnwick-render-icons of a Linux build, for the window's icon")
+set(TARNWICK_ICON_RENDERER "" CACHE FILEPATH "tarnwick-render-icons of a Linux build, for the programs' icon")
 if(TARNWICK_ICON_RENDERER)
   set(TARNWICK_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
   add_custom_command(OUTPUT ${TARNWICK_ICON_DIR}/tarnwick.ico
