@@ -176,6 +176,11 @@ expect_removed() {
   [ -z "$missing" ] || fail "the uninstaller removed keys it did not make: $missing"
 }
 
+# The installer itself says what it installs.
+setup_report=$(wine "$resources" "$(windows_path "$setup")" | tr -d '\r') || fail "the installer has no version information"
+grep -q -x -F "$(basename "$setup") ProductVersion=$version" <<<"$setup_report" ||
+  fail "the installer is not of version $version: $setup_report"
+
 pix=$(windows_path "$samples/pix/KRImages.pix")
 classes='HKEY_CURRENT_USER\Software\Classes'
 
