@@ -77,13 +77,13 @@ bool MembersApply(const Family& family) {
 
 bool OpenCopySource(const std::wstring& from, BinaryFile& source) {
     if (source.OpenForReading(from, ShareMode::DenyWrite)) return true;
-    ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
+    ShowModuleMessage(SystemErrorMessage(source.OpenError(), Format(L"opening file '%s'", {ShownName(from)})));
     return false;
 }
 
 void ShowCreateError(const std::wstring& to) {
     ShowWhenInUseByAnotherProgram(to);
-    ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+    ShowModuleMessage(SystemErrorMessage(LastSystemError(), Format(L"creating file '%s'", {ShownName(to)})));
 }
 
 // Says why `gate` did not create `to` for `owner`: the gate's refusal, or the system's error.
@@ -97,7 +97,7 @@ void ShowCreateFailure(OutputGate& gate, const OutputOwner& owner, const std::ws
 
 bool ShowWriteError(const std::wstring& to) {
     ShowWhenInUseByAnotherProgram(to);
-    ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+    ShowModuleMessage(SystemErrorMessage(LastSystemError(), Format(L"writing file '%s'", {ShownName(to)})));
     return false;
 }
 
@@ -134,7 +134,7 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
 bool CopyPackedFileTo(const std::wstring& from, const std::wstring& to) {
     const std::shared_ptr<BinaryFile> source = OpenPackedFileForCommand(from);
     if (!source->IsOpen()) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source->OpenError()), ShownName(from)}));
+        ShowModuleMessage(SystemErrorMessage(source->OpenError(), Format(L"opening file '%s'", {ShownName(from)})));
         return false;
     }
     source->Seek(0);
@@ -246,7 +246,7 @@ public:
 private:
     bool Create() {
         if (!folder_.Created()) {
-            ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
+            ShowModuleMessage(SystemErrorMessage(LastSystemError(), L"creating a private temporary folder"));
             return false;
         }
         copy_ = JoinPath(folder_.Path(), FileNamePart(path_));
@@ -666,7 +666,7 @@ std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring&
     // the file open instead would keep a rebuild on Windows from replacing it.
     PrivateFolder kept;
     if (!kept.Created()) {
-        ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
+        ShowModuleMessage(SystemErrorMessage(LastSystemError(), L"creating a private temporary folder"));
         return std::nullopt;
     }
     const std::wstring original = JoinPath(kept.Path(), FileNamePart(path));

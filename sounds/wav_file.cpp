@@ -79,7 +79,7 @@ StepResult ReadWavLayout(BinaryFile& file, const std::wstring& name, WavLayout& 
     const std::size_t got = file.Read(&riff, sizeof riff);
     if (got == 0) {
         return StepResult::Refused(
-            Format(L"Error %d reading file '%s'.", {static_cast<long long>(kErrorHandleEof), ShownName(name)}));
+            SystemErrorMessage(kErrorHandleEof, Format(L"reading file '%s'", {ShownName(name)})));
     }
     if (got < sizeof riff || !HasId(riff.riff, "RIFF") || !HasId(riff.wave, "WAVE")) {
         return StepResult::Refused(Format(L"The file '%s' is not a WAV file.", {ShownName(name)}));

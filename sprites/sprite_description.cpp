@@ -11,6 +11,7 @@
 #include "imaging/tga_image.h"
 #include "platform/folder.h"
 #include "platform/profile_file.h"
+#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/user_interface.h"
@@ -163,7 +164,7 @@ StepResult SaveFrameFile(const std::wstring& fileName, Save save) {
                                           {ShownName(TheSpriteStore().storedPixelsFile), ShownName(fileName)}));
     }
     return StepResult::Refused(
-        Format(L"Error %d creating file '%s'.", {static_cast<long long>(saved.systemError), ShownName(fileName)}));
+        SystemErrorMessage(saved.systemError, Format(L"creating file '%s'", {ShownName(fileName)})));
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ std::uint32_t SystemErrorFromErrno(int errnoValue) {
     }
 }
 
+// Every errno becomes one of the layer's own codes above, each of which has its text.
+std::wstring SystemsOwnErrorText(std::uint32_t) { return std::wstring(); }
+
 std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path) {
     if (errnoValue == ENOENT) {
         const std::wstring folder = FolderPart(path);

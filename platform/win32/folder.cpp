@@ -26,6 +26,27 @@ std::uint32_t LastWindowsError() {
     }
 }
 
+std::wstring SystemsOwnErrorText(std::uint32_t code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
+    if (buffer != nullptr) ::LocalFree(buffer);
+    // A message's text after the number: one line, no period of its own, a lower-case start.
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
+        text.pop_back();
+    }
+    for (wchar_t& c : text) {
+        if (c == L'\r' || c == L'\n') c = L' ';
+    }
+    if (!text.empty()) {
+        wchar_t lowered = text[0];
+        if (::LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, &text[0], 1, &lowered, 1) == 1) text[0] = lowered;
+    }
+    return text;
+}
+
 std::optional<EntryInfo> QueryHandle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
