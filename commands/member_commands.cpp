@@ -383,7 +383,7 @@ StepResult SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     return {form.source != MemberSource::SeveralFiles, {}};
 }
 
-using Renames = std::vector<std::pair<std::string, std::string>>;
+using Renames = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // The loose files, folded for letter case, that are members' own bytes (a plain archive
 // member that happens to be a TGA or PNG file): never turned into another image format.
@@ -418,8 +418,12 @@ bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wst
         std::string text(static_cast<std::size_t>(in.Length()), '\0');
         if (in.Read(text.data(), text.size()) != text.size()) return false;
         in.Close();
+        // The names as the description holds them.
+        const TextEncoding encoding = text.starts_with(kUtf8ByteOrderMark) ? TextEncoding::Utf8 : TextEncoding::Ansi;
         bool changed = false;
-        for (const auto& [from, to] : renames) {
+        for (const auto& [wideFrom, wideTo] : renames) {
+            const std::string from = EncodeText(wideFrom, encoding);
+            const std::string to = EncodeText(wideTo, encoding);
             for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
                 const char before = at == 0 ? '\n' : text[at - 1];
                 const std::size_t end = at + from.size();
@@ -460,7 +464,7 @@ bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<s
             continue;
         }
         DeleteFileByName(JoinPath(folder, name));
-        renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
+        renames.emplace_back(name, png);
         name = png;
     }
     return RenameInDescriptions(folder, outputs, renames, [&](const std::wstring& description, BinaryFile& file) {
@@ -556,7 +560,7 @@ bool RebuildFile(const Family& family, const std::wstring& path) {
         if (std::find(pngs.begin(), pngs.end(), file) != pngs.end()) {
             const std::wstring tga = WithExtension(file, L".tga");
             if (!WriteTgaFileOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
-            renames.emplace_back(WideToAnsi(file), WideToAnsi(tga));
+            renames.emplace_back(file, tga);
             continue;
         }
         if (!CopyFileTo(JoinPath(folder, file), JoinPath(work.Folder(), file))) return false;

@@ -19,9 +19,14 @@ bool ProfileFile::Load(const std::wstring& path) {
     if (!file.OpenForReading(path, ShareMode::DenyNone)) return false;
     Keys* current = nullptr;
     std::string line;
-    while (file.ReadLine(line)) {
+    TextEncoding encoding = TextEncoding::Ansi;
+    for (bool first = true; file.ReadLine(line); first = false) {
+        if (first && line.starts_with(kUtf8ByteOrderMark)) {
+            encoding = TextEncoding::Utf8;
+            line.erase(0, kUtf8ByteOrderMark.size());
+        }
         textLength_ += line.size();
-        const std::wstring text = Trim(AnsiToWide(line));
+        const std::wstring text = Trim(DecodeText(line, encoding));
         if (text.empty()) continue;
         if (text.front() == L'[') {
             const std::size_t close = text.find(L']');

@@ -125,6 +125,16 @@ std::string WideToAnsi(std::wstring_view text) {
     return out;
 }
 
+bool FitsAnsiCodePage(std::wstring_view text) { return AnsiToWide(WideToAnsi(text)) == text; }
+
+std::string EncodeText(std::wstring_view text, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? WideToUtf8(text) : WideToAnsi(text);
+}
+
+std::wstring DecodeText(std::string_view text, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? Utf8ToWide(text) : AnsiToWide(text);
+}
+
 std::string WideToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
