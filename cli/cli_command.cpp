@@ -46,12 +46,6 @@ int UsageError(std::FILE* err, const std::string& problem) {
     return kExitUsage;
 }
 
-std::wstring AbsolutePath(const std::string& file) {
-    const std::wstring path = Utf8ToWide(file);
-    if (IsAbsolutePath(path)) return path;
-    return JoinPath(CurrentFolder(), path);
-}
-
 // Writes the list items, one per line whatever a name from the file holds, and nothing a
 // terminal would act on; false when standard output can't take them.
 bool PrintItems(const std::vector<std::wstring>& items, std::FILE* out) {
@@ -173,7 +167,7 @@ std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::st
         problem = "FILE is empty";
         return std::nullopt;
     }
-    request.path = AbsolutePath(operands[0]);
+    request.path = FullPath(Utf8ToWide(operands[0]));
     if (request.command == "extract") {
         for (std::size_t i = 1; i < count; ++i) request.members.push_back(Utf8ToWide(operands[i]));
     } else if (request.command == "replace") {
@@ -182,7 +176,7 @@ std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::st
             problem = "SOURCE is empty";
             return std::nullopt;
         }
-        request.source = AbsolutePath(operands[2]);
+        request.source = FullPath(Utf8ToWide(operands[2]));
     }
     return request;
 }

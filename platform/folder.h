@@ -38,6 +38,12 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 // "C:/..." and "\\server\share\..." on Windows.
 bool IsAbsolutePath(const std::wstring& path);
 
+// `path` made whole as the system makes a path given to a program whole: a relative path
+// joined to the current folder; on Windows also a path on a drive's own current folder
+// ("C:KRImages.pix") and one from the current drive's root ("\KRImages.pix"), as
+// GetFullPathNameW resolves them. The one place where the program completes a path.
+std::wstring FullPath(const std::wstring& path);
+
 std::wstring CurrentFolder();
 // False, with the system error set, when the folder can't be made current.
 bool SetCurrentFolder(const std::wstring& folder);

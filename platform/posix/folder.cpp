@@ -91,6 +91,8 @@ wchar_t PathSeparator() { return L'/'; }
 
 bool IsAbsolutePath(const std::wstring& path) { return !path.empty() && path.front() == L'/'; }
 
+std::wstring FullPath(const std::wstring& path) { return IsAbsolutePath(path) ? path : JoinPath(CurrentFolder(), path); }
+
 std::wstring CurrentFolder() {
     char buffer[PATH_MAX];
     if (::getcwd(buffer, sizeof buffer) == nullptr) return std::wstring();

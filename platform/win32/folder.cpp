@@ -121,6 +121,22 @@ bool IsAbsolutePath(const std::wstring& path) {
     return drive;
 }
 
+std::wstring FullPath(const std::wstring& path) {
+    if (!path.empty()) {
+        std::wstring full(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+            if (length == 0) break;
+            if (length < full.size()) {
+                full.resize(length);
+                return full;
+            }
+            full.resize(length);
+        }
+    }
+    return JoinPath(CurrentFolder(), path);
+}
+
 std::wstring CurrentFolder() {
     const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
     if (size == 0) return std::wstring();

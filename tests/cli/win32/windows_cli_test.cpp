@@ -178,14 +178,16 @@ TEST_F(RebuildFolder, NamesThatDifferOnlyInLetterCaseAreTheSameFile) {
     EXPECT_EQ(RunCli({"sfx", "list", "Music.Sfx"}, work).out, "sound_000.wav\nsound_001.wav\nsound_002.wav\n");
 }
 
-// A drive letter with '\' or '/', a path rooted on the current drive, and the "\\?\" form of a
-// UNC path, each from a folder that is not the bank's.
+// A drive letter with '\' or '/', a path rooted on the current drive, a path on the drive's own
+// current folder ("Z:mod\music.sfx"), and the "\\?\" form of a UNC path, each from a folder
+// that is not the bank's.
 TEST_F(RebuildFolder, DriveLetterAndUncPathsNameTheBankFromAnyFolder) {
     const std::wstring full = fs::absolute(work / "music.sfx").wstring();
     ASSERT_EQ(full.substr(1, 2), L":\\");
     std::wstring forward = full;
     std::replace(forward.begin(), forward.end(), L'\\', L'/');
-    for (const std::wstring& path : {full, forward, full.substr(2), L"\\\\?\\" + full}) {
+    const std::wstring onTheDrive = full.substr(0, 2) + L"mod\\music.sfx";
+    for (const std::wstring& path : {full, forward, full.substr(2), onTheDrive, L"\\\\?\\" + full}) {
         SCOPED_TRACE(WideToUtf8(path));
         const ProcessResult r = RunCli({"sfx", "rebuild", WideToUtf8(path)}, folder.Path());
         ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -47,6 +47,29 @@ TEST(WindowsPaths, DriveLettersAndUncPathsAreAbsoluteAndBuiltPathsUseBackslashes
     EXPECT_EQ(executable.substr(1, 2), L":\\");
 }
 
+// A path is made whole as Windows makes it whole: a drive's own current folder for "Z:name", the
+// current drive's root for "\\name", dots and '/' resolved.
+TEST(WindowsPaths, FullPathsResolveDriveRelativeAndRootedPathsAsWindowsDoes) {
+    TempFolder folder;
+    const std::wstring current = CurrentFolder();
+    ASSERT_GE(current.size(), 3u);
+    ASSERT_EQ(current.substr(1, 2), L":\\");
+    const std::wstring drive = current.substr(0, 2);
+    struct Case {
+        std::wstring path;
+        std::wstring full;
+    };
+    const Case cases[] = {
+        {L"KRImages.pix", current + L"\\KRImages.pix"},
+        {drive + L"KRImages.pix", current + L"\\KRImages.pix"},
+        {L"\\KRImages.pix", drive + L"\\KRImages.pix"},
+        {L"mod/../KRImages.pix", current + L"\\KRImages.pix"},
+        {current + L"\\.\\mod\\KRImages.pix", current + L"\\mod\\KRImages.pix"},
+        {L"\\\\server\\share\\KRImages.pix", L"\\\\server\\share\\KRImages.pix"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FullPath(c.path), c.full) << fs::path(c.path).string();
+}
+
 // The C runtime gives every file the same inode on Windows; the file index tells files apart.
 TEST(WindowsFiles, FileIdentityTellsFilesApartAndFindsOneUnderEveryName) {
     TempFolder folder;
