@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 #include <unordered_set>
 
 #include "commands/family_commands.h"
@@ -32,10 +30,7 @@ namespace {
 
 long long Number(long long value) { return value; }
 
-bool IsRegularFile(const std::wstring& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(NativePath(path), error);
-}
+bool IsRegularFile(const std::wstring& path) { return FileKindOf(path).kind == FileKind::Regular; }
 
 bool HasExtension(const std::wstring& name, std::wstring_view extension) {
     return name.size() > extension.size() &&

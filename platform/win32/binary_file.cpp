@@ -46,6 +46,7 @@ OutputEntry ClassifyOutputEntry(const std::wstring& path) {
 }  // namespace
 
 bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode share) {
+    const FileStep step;
     Close();
     openError_ = kErrorSuccess;
     const auto fail = [this](std::uint32_t code) {
@@ -96,7 +97,9 @@ bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode share) 
 }
 
 void BinaryFile::Adopt(Handle handle, const std::wstring& path) {
+    const FileStep step;
     Close();
+    NoteFileOpened(AsHandle(handle));
     handle_ = handle;
     path_ = path;
     writebackWhileWriting_ = false;
@@ -116,6 +119,7 @@ bool BinaryFile::OpenForAppend(const std::wstring& path, ShareMode share) {
 void BinaryFile::Fail(std::uint32_t systemError) const { throw FileError::FromSystemError(systemError, path_); }
 
 std::size_t BinaryFile::Read(void* buffer, std::size_t size) {
+    const FileStep step;
     if (!IsOpen()) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
@@ -134,6 +138,7 @@ std::size_t BinaryFile::Read(void* buffer, std::size_t size) {
 }
 
 void BinaryFile::Write(const void* buffer, std::size_t size) {
+    const FileStep step;
     if (!IsOpen()) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     std::size_t done = 0;
@@ -152,6 +157,7 @@ void BinaryFile::Write(const void* buffer, std::size_t size) {
 void BinaryFile::Wrote(std::uint64_t) {}
 
 std::uint64_t BinaryFile::Seek(std::int64_t offset, SeekFrom from) {
+    const FileStep step;
     if (!IsOpen()) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
     const DWORD method = from == SeekFrom::Begin ? FILE_BEGIN : from == SeekFrom::Current ? FILE_CURRENT : FILE_END;
     LARGE_INTEGER distance{};
@@ -164,6 +170,7 @@ std::uint64_t BinaryFile::Seek(std::int64_t offset, SeekFrom from) {
 }
 
 std::uint64_t BinaryFile::Position() const {
+    const FileStep step;
     if (!IsOpen()) return 0;
     LARGE_INTEGER at{};
     if (!::SetFilePointerEx(AsHandle(handle_), LARGE_INTEGER{}, &at, FILE_CURRENT)) return 0;
@@ -171,19 +178,23 @@ std::uint64_t BinaryFile::Position() const {
 }
 
 std::uint64_t BinaryFile::Length() const {
+    const FileStep step;
     LARGE_INTEGER size{};
     if (!IsOpen() || !::GetFileSizeEx(AsHandle(handle_), &size)) return 0;
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 bool BinaryFile::Sync() {
+    const FileStep step;
     if (IsOpen() && ::FlushFileBuffers(AsHandle(handle_))) return true;
     SetLastSystemError(IsOpen() ? LastWindowsError() : kErrorInvalidHandle);
     return false;
 }
 
 void BinaryFile::Close() {
+    const FileStep step;
     if (IsOpen()) {
+        NoteFileClosed(AsHandle(handle_));
         ::CloseHandle(AsHandle(handle_));
         handle_ = kNoHandle;
     }

@@ -405,5 +405,80 @@ TEST(WindowsVerify, TheNextRunRemovesTheFolderOfAKilledOne) {
     RecordProperty("killed", killed ? 1 : 0);
 }
 
+// Ctrl-C while a verify works in its private folder removes that folder, as on POSIX: the
+// program ends as Ctrl-C ends a console program, and nothing was written beside the packed
+// file. The verify shares this test's console, which the Ctrl-C goes to; this test itself
+// ignores it meanwhile.
+TEST(WindowsVerify, CtrlCLeavesNoPrivateFolder) {
+    TempFolder root;
+    const fs::path work = root.Path() / "work";
+    const fs::path scratch = root.Path() / "tmp";
+    fs::create_directories(work);
+    fs::create_directories(scratch);
+    WriteSoundBankFiles(work, 64, 1 << 20, 1);
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    for (const auto& entry : fs::directory_iterator(work)) {
+        if (entry.path().filename() != "music.sfx") fs::remove(entry.path());
+    }
+    // A console of the test's own, which the verify shares: the one Wine gives a program started
+    // without a terminal takes no console events.
+    struct Console {
+        Console() : made((::FreeConsole(), ::AllocConsole() != 0)) {}
+        ~Console() {
+            if (made) ::FreeConsole();
+        }
+        bool made;
+    } console;
+    ASSERT_TRUE(console.made);
+    const ChildTemporaryFolder temporary(scratch);
+
+    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
+    std::wstring commandLine = L"tarnwick-cli sfx verify music.sfx";
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         &inherit, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
+    PROCESS_INFORMATION process{};
+    // The verify takes Ctrl-C as a program started from a console does, whatever this test was
+    // started with.
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
+    const BOOL started = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                          work.wstring().c_str(), &startup, &process);
+    ::CloseHandle(nothing);
+    ASSERT_TRUE(started);
+    // Taken here only once the verify has started, so that it reaches the verify as it is.
+    const PHANDLER_ROUTINE takeIt = [](DWORD) -> BOOL { return TRUE; };
+    ::SetConsoleCtrlHandler(takeIt, TRUE);
+    // Interrupted once its folder holds files, or let run to its end if it is quicker.
+    bool interrupted = false;
+    while (::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT && !interrupted) {
+        for (const auto& entry : fs::directory_iterator(scratch)) {
+            std::error_code error;
+            if (entry.is_directory() && !fs::is_empty(entry.path(), error) && !error) {
+                interrupted = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+                break;
+            }
+        }
+    }
+    const bool ended = ::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    if (!ended) ::TerminateProcess(process.hProcess, 9);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    ::SetConsoleCtrlHandler(takeIt, FALSE);
+    ASSERT_TRUE(ended) << "the verify went on after Ctrl-C";
+    if (interrupted) {
+        EXPECT_EQ(exitCode, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    }
+    EXPECT_TRUE(fs::is_empty(scratch)) << FolderListing(scratch).size() << " left";
+    EXPECT_EQ(FolderListing(work), std::vector<std::string>{"music.sfx"});
+    RecordProperty("interrupted", interrupted ? 1 : 0);
+}
+
 }  // namespace
 }  // namespace tarnwick::test
