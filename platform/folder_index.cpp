@@ -94,6 +94,16 @@ std::wstring FindNameIgnoringCase(const std::wstring& folder, const std::wstring
     return found;
 }
 
+bool IsKnownAbsent(const std::wstring& path) {
+    const std::wstring name = FileNamePart(path);
+    if (name.empty()) return false;
+    const FoldedNames* names = IndexedFolder(FolderPart(path), true);
+    if (names == nullptr) return false;
+    bool found = false;
+    names->ForEachMatch(name, [&](FoldedNames::Id) { found = true; });
+    return !found;
+}
+
 bool ListFolder(const std::wstring& folder, std::vector<std::wstring>& names) {
     names.clear();
     if (const FoldedNames* indexed = IndexedFolder(folder, true)) {

@@ -28,6 +28,11 @@ public:
 // depend on the order the file system lists them in.
 std::wstring FindNameIgnoringCase(const std::wstring& folder, const std::wstring& name);
 
+// Whether, while a command runs, the index of the folder of `path` knows of no entry that
+// matches its name ignoring letter case: a file created there is new, and needs no look at
+// what stands in its place. False outside a command, or when the folder can't be read.
+bool IsKnownAbsent(const std::wstring& path);
+
 // The names of the entries of `folder`, "." and ".." left out, in no particular order. False,
 // with the system error set, when the folder can't be read.
 bool ListFolder(const std::wstring& folder, std::vector<std::wstring>& names);

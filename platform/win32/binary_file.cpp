@@ -55,9 +55,26 @@ bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode share) 
         return false;
     };
     if (path.empty()) return fail(kErrorPathNotFound);
+    const bool writing = access != Access::Read;
+    // A name the folder's index knows nothing of is a new file: no link, read-only file or
+    // file being read can stand there, so it is only created, without a look at its place
+    // (under Wine each look at a name that is not there reads the whole folder). Should
+    // another program have made it meanwhile, the creation fails and the looks below decide.
+    if (writing && IsKnownAbsent(path)) {
+        const HANDLE created = ::CreateFileW(SystemPath(path).c_str(), access == Access::Create ? GENERIC_WRITE
+                                                                  : FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                             ShareFlags(share, true), nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (created != INVALID_HANDLE_VALUE) {
+            NoteFileCreated(path);
+            Adopt(reinterpret_cast<Handle>(created), path);
+            return true;
+        }
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return fail(LastWindowsError());
+    }
     const std::wstring resolved = ResolveName(path);
     const std::wstring system = SystemPath(resolved);
-    const bool writing = access != Access::Read;
     if (writing) {
         if (IsReadOnlyFile(resolved)) return fail(kErrorAccessDenied);
         if (IsOpenForReading(resolved)) return fail(kErrorSharingViolation);
