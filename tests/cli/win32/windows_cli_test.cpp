@@ -34,6 +34,27 @@ std::vector<std::pair<std::string, Bytes>> Tree(const fs::path& root) {
     return files;
 }
 
+// Starts tarnwick-cli.exe with `commandLine` in `folder`, its standard files the null device,
+// with `flags` for CreateProcessW; a process of no id when it can't be started.
+PROCESS_INFORMATION StartCliWithoutFiles(std::wstring commandLine, const fs::path& folder, DWORD flags) {
+    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         &inherit, OPEN_EXISTING, 0, nullptr);
+    PROCESS_INFORMATION process{};
+    if (nothing == INVALID_HANDLE_VALUE) return process;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
+    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                          folder.wstring().c_str(), &startup, &process)) {
+        process = PROCESS_INFORMATION{};
+    }
+    ::CloseHandle(nothing);
+    return process;
+}
+
 // The samples, each listed into FAMILY.list beside its folder, extracted and rebuilt, as
 // scripts/test does with the Linux build into the folder TARNWICK_LINUX_REFERENCE names.
 TEST(WindowsBuild, ListsExtractsAndRebuildsEverySampleByteForByteAsTheLinuxBuild) {
@@ -254,7 +275,6 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndTheNextLeavesNo
     const auto whole = std::chrono::steady_clock::now() - started;
     WriteFileBytes(work / "music.sfx", old);
 
-    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
     constexpr int kPoints = 12;
     int kept = 0;
     // The new files killed rebuilds left that are still there, and how many kills left one.
@@ -262,23 +282,11 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndTheNextLeavesNo
     int leaving = 0;
     for (int point = 0; point < kPoints; ++point) {
         SCOPED_TRACE("killed at " + std::to_string(point) + "/" + std::to_string(kPoints));
-        std::wstring commandLine = L"tarnwick-cli sfx rebuild music.sfx";
         // No console of its own, its standard files the null device: a console host made for
         // the child can outlive it when it is killed early, and kept this test's output open,
         // so that whoever ran the test waited for an end that never came.
-        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             &inherit, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
-        PROCESS_INFORMATION process{};
-        const BOOL started = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                              DETACHED_PROCESS, nullptr, work.wstring().c_str(), &startup, &process);
-        ::CloseHandle(nothing);
-        ASSERT_TRUE(started);
+        const PROCESS_INFORMATION process = StartCliWithoutFiles(L"tarnwick-cli sfx rebuild music.sfx", work, DETACHED_PROCESS);
+        ASSERT_NE(process.hProcess, nullptr);
         std::this_thread::sleep_for(whole * point / (kPoints - 3));
         ::TerminateProcess(process.hProcess, 9);
         ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -365,21 +373,8 @@ TEST(WindowsVerify, TheNextRunRemovesTheFolderOfAKilledOne) {
                              "-0badcafe";
     fs::create_directories(scratch / live);
 
-    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
-    std::wstring commandLine = L"tarnwick-cli sfx verify music.sfx";
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         &inherit, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          DETACHED_PROCESS, nullptr, work.wstring().c_str(), &startup, &process);
-    ::CloseHandle(nothing);
-    ASSERT_TRUE(started);
+    const PROCESS_INFORMATION process = StartCliWithoutFiles(L"tarnwick-cli sfx verify music.sfx", work, DETACHED_PROCESS);
+    ASSERT_NE(process.hProcess, nullptr);
     // Killed once its folder holds the copy, or let run to its end if it is quicker.
     bool killed = false;
     while (::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT) {
@@ -432,24 +427,11 @@ TEST(WindowsVerify, CtrlCLeavesNoPrivateFolder) {
     ASSERT_TRUE(console.made);
     const ChildTemporaryFolder temporary(scratch);
 
-    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
-    std::wstring commandLine = L"tarnwick-cli sfx verify music.sfx";
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         &inherit, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
-    PROCESS_INFORMATION process{};
     // The verify takes Ctrl-C as a program started from a console does, whatever this test was
     // started with.
     ::SetConsoleCtrlHandler(nullptr, FALSE);
-    const BOOL started = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          work.wstring().c_str(), &startup, &process);
-    ::CloseHandle(nothing);
-    ASSERT_TRUE(started);
+    const PROCESS_INFORMATION process = StartCliWithoutFiles(L"tarnwick-cli sfx verify music.sfx", work, 0);
+    ASSERT_NE(process.hProcess, nullptr);
     // Taken here only once the verify has started, so that it reaches the verify as it is.
     const PHANDLER_ROUTINE takeIt = [](DWORD) -> BOOL { return TRUE; };
     ::SetConsoleCtrlHandler(takeIt, TRUE);
