@@ -30,14 +30,18 @@ DWORD ShareFlags(ShareMode share, bool writing) {
     return 0;
 }
 
-// What an output does with the entry already in its place.
-enum class OutputEntry { None, WriteInto, Replace };
+// What an output does with the entry already in its place, told by one look at it. A
+// read-only file is never written, nor one the program is reading; a link (or any other reparse
+// point) is never followed, and a file with other names may be one outside the folder: the
+// output gets an entry of its own.
+enum class OutputEntry { None, WriteInto, Replace, ReadOnly, BeingRead };
 
-// A link (or any other reparse point) is never followed, and a file with other names may be
-// one outside the folder: the output gets an entry of its own.
 OutputEntry ClassifyOutputEntry(const std::wstring& path) {
     const std::optional<EntryInfo> entry = QueryEntry(path, false);
     if (!entry) return OutputEntry::None;
+    const bool plainFile = (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (plainFile && (entry->attributes & FILE_ATTRIBUTE_READONLY) != 0) return OutputEntry::ReadOnly;
+    if (plainFile && IsBeingRead(entry->id)) return OutputEntry::BeingRead;
     if ((entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return OutputEntry::Replace;
     if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && entry->links > 1) return OutputEntry::Replace;
     return OutputEntry::WriteInto;
@@ -56,11 +60,13 @@ bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode share) 
     };
     if (path.empty()) return fail(kErrorPathNotFound);
     const bool writing = access != Access::Read;
-    // A name the folder's index knows nothing of is a new file: no link, read-only file or
-    // file being read can stand there, so it is only created, without a look at its place
-    // (under Wine each look at a name that is not there reads the whole folder). Should
-    // another program have made it meanwhile, the creation fails and the looks below decide.
-    if (writing && IsKnownAbsent(path)) {
+    // While a command runs, an output's name is looked up in its folder's index. A name the
+    // index knows nothing of is a new file: no link, read-only file or file being read can
+    // stand there, so it is only created, without a look at its place (under Wine each look at
+    // a name that is not there reads the whole folder). Should another program have made it
+    // meanwhile, the creation fails and the look below decides.
+    const std::optional<std::wstring> indexed = writing ? IndexedName(path) : std::nullopt;
+    if (indexed && indexed->empty()) {
         const HANDLE created = ::CreateFileW(SystemPath(path).c_str(), access == Access::Create ? GENERIC_WRITE
                                                                   : FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                              ShareFlags(share, true), nullptr, CREATE_NEW,
@@ -73,12 +79,12 @@ bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode share) 
         const DWORD code = ::GetLastError();
         if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return fail(LastWindowsError());
     }
-    const std::wstring resolved = ResolveName(path);
+    const std::wstring resolved = indexed && !indexed->empty() ? FolderPart(path) + *indexed : ResolveName(path);
     const std::wstring system = SystemPath(resolved);
     if (writing) {
-        if (IsReadOnlyFile(resolved)) return fail(kErrorAccessDenied);
-        if (IsOpenForReading(resolved)) return fail(kErrorSharingViolation);
         const OutputEntry entry = ClassifyOutputEntry(resolved);
+        if (entry == OutputEntry::ReadOnly) return fail(kErrorAccessDenied);
+        if (entry == OutputEntry::BeingRead) return fail(kErrorSharingViolation);
         if (entry == OutputEntry::Replace) {
             if (access == Access::Append) return fail(kErrorAccessDenied);
             // A link to a folder is removed as a folder.
