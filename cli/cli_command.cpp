@@ -6,6 +6,7 @@
 #include "commands/loose_watch.h"
 #include "commands/member_commands.h"
 #include "formats/packed_file_scope.h"
+#include "platform/console.h"
 #include "platform/console_ui.h"
 #include "platform/error_report.h"
 #include "platform/folder.h"
@@ -45,24 +46,20 @@ void PrintUsage(std::FILE* to) {
 }
 
 int UsageError(std::FILE* err, const std::string& problem) {
-    std::fprintf(err, "tarnwick-cli: %s\n", problem.c_str());
+    WriteText(err, "tarnwick-cli: " + problem + "\n");
     PrintUsage(err);
     return kExitUsage;
-}
-
-std::wstring AbsolutePath(const std::string& file) {
-    const std::wstring path = Utf8ToWide(file);
-    if (IsAbsolutePath(path)) return path;
-    return JoinPath(CurrentFolder(), path);
 }
 
 // Writes the list items, one per line whatever a name from the file holds, and nothing a
 // terminal would act on; false when standard output can't take them.
 bool PrintItems(const std::vector<std::wstring>& items, std::FILE* out) {
+    bool written = true;
     for (const std::wstring& item : items) {
-        if (std::fprintf(out, "%s\n", WideToUtf8(EscapeControlCharacters(item)).c_str()) < 0) break;
+        written = WriteText(out, WideToUtf8(EscapeControlCharacters(item)) + "\n");
+        if (!written) break;
     }
-    if (std::fflush(out) == 0 && std::ferror(out) == 0) return true;
+    if (written && std::fflush(out) == 0 && std::ferror(out) == 0) return true;
     ShowModuleMessage(L"The list could not be written to standard output.");
     return false;
 }
@@ -168,7 +165,7 @@ std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::st
         problem = "FILE is empty";
         return std::nullopt;
     }
-    request.path = AbsolutePath(operands[0]);
+    request.path = FullPath(Utf8ToWide(operands[0]));
     if (request.command == "extract") {
         for (std::size_t i = 1; i < count; ++i) request.members.push_back(Utf8ToWide(operands[i]));
     } else if (request.command == "replace") {
@@ -177,14 +174,13 @@ std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::st
             problem = "SOURCE is empty";
             return std::nullopt;
         }
-        request.source = AbsolutePath(operands[2]);
+        request.source = FullPath(Utf8ToWide(operands[2]));
     }
     return request;
 }
 
 bool PrintText(const std::string& text, std::FILE* out, const wchar_t* what) {
-    std::fputs(text.c_str(), out);
-    if (std::fflush(out) == 0 && std::ferror(out) == 0) return true;
+    if (WriteText(out, text) && std::fflush(out) == 0 && std::ferror(out) == 0) return true;
     ShowModuleMessage(Format(L"The %s could not be written to standard output.", {std::wstring(what)}));
     return false;
 }

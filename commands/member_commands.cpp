@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
-#include <system_error>
 #include <unordered_set>
 
 #include "commands/family_commands.h"
@@ -34,10 +32,7 @@ namespace {
 
 long long Number(long long value) { return value; }
 
-bool IsRegularFile(const std::wstring& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(NativePath(path), error);
-}
+bool IsRegularFile(const std::wstring& path) { return FileKindOf(path).kind == FileKind::Regular; }
 
 bool HasExtension(const std::wstring& name, std::wstring_view extension) {
     return name.size() > extension.size() &&
@@ -79,13 +74,13 @@ bool MembersApply(const Family& family) {
 
 bool OpenCopySource(const std::wstring& from, BinaryFile& source) {
     if (source.OpenForReading(from, ShareMode::DenyWrite)) return true;
-    ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source.OpenError()), ShownName(from)}));
+    ShowModuleMessage(SystemErrorMessage(source.OpenError(), Format(L"opening file '%s'", {ShownName(from)})));
     return false;
 }
 
 void ShowCreateError(const std::wstring& to) {
     ShowWhenInUseByAnotherProgram(to);
-    ShowModuleMessage(Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+    ShowModuleMessage(SystemErrorMessage(LastSystemError(), Format(L"creating file '%s'", {ShownName(to)})));
 }
 
 // Says why `gate` did not create `to` for `owner`: the gate's refusal, or the system's error.
@@ -99,7 +94,7 @@ void ShowCreateFailure(OutputGate& gate, const OutputOwner& owner, const std::ws
 
 bool ShowWriteError(const std::wstring& to) {
     ShowWhenInUseByAnotherProgram(to);
-    ShowModuleMessage(Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(to)}));
+    ShowModuleMessage(SystemErrorMessage(LastSystemError(), Format(L"writing file '%s'", {ShownName(to)})));
     return false;
 }
 
@@ -136,7 +131,7 @@ bool CopyFileTo(const std::wstring& from, const std::wstring& to) {
 bool CopyPackedFileTo(const std::wstring& from, const std::wstring& to) {
     const std::shared_ptr<BinaryFile> source = OpenPackedFileForCommand(from);
     if (!source->IsOpen()) {
-        ShowModuleMessage(Format(L"Error %d opening file '%s'.", {Number(source->OpenError()), ShownName(from)}));
+        ShowModuleMessage(SystemErrorMessage(source->OpenError(), Format(L"opening file '%s'", {ShownName(from)})));
         return false;
     }
     source->Seek(0);
@@ -248,7 +243,7 @@ public:
 private:
     bool Create() {
         if (!folder_.Created()) {
-            ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
+            ShowModuleMessage(SystemErrorMessage(LastSystemError(), L"creating a private temporary folder"));
             return false;
         }
         copy_ = JoinPath(folder_.Path(), FileNamePart(path_));
@@ -386,7 +381,7 @@ StepResult SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     return {form.source != MemberSource::SeveralFiles, {}};
 }
 
-using Renames = std::vector<std::pair<std::string, std::string>>;
+using Renames = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // The loose files, folded for letter case, that are members' own bytes (a plain archive
 // member that happens to be a TGA or PNG file): never turned into another image format.
@@ -421,8 +416,12 @@ bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wst
         std::string text(static_cast<std::size_t>(in.Length()), '\0');
         if (in.Read(text.data(), text.size()) != text.size()) return false;
         in.Close();
+        // The names as the description holds them.
+        const TextEncoding encoding = text.starts_with(kUtf8ByteOrderMark) ? TextEncoding::Utf8 : TextEncoding::Ansi;
         bool changed = false;
-        for (const auto& [from, to] : renames) {
+        for (const auto& [wideFrom, wideTo] : renames) {
+            const std::string from = EncodeText(wideFrom, encoding);
+            const std::string to = EncodeText(wideTo, encoding);
             for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
                 const char before = at == 0 ? '\n' : text[at - 1];
                 const std::size_t end = at + from.size();
@@ -463,7 +462,7 @@ bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<s
             continue;
         }
         DeleteFileByName(JoinPath(folder, name));
-        renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
+        renames.emplace_back(name, png);
         name = png;
     }
     return RenameInDescriptions(folder, outputs, renames, [&](const std::wstring& description, BinaryFile& file) {
@@ -537,10 +536,7 @@ std::wstring OtherImageForm(const std::wstring& name) {
 
 // A file of the user's in the folder: a regular file, not a link, which the extract replaces
 // rather than follows, nor a folder, which no extract writes over.
-bool IsLooseFile(const std::wstring& path) {
-    std::error_code error;
-    return std::filesystem::symlink_status(NativePath(path), error).type() == std::filesystem::file_type::regular;
-}
+bool IsLooseFile(const std::wstring& path) { return IsPlainFile(path); }
 
 LooseFile LooseFileIn(const std::wstring& folder, const std::wstring& extracted, const std::wstring& name,
                       bool image) {
@@ -926,7 +922,7 @@ bool RebuildFile(const Family& family, const std::wstring& path) {
         if (std::find(pngs.begin(), pngs.end(), file) != pngs.end()) {
             const std::wstring tga = WithExtension(file, L".tga");
             if (!WriteTgaFileOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
-            renames.emplace_back(WideToAnsi(file), WideToAnsi(tga));
+            renames.emplace_back(file, tga);
             continue;
         }
         if (!CopyFileTo(JoinPath(folder, file), JoinPath(work.Folder(), file))) return false;
@@ -1046,7 +1042,7 @@ std::optional<VerifyReport> VerifyFile(const Family& family, const std::wstring&
     // the file open instead would keep a rebuild on Windows from replacing it.
     PrivateFolder kept;
     if (!kept.Created()) {
-        ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {Number(LastSystemError())}));
+        ShowModuleMessage(SystemErrorMessage(LastSystemError(), L"creating a private temporary folder"));
         return std::nullopt;
     }
     const std::wstring original = JoinPath(kept.Path(), FileNamePart(path));

@@ -115,7 +115,7 @@ StepResult ExtractSequenceFrames(const AzpMemberNames& members, const FxSequence
     std::optional<PackedBytes> member = WholeMember(members, AnsiToWide(name));
     if (!member) {
         return StepResult::Refused(
-            Format(L"Error %d opening file '%s'.", {Number(kErrorFileNotFound), ShownName(name)}));
+            SystemErrorMessage(kErrorFileNotFound, Format(L"opening file '%s'", {ShownName(name)})));
     }
     if (StepResult loaded = LoadSequenceFrames(&sequence, member->Reader(), frames); !loaded) return loaded;
     return ExportFrameImages(frames);
@@ -374,8 +374,8 @@ StepResult WriteFxDataFile() {
     BinaryFile file;
     if (!CreateOutput(kDataFileName, file, ShareMode::DenyWrite)) {
         if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
-        return StepResult::Refused(Format(L"Error %d creating file '%s'.",
-                                          {static_cast<long long>(file.OpenError()), std::wstring(kDataFileName)}));
+        return StepResult::Refused(SystemErrorMessage(file.OpenError(),
+                                                      Format(L"creating file '%s'", {std::wstring(kDataFileName)})));
     }
     file.Write(&block, sizeof block);
     file.Close();

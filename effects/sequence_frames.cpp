@@ -167,7 +167,7 @@ StepResult ExportFrameImages(const FxSequenceFrames& frames) {
         if (!CreateOutput(fileName, file, ShareMode::DenyWrite)) {
             if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
             return StepResult::Refused(
-                Format(L"Error %d creating file '%s'.", {Number(file.OpenError()), ShownName(fileName)}));
+                SystemErrorMessage(file.OpenError(), Format(L"creating file '%s'", {ShownName(fileName)})));
         }
         if (converted) {
             converted->Write(file);
@@ -281,7 +281,7 @@ StepResult ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, Fra
     if (!CreateOutput(fileName, output)) {
         if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
         return InUseNotice(fileName).Take(StepResult::Refused(
-            Format(L"Error %d creating file '%s'.", {Number(LastSystemError()), ShownName(fileName)})));
+            SystemErrorMessage(LastSystemError(), Format(L"creating file '%s'", {ShownName(fileName)}))));
     }
     BinaryFile& file = output.File();
     const auto count = static_cast<std::size_t>(sequence.frameCount);
@@ -295,8 +295,8 @@ StepResult ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, Fra
             const std::optional<std::wstring> imageName = images.Find(name, i);
             if (!imageName) {
                 return imported.Take(
-                    StepResult::Refused(Format(L"Error %d finding expected file '%s'.",
-                                               {Number(kErrorFileNotFound), ShownName(FrameImagePattern(name, i))})));
+                    StepResult::Refused(SystemErrorMessage(kErrorFileNotFound, Format(L"finding expected file '%s'",
+                                                                               {ShownName(FrameImagePattern(name, i))}))));
             }
             if (!imported.Take(images.Read(*imageName, i, frames.sequence, sequence, file))) return imported;
             const std::uint64_t bytes = FrameBytes(frames.sequence, i);
@@ -317,7 +317,7 @@ StepResult ImportFrameImages(FxSequenceFrames& frames, FxSequence& sequence, Fra
     file.Write(offsets.data(), offsets.size() * sizeof(std::int32_t));
     if (!output.Commit()) {
         return imported.Take(InUseNotice(fileName).Take(StepResult::Refused(
-            Format(L"Error %d writing file '%s'.", {Number(LastSystemError()), ShownName(fileName)}))));
+            SystemErrorMessage(LastSystemError(), Format(L"writing file '%s'", {ShownName(fileName)})))));
     }
     return imported;
 }

@@ -4,6 +4,7 @@
 
 #include "formats/file_in_use.h"
 #include "platform/folder.h"
+#include "platform/system_error.h"
 
 namespace tarnwick {
 
@@ -77,7 +78,7 @@ void BankPacker::WriteZerosAt(std::uint64_t offset, std::uint64_t size) {
 }
 
 std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name) {
-    return Format(L"Error %d opening file '%s'.", {static_cast<long long>(systemError), ShownName(name)});
+    return SystemErrorMessage(systemError, Format(L"opening file '%s'", {ShownName(name)}));
 }
 
 StepResult OpenToRead(BinaryFile& file, const std::wstring& path) {

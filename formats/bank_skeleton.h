@@ -111,7 +111,8 @@ public:
     // the folder gets into the packed file. When not, fails saying so.
     StepResult MayPack(const std::wstring& fileName, const std::wstring& entryName) const;
     // Opens the loose file `name` for reading, letting others only read it, once MayPack
-    // allows it. Fails with "Error %d opening file '...'." and the code of the failed open.
+    // allows it. Fails with "Error %d opening file '...' (what it means)." and the code of
+    // the failed open.
     StepResult OpenLoose(BinaryFile& loose, const std::wstring& name);
     // Takes `size` bytes at the end of the data packed so far and gives their offset. Fails
     // with "The PIX file would grow past 4 GB with '...'." when they would end past 4 GB.
@@ -208,10 +209,11 @@ StepResult ExtractFailed();
 StepResult PackedFileHolds(const CheckedReader& packed, const std::wstring& packedFilePath, std::uint64_t offset,
                            std::uint64_t size, const std::wstring& what);
 
-// "Error %d opening file '...'.": a loose file named in the manifest can't be opened.
+// "Error %d opening file '...' (what it means).": a loose file named in the manifest can't be
+// opened.
 std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name);
 // Opens the file at `path` for reading, letting others only read it. Fails with "Error %d
-// opening file '...'." and the code of the failed open.
+// opening file '...' (what it means)." and the code of the failed open.
 StepResult OpenToRead(BinaryFile& file, const std::wstring& path);
 
 // Points the state at the packed file `path` and the manifest beside it, as a load of it

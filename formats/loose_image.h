@@ -10,8 +10,9 @@ namespace tarnwick {
 
 // Loads the TGA file that a rebuild packs through `reader`, which keeps its buffer from one
 // image to the next. Notes TgaImage::Load's warning for a file that is not true colour, and
-// fails with "Error %d opening file '...'." for a file that can't be opened or "The file '...'
-// is not a 16-, 24- or 32-bit TGA image." for one that holds no picture the program can read.
+// fails with "Error %d opening file '...' (what it means)." for a file that can't be opened
+// or "The file '...' is not a 16-, 24- or 32-bit TGA image." for one that holds no picture
+// the program can read.
 // Running out of memory throws std::bad_alloc, which the rebuild reports.
 StepResult LoadLooseImage(TgaFrameReader& reader, const std::wstring& fileName);
 

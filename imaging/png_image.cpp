@@ -120,8 +120,8 @@ StepResult WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngNam
 StepResult WriteTgaOfPng(const std::wstring& pngPath, const std::function<bool(BinaryFile& tga)>& createTga) {
     BinaryFile probe;
     if (!probe.OpenForReading(pngPath, ShareMode::DenyWrite)) {
-        return StepResult::Refused(Format(L"Error %d opening file '%s'.", {static_cast<long long>(probe.OpenError()),
-                                                                           ShownName(FileNamePart(pngPath))}));
+        return StepResult::Refused(SystemErrorMessage(probe.OpenError(),
+                                                      Format(L"opening file '%s'", {ShownName(FileNamePart(pngPath))})));
     }
     probe.Close();
     const std::optional<Bytes> png = ReadWholeFile(pngPath);

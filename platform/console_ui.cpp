@@ -1,5 +1,7 @@
 #include "platform/console_ui.h"
 
+#include <string>
+
 #include "platform/console.h"
 #include "platform/text.h"
 
@@ -9,7 +11,7 @@ ConsoleUi::ConsoleUi(std::FILE* out) : out_(out), showProgress_(TakesProgressLin
 
 void ConsoleUi::EndProgressLine() {
     if (progressLineOpen_) {
-        std::fputs("\r\033[K", out_);
+        WriteText(out_, "\r\033[K");
         progressLineOpen_ = false;
     }
 }
@@ -23,7 +25,7 @@ void ConsoleUi::ShowMessage(const std::wstring& text, const std::wstring& title,
     for (wchar_t& c : line) {
         if (c == L'\n' || c == L'\r') c = L' ';
     }
-    std::fprintf(out_, "%s\n", WideToUtf8(EscapeControlCharacters(line)).c_str());
+    WriteText(out_, WideToUtf8(EscapeControlCharacters(line)) + "\n");
     std::fflush(out_);
 }
 
@@ -31,7 +33,7 @@ std::optional<std::wstring> ConsoleUi::ChooseFileToOpen(const std::wstring&) { r
 
 void ConsoleUi::Progress(const std::wstring& what, int done, int total) {
     if (!showProgress_) return;
-    std::fprintf(out_, "\r\033[K%s %d/%d", WideToUtf8(what).c_str(), done, total);
+    WriteText(out_, "\r\033[K" + WideToUtf8(what) + " " + std::to_string(done) + "/" + std::to_string(total));
     std::fflush(out_);
     progressLineOpen_ = true;
     if (done >= total) EndProgressLine();

@@ -6,7 +6,8 @@
 namespace tarnwick {
 
 // The console form: every message box is one line "TITLE: TEXT" on standard error, in the
-// order the dialog would show them. There is no file dialog, and the beep is silent.
+// order the dialog would show them, each written whole (console.h). There is no file dialog,
+// and the beep is silent.
 // Progress is shown only when standard error is a terminal.
 class ConsoleUi : public UserInterface {
 public:

@@ -38,6 +38,12 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 // "C:/..." and "\\server\share\..." on Windows.
 bool IsAbsolutePath(const std::wstring& path);
 
+// `path` made whole as the system makes a path given to a program whole: a relative path
+// joined to the current folder; on Windows also a path on a drive's own current folder
+// ("C:KRImages.pix") and one from the current drive's root ("\KRImages.pix"), as
+// GetFullPathNameW resolves them. The one place where the program completes a path.
+std::wstring FullPath(const std::wstring& path);
+
 std::wstring CurrentFolder();
 // False, with the system error set, when the folder can't be made current.
 bool SetCurrentFolder(const std::wstring& folder);
@@ -60,6 +66,10 @@ FileKindAndSize FileKindOf(const std::wstring& path);
 // this platform. Such a file is never written, even by a user whose rights would allow it.
 // A symbolic link is not a read-only file: an output replaces it and never writes through it.
 bool IsReadOnlyFile(const std::wstring& path);
+
+// Whether `path` is a regular file itself, not a symbolic link to one nor a folder or device:
+// a file of the user's that an output may leave as it is (a link it replaces instead).
+bool IsPlainFile(const std::wstring& path);
 
 // Whether two names reach the same existing file under the letter-case rule.
 bool IsSameFile(const std::wstring& a, const std::wstring& b);

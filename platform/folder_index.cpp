@@ -94,6 +94,19 @@ std::wstring FindNameIgnoringCase(const std::wstring& folder, const std::wstring
     return found;
 }
 
+std::optional<std::wstring> IndexedName(const std::wstring& path) {
+    const std::wstring name = FileNamePart(path);
+    if (name.empty()) return std::nullopt;
+    const FoldedNames* names = IndexedFolder(FolderPart(path), true);
+    if (names == nullptr) return std::nullopt;
+    std::wstring found;
+    names->ForEachMatch(name, [&](FoldedNames::Id id) {
+        const std::wstring_view candidate = names->Name(id);
+        if (found != name && (found.empty() || candidate == name || candidate < found)) found = candidate;
+    });
+    return found;
+}
+
 bool ListFolder(const std::wstring& folder, std::vector<std::wstring>& names) {
     names.clear();
     if (const FoldedNames* indexed = IndexedFolder(folder, true)) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ public:
 // several entries match, the first of them in sorting order is taken, so the choice does not
 // depend on the order the file system lists them in.
 std::wstring FindNameIgnoringCase(const std::wstring& folder, const std::wstring& name);
+
+// While a command runs, the entry of the folder of `path` that the folder's index knows to
+// match its name ignoring letter case (the name as spelt when there is one such, else the
+// first in sorting order), or an empty name when it knows none: a file created there is new,
+// and needs no look at what stands in its place. Nothing outside a command, or when the
+// folder can't be read.
+std::optional<std::wstring> IndexedName(const std::wstring& path);
 
 // The names of the entries of `folder`, "." and ".." left out, in no particular order. False,
 // with the system error set, when the folder can't be read.

@@ -18,10 +18,12 @@ bool ProfileFile::Load(const std::wstring& path) {
     TextFile file;
     if (!file.OpenForReading(path, ShareMode::DenyNone)) return false;
     Keys* current = nullptr;
-    std::string line;
+    // A description that names files beyond the code page is UTF-8 (the byte order mark says
+    // so), as is one an editor saved as UTF-8: its names are taken as they are written.
+    std::wstring line;
     while (file.ReadLine(line)) {
         textLength_ += line.size();
-        const std::wstring text = Trim(AnsiToWide(line));
+        const std::wstring text = Trim(line);
         if (text.empty()) continue;
         if (text.front() == L'[') {
             const std::size_t close = text.find(L']');

@@ -19,8 +19,9 @@ public:
     // characters, the last of which is the terminator.
     static constexpr std::size_t kMaxStringLength = 259;
 
-    // Reads the file at `path` (8-bit text in the ANSI code page). False when it can't be
-    // opened; the profile then holds no section, so every read gives its default.
+    // Reads the file at `path`: 8-bit text in the ANSI code page, or UTF-8 when it starts with
+    // the UTF-8 byte-order mark (text.h). False when it can't be opened; the profile then
+    // holds no section, so every read gives its default.
     bool Load(const std::wstring& path);
 
     // The key's value, cut to kMaxStringLength characters; `fallback` when the section or

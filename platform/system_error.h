@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // System error codes keep their Windows numbers because messages show them to the user.
 namespace tarnwick {
@@ -28,5 +30,17 @@ inline constexpr std::uint32_t kErrorNoUnicodeTranslation = 1113;
 // The code of the last failed platform call on this thread, like GetLastError.
 std::uint32_t LastSystemError();
 void SetLastSystemError(std::uint32_t code);
+
+// What a code means, in the words a message gives after the number: "access is denied" (its
+// first letter lowered, no period). Every code this layer gives has its fixed English text,
+// the same on every system, so that the builds read alike and the program's English messages
+// stay English; any other code a Windows call returns gets the system's own text. Empty when
+// there is nothing to say (0, or a code the system has no text for).
+std::wstring SystemErrorText(std::uint32_t code);
+
+// The one form of a message that shows a system error code: "Error CODE DOING (TEXT).", as
+// in "Error 5 opening file 'X' (access is denied)."; without the parentheses where the code
+// has no text.
+std::wstring SystemErrorMessage(std::uint32_t code, std::wstring_view doing);
 
 }  // namespace tarnwick

@@ -36,6 +36,10 @@ bool ForEachFolderEntry(const std::wstring& folder, const std::function<void(con
 // none.
 std::optional<FileId> RegularFileId(const std::wstring& path);
 
+// What the system says of an error code that is none of the layer's own (system_error.h), in
+// the form SystemErrorText gives; empty when it says nothing.
+std::wstring SystemsOwnErrorText(std::uint32_t code);
+
 // The files the program has open for reading, with how many times each (files_being_read.cpp).
 // An output never writes into one of them: an extract's loose file or manifest that is, by its
 // name in some letter case, the very packed file being read would destroy it.

@@ -125,6 +125,12 @@ std::string WideToAnsi(std::wstring_view text) {
     return out;
 }
 
+bool FitsAnsiCodePage(std::wstring_view text) { return FirstCharacterNotInAnsi(text) == std::wstring_view::npos; }
+
+std::string EncodeText(std::wstring_view text, TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? WideToUtf8(text) : WideToAnsi(text);
+}
+
 std::string WideToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());

@@ -33,6 +33,17 @@ struct Utf8Scan {
 };
 Utf8Scan ScanUtf8(std::string_view text);
 
+// Whether the ANSI code page holds every character of `text`, so that WideToAnsi keeps it.
+bool FitsAnsiCodePage(std::wstring_view text);
+
+// The forms of the program's 8-bit text files: the ANSI code page, in which every manifest and
+// description is written, and UTF-8 for a description that names files the code page can't
+// (a sprite file named in Cyrillic or Chinese). A UTF-8 file says so by its first bytes, the
+// UTF-8 byte-order mark, which a file in the code page hardly ever starts with.
+enum class TextEncoding { Ansi, Utf8 };
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+std::string EncodeText(std::wstring_view text, TextEncoding encoding);
+
 // Appends `value` in decimal to `text`, with leading zeros up to `minDigits` digits. Names
 // numbered by the thousand (keys of a description, items of a list) are made with it rather
 // than through the formatted output of std::to_wstring.

@@ -110,6 +110,13 @@ bool TextFile::ReadLine(std::string& line) {
     return true;
 }
 
+bool TextFile::ReadLine(std::wstring& line) {
+    std::string raw;
+    if (!ReadRawLine(raw)) return false;
+    line = utf8_ ? Utf8ToWide(raw) : AnsiToWide(raw);
+    return true;
+}
+
 bool TextFile::ReadRawLine(std::string& line) {
     line.clear();
     if (!file_.IsOpen() || writing_) return false;

@@ -31,6 +31,10 @@ public:
 
     // False at the end of the file. A last line without a line end is still a line.
     bool ReadLine(std::string& line);
+    // The same as text, from UTF-8 or the code page as the file is read, with no character
+    // refused: for readers that take names as the modder wrote them, such as the file names of
+    // a description, which may name files beyond the code page.
+    bool ReadLine(std::wstring& line);
     // Where the next line read starts, in bytes from the start of the file.
     std::uint64_t LinePosition() const { return bufferStart_ + bufferPos_; }
     // Reads on from `position`, a LinePosition of this file.

@@ -147,7 +147,7 @@ StepResult ReadWavLayout(CheckedReader& reader, const std::wstring& name, WavLay
     const std::uint64_t length = reader.Length();
     if (length == 0) {
         return StepResult::Refused(
-            Format(L"Error %d reading file '%s'.", {static_cast<long long>(kErrorHandleEof), ShownName(name)}));
+            SystemErrorMessage(kErrorHandleEof, Format(L"reading file '%s'", {ShownName(name)})));
     }
     RiffHeader riff{};
     const bool whole = reader.ReadRecordAt(0, riff);

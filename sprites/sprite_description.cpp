@@ -11,6 +11,7 @@
 #include "imaging/tga_image.h"
 #include "platform/folder.h"
 #include "platform/profile_file.h"
+#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/user_interface.h"
@@ -31,15 +32,21 @@ constexpr std::uint8_t kFrameDescriptor = 0x28;  // 8 alpha bits, rows top to bo
 
 long long Number(long long value) { return value; }
 
-// The frame files are named after the description without its ".txt", in the ANSI code page
-// the description is written in, so that each name the description lists is the name of the
-// file written.
-std::string FrameBaseName(const std::wstring& descriptionFileName) {
+// The frame files are named after the description without its ".txt": after the sprite file's
+// own name as the system holds it, whatever characters it has.
+std::wstring FrameBaseName(const std::wstring& descriptionFileName) {
     std::wstring name = FileNamePart(descriptionFileName);
     if (name.size() >= 4 && EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - 4), L".txt")) {
         name.resize(name.size() - 4);
     }
-    return WideToAnsi(name);
+    return name;
+}
+
+// The description is in the ANSI code page, as every list of the program, unless the names it
+// lists hold characters the code page has not: then it is UTF-8, so that each name it lists is
+// the name of the file written.
+TextEncoding DescriptionEncoding(const std::wstring& frameBaseName) {
+    return FitsAnsiCodePage(frameBaseName) ? TextEncoding::Ansi : TextEncoding::Utf8;
 }
 
 void WriteLine(TextFile& text, std::wstring_view format, std::initializer_list<FormatArg> args) {
@@ -163,7 +170,7 @@ StepResult SaveFrameFile(const std::wstring& fileName, Save save) {
                                           {ShownName(TheSpriteStore().storedPixelsFile), ShownName(fileName)}));
     }
     return StepResult::Refused(
-        Format(L"Error %d creating file '%s'.", {static_cast<long long>(saved.systemError), ShownName(fileName)}));
+        SystemErrorMessage(saved.systemError, Format(L"creating file '%s'", {ShownName(fileName)})));
 }
 
 }  // namespace
@@ -173,18 +180,16 @@ void PlanSpriteExtract(OutputGate& gate) {
     gate.Reserve(store.spriteFileName, L"the file being extracted");
     const OutputOwner owner = SpriteFileOwner(store);
     if (!gate.Plan(owner, FileNamePart(store.descriptionFileName))) return;
-    const std::string baseName = FrameBaseName(store.descriptionFileName);
+    const std::wstring baseName = FrameBaseName(store.descriptionFileName);
     for (std::size_t i = 0; i < store.sprites.size(); ++i) {
         const Sprite& sprite = store.sprites[i];
         if (!HasPixels(sprite)) continue;
-        const std::string frameName = FrameFileName(baseName, static_cast<int>(i), sprite.originX, sprite.originY);
-        if (!gate.Plan(owner, AnsiToWide(frameName))) return;
+        if (!gate.Plan(owner, FrameFileName(baseName, static_cast<int>(i), sprite.originX, sprite.originY))) return;
     }
 }
 
-std::string FrameFileName(std::string_view baseName, int index, int originX, int originY) {
-    return FormatAnsi(L"%hs.%03d.%d.%d.tga",
-                      {std::string(baseName), Number(index), Number(originX), Number(originY)});
+std::wstring FrameFileName(std::wstring_view baseName, int index, int originX, int originY) {
+    return Format(L"%s.%03d.%d.%d.tga", {std::wstring(baseName), Number(index), Number(originX), Number(originY)});
 }
 
 FrameOrigin OriginFromFrameFileName(std::wstring_view name) {
@@ -207,6 +212,9 @@ StepResult WriteSpriteDescription() {
         if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
         return StepResult::Refused(Format(L"Could not create %s.", {ShownName(FileNamePart(store.descriptionFileName))}));
     }
+    const std::wstring baseName = FrameBaseName(store.descriptionFileName);
+    const TextEncoding encoding = DescriptionEncoding(baseName);
+    if (encoding == TextEncoding::Utf8) text.Write(kUtf8ByteOrderMark);
     WriteLine(text, L"[%s]\n", {std::wstring(kHeaderSection)});
     WriteLine(text, L"%s=%s\n", {std::wstring(L"Header"), std::wstring(kMagicText)});
     // The file is always rebuilt as version 2, whatever version it was read from.
@@ -223,15 +231,13 @@ StepResult WriteSpriteDescription() {
     WriteLine(text, L"%s=%d\n", {std::wstring(L"NumRotoFacings"), Number(store.header.NumRotoFacings)});
     WriteLine(text, L"\n[%s]\n", {std::wstring(kSpritesSection)});
 
-    const std::string baseName = FrameBaseName(store.descriptionFileName);
     const int spriteCount = static_cast<int>(store.sprites.size());
     StepResult written;
     StoredSpriteReader pixels;
     for (int i = 0; i < spriteCount; ++i) {
         const Sprite& sprite = store.sprites[static_cast<std::size_t>(i)];
-        const std::string frameName = FrameFileName(baseName, i, sprite.originX, sprite.originY);
-        const std::wstring frameFile = AnsiToWide(frameName);
-        WriteLine(text, L"%s%d=%hs\n", {std::wstring(L"Sprite"), Number(i), frameName});
+        const std::wstring frameFile = FrameFileName(baseName, i, sprite.originX, sprite.originY);
+        text.Write(EncodeText(Format(L"%s%d=%s\n", {std::wstring(L"Sprite"), Number(i), frameFile}), encoding));
         if (HasPixels(sprite)) {
             written.Take(SaveFrameFile(frameFile, [&] { return pixels.SaveFrameFile(sprite, frameFile); }));
         } else if (std::uint64_t{sprite.width} * sprite.height == 0) {

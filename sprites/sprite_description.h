@@ -9,7 +9,8 @@
 // The description of a sprite file: a text in the profile ("INI") form beside it, named after
 // it with ".txt" added, that lists its header values, sprites, sequences and roto sprites,
 // and one TGA frame file per sprite named "<sprite file name>.<index>.<originX>.<originY>.tga"
-// in the current folder. Editing these and rebuilding changes the sprite file.
+// in the current folder. Editing these and rebuilding changes the sprite file. The description
+// is in the ANSI code page, or in UTF-8 where the sprite file's name needs it (text.h).
 //
 //   [SpriteFileHeader]      Header=IRPS, Version=2 (and StmHeader, StmVersion for STM files)
 //   [SpriteSet]             NumSprites, NumSequences, NumRotoSprites, NumRotoFacings
@@ -22,7 +23,7 @@ class OutputGate;
 
 // The frame file name of sprite `index` of the sprite file whose name (without folder) is
 // `baseName`: "%s.%03d.%d.%d.tga".
-std::string FrameFileName(std::string_view baseName, int index, int originX, int originY);
+std::wstring FrameFileName(std::wstring_view baseName, int index, int originX, int originY);
 
 // The reference point a frame file name gives, taken apart from the right: the last two
 // "."-separated fields before the extension, each read as a decimal integer (0 when it

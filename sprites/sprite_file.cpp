@@ -98,9 +98,6 @@ struct SpriteTables {
     std::optional<StmWords> stmWords;
 };
 
-// Stored pixels are read from their file later, whatever the current folder is by then.
-std::wstring FullPath(const std::wstring& path) { return IsAbsolutePath(path) ? path : JoinPath(CurrentFolder(), path); }
-
 std::uint64_t PixelBytes(std::uint16_t width, std::uint16_t height) { return std::uint64_t{width} * height * 4; }
 
 // Charges the decoded pixels of a sprite against the file's allowance; false, after saying
@@ -529,6 +526,7 @@ StepResult SpriteFileWriter::Finish() {
     const bool committed = out.file.Commit();
     output_.reset();
     if (!committed) return CannotCreateSpriteFile();
+    // Stored pixels are read from their file later, whatever the current folder is by then.
     store.storedPixelsFile = FullPath(store.spriteFileName);
     store.storedPixelsStart = 0;
     store.storedPixelsLength = UINT64_MAX;

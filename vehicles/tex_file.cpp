@@ -12,6 +12,7 @@
 #include "imaging/tga_image.h"
 #include "platform/binary_file.h"
 #include "platform/replacement_file.h"
+#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -215,8 +216,7 @@ StepResult WriteTexFiles(const std::wstring& name, StepResult loaded) {
         BinaryFile file;
         if (!image.pixels || !CreateOutput(fileName, file, ShareMode::DenyWrite)) {
             if (IsOutputOwnerRefused()) return OutputOwnerRefusal();
-            return StepResult::Refused(Format(L"Error %d creating file '%s'.",
-                                              {static_cast<long long>(file.OpenError()), ShownName(fileName)}));
+            return StepResult::Refused(SystemErrorMessage(file.OpenError(), Format(L"creating file '%s'", {ShownName(fileName)})));
         }
         image.Write(file);
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/folder.h"
 #include "platform/sound_output.h"
 #include "platform/user_interface.h"
 #include "win32/tarnwick_dlg.h"
@@ -21,12 +22,7 @@ std::optional<std::wstring> FileNamedOnCommandLine() {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     std::optional<std::wstring> path;
-    if (arguments != nullptr && count >= 2) {
-        const DWORD length = GetFullPathNameW(arguments[1], 0, nullptr, nullptr);
-        std::wstring full(length, L'\0');
-        if (length > 0) full.resize(GetFullPathNameW(arguments[1], length, full.data(), nullptr));
-        path = full.empty() ? std::wstring(arguments[1]) : full;
-    }
+    if (arguments != nullptr && count >= 2) path = tarnwick::FullPath(arguments[1]);
     LocalFree(arguments);
     return path;
 }

@@ -49,6 +49,9 @@ std::uint32_t SystemErrorFromErrno(int errnoValue) {
     }
 }
 
+// Every errno becomes one of the layer's own codes above, each of which has its text.
+std::wstring SystemsOwnErrorText(std::uint32_t) { return std::wstring(); }
+
 std::uint32_t SystemErrorForPath(int errnoValue, const std::wstring& path) {
     if (errnoValue == ENOENT) {
         const std::wstring folder = FolderPart(path);
@@ -87,6 +90,8 @@ bool ForEachFolderEntry(const std::wstring& folder, const std::function<void(con
 wchar_t PathSeparator() { return L'/'; }
 
 bool IsAbsolutePath(const std::wstring& path) { return !path.empty() && path.front() == L'/'; }
+
+std::wstring FullPath(const std::wstring& path) { return IsAbsolutePath(path) ? path : JoinPath(CurrentFolder(), path); }
 
 std::wstring CurrentFolder() {
     char buffer[PATH_MAX];
@@ -127,6 +132,11 @@ FileKindAndSize FileKindOf(const std::wstring& path) {
     if (S_ISFIFO(info.st_mode)) return {FileKind::Fifo};
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return {FileKind::Device};
     return {FileKind::Other};
+}
+
+bool IsPlainFile(const std::wstring& path) {
+    struct stat info {};
+    return ::lstat(NativePath(ResolveName(path)).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsReadOnlyFile(const std::wstring& path) {

@@ -30,14 +30,18 @@ DWORD ShareFlags(ShareMode share, bool writing) {
     return 0;
 }
 
-// What an output does with the entry already in its place.
-enum class OutputEntry { None, WriteInto, Replace };
+// What an output does with the entry already in its place, told by one look at it. A
+// read-only file is never written, nor one the program is reading; a link (or any other reparse
+// point) is never followed, and a file with other names may be one outside the folder: the
+// output gets an entry of its own.
+enum class OutputEntry { None, WriteInto, Replace, ReadOnly, BeingRead };
 
-// A link (or any other reparse point) is never followed, and a file with other names may be
-// one outside the folder: the output gets an entry of its own.
 OutputEntry ClassifyOutputEntry(const std::wstring& path) {
     const std::optional<EntryInfo> entry = QueryEntry(path, false);
     if (!entry) return OutputEntry::None;
+    const bool plainFile = (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (plainFile && (entry->attributes & FILE_ATTRIBUTE_READONLY) != 0) return OutputEntry::ReadOnly;
+    if (plainFile && IsBeingRead(entry->id)) return OutputEntry::BeingRead;
     if ((entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return OutputEntry::Replace;
     if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && entry->links > 1) return OutputEntry::Replace;
     return OutputEntry::WriteInto;
@@ -46,6 +50,7 @@ OutputEntry ClassifyOutputEntry(const std::wstring& path) {
 }  // namespace
 
 bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode share) {
+    const FileStep step;
     Close();
     openError_ = kErrorSuccess;
     const auto fail = [this](std::uint32_t code) {
@@ -54,13 +59,32 @@ bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode share) 
         return false;
     };
     if (path.empty()) return fail(kErrorPathNotFound);
-    const std::wstring resolved = ResolveName(path);
-    const std::wstring system = SystemPath(resolved);
     const bool writing = access != Access::Read;
+    // While a command runs, an output's name is looked up in its folder's index. A name the
+    // index knows nothing of is a new file: no link, read-only file or file being read can
+    // stand there, so it is only created, without a look at its place (under Wine each look at
+    // a name that is not there reads the whole folder). Should another program have made it
+    // meanwhile, the creation fails and the look below decides.
+    const std::optional<std::wstring> indexed = writing ? IndexedName(path) : std::nullopt;
+    if (indexed && indexed->empty()) {
+        const HANDLE created = ::CreateFileW(SystemPath(path).c_str(), access == Access::Create ? GENERIC_WRITE
+                                                                  : FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                             ShareFlags(share, true), nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (created != INVALID_HANDLE_VALUE) {
+            NoteFileCreated(path);
+            Adopt(reinterpret_cast<Handle>(created), path);
+            return true;
+        }
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return fail(LastWindowsError());
+    }
+    const std::wstring resolved = indexed && !indexed->empty() ? FolderPart(path) + *indexed : ResolveName(path);
+    const std::wstring system = SystemPath(resolved);
     if (writing) {
-        if (IsReadOnlyFile(resolved)) return fail(kErrorAccessDenied);
-        if (IsOpenForReading(resolved)) return fail(kErrorSharingViolation);
         const OutputEntry entry = ClassifyOutputEntry(resolved);
+        if (entry == OutputEntry::ReadOnly) return fail(kErrorAccessDenied);
+        if (entry == OutputEntry::BeingRead) return fail(kErrorSharingViolation);
         if (entry == OutputEntry::Replace) {
             if (access == Access::Append) return fail(kErrorAccessDenied);
             // A link to a folder is removed as a folder.
@@ -96,7 +120,9 @@ bool BinaryFile::Open(const std::wstring& path, Access access, ShareMode share) 
 }
 
 void BinaryFile::Adopt(Handle handle, const std::wstring& path) {
+    const FileStep step;
     Close();
+    NoteFileOpened(AsHandle(handle));
     handle_ = handle;
     path_ = path;
     writebackWhileWriting_ = false;
@@ -116,6 +142,7 @@ bool BinaryFile::OpenForAppend(const std::wstring& path, ShareMode share) {
 void BinaryFile::Fail(std::uint32_t systemError) const { throw FileError::FromSystemError(systemError, path_); }
 
 std::size_t BinaryFile::Read(void* buffer, std::size_t size) {
+    const FileStep step;
     if (!IsOpen()) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
@@ -134,6 +161,7 @@ std::size_t BinaryFile::Read(void* buffer, std::size_t size) {
 }
 
 void BinaryFile::Write(const void* buffer, std::size_t size) {
+    const FileStep step;
     if (!IsOpen()) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     std::size_t done = 0;
@@ -152,6 +180,7 @@ void BinaryFile::Write(const void* buffer, std::size_t size) {
 void BinaryFile::Wrote(std::uint64_t) {}
 
 std::uint64_t BinaryFile::Seek(std::int64_t offset, SeekFrom from) {
+    const FileStep step;
     if (!IsOpen()) throw FileError(FileError::Cause::InvalidFile, path_, kErrorInvalidHandle);
     const DWORD method = from == SeekFrom::Begin ? FILE_BEGIN : from == SeekFrom::Current ? FILE_CURRENT : FILE_END;
     LARGE_INTEGER distance{};
@@ -164,6 +193,7 @@ std::uint64_t BinaryFile::Seek(std::int64_t offset, SeekFrom from) {
 }
 
 std::uint64_t BinaryFile::Position() const {
+    const FileStep step;
     if (!IsOpen()) return 0;
     LARGE_INTEGER at{};
     if (!::SetFilePointerEx(AsHandle(handle_), LARGE_INTEGER{}, &at, FILE_CURRENT)) return 0;
@@ -171,19 +201,23 @@ std::uint64_t BinaryFile::Position() const {
 }
 
 std::uint64_t BinaryFile::Length() const {
+    const FileStep step;
     LARGE_INTEGER size{};
     if (!IsOpen() || !::GetFileSizeEx(AsHandle(handle_), &size)) return 0;
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 bool BinaryFile::Sync() {
+    const FileStep step;
     if (IsOpen() && ::FlushFileBuffers(AsHandle(handle_))) return true;
     SetLastSystemError(IsOpen() ? LastWindowsError() : kErrorInvalidHandle);
     return false;
 }
 
 void BinaryFile::Close() {
+    const FileStep step;
     if (IsOpen()) {
+        NoteFileClosed(AsHandle(handle_));
         ::CloseHandle(AsHandle(handle_));
         handle_ = kNoHandle;
     }

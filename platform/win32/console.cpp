@@ -44,6 +44,23 @@ std::vector<std::string> StartConsoleProgram(int, char**) {
     return args;
 }
 
+bool WriteText(std::FILE* stream, std::string_view text) {
+    const int descriptor = _fileno(stream);
+    const HANDLE handle = descriptor >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)) : INVALID_HANDLE_VALUE;
+    if (handle == INVALID_HANDLE_VALUE) return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    // What the stream holds still goes first.
+    if (std::fflush(stream) != 0) return false;
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+        const std::wstring wide = Utf8ToWide(text);
+        DWORD written = 0;
+        return ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+               written == wide.size();
+    }
+    DWORD written = 0;
+    return ::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+}
+
 bool TakesProgressLine(std::FILE* stream) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;

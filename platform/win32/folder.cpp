@@ -26,6 +26,27 @@ std::uint32_t LastWindowsError() {
     }
 }
 
+std::wstring SystemsOwnErrorText(std::uint32_t code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
+    if (buffer != nullptr) ::LocalFree(buffer);
+    // A message's text after the number: one line, no period of its own, a lower-case start.
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
+        text.pop_back();
+    }
+    for (wchar_t& c : text) {
+        if (c == L'\r' || c == L'\n') c = L' ';
+    }
+    if (!text.empty()) {
+        wchar_t lowered = text[0];
+        if (::LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, &text[0], 1, &lowered, 1) == 1) text[0] = lowered;
+    }
+    return text;
+}
+
 std::optional<EntryInfo> QueryHandle(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
@@ -100,6 +121,22 @@ bool IsAbsolutePath(const std::wstring& path) {
     return drive;
 }
 
+std::wstring FullPath(const std::wstring& path) {
+    if (!path.empty()) {
+        std::wstring full(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+            if (length == 0) break;
+            if (length < full.size()) {
+                full.resize(length);
+                return full;
+            }
+            full.resize(length);
+        }
+    }
+    return JoinPath(CurrentFolder(), path);
+}
+
 std::wstring CurrentFolder() {
     const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
     if (size == 0) return std::wstring();
@@ -171,6 +208,12 @@ FileKindAndSize FileKindOf(const std::wstring& path) {
     }
     ::CloseHandle(handle);
     return found;
+}
+
+bool IsPlainFile(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 bool IsReadOnlyFile(const std::wstring& path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/system_error.h"
+#include "platform/win32/win32_files.h"
 
 namespace tarnwick {
 
@@ -106,12 +107,17 @@ void RemoveFoldersOfEndedRuns(const std::wstring& base) {
     for (const std::wstring& folder : left) RemoveFolder(folder);
 }
 
-// Runs on a thread of its own when the console is closed or gets Ctrl-C or Ctrl-Break; FALSE
-// hands the event on, so the program then ends as it would have.
+// Runs on a thread of its own when the console is closed or gets Ctrl-C or Ctrl-Break, each
+// of which ends the program. The command's files are closed first, between two of its steps,
+// and it takes no step after that, so nothing keeps a folder from going or makes a file in it
+// anew; then the program ends as Ctrl-C ends it, here, since the command can't go on.
 BOOL WINAPI RemoveOnConsoleEvent(DWORD) {
-    const std::lock_guard<std::mutex> held(FoldersLock());
-    for (const std::wstring& folder : LiveFolders()) RemoveFolder(folder);
-    return FALSE;
+    StopFileSteps();
+    {
+        const std::lock_guard<std::mutex> held(FoldersLock());
+        for (const std::wstring& folder : LiveFolders()) RemoveFolder(folder);
+    }
+    ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 }  // namespace
@@ -152,6 +158,7 @@ PrivateFolder::PrivateFolder() {
         ::swprintf(name, 80, L"tarnwick-%lu.%llu-%08x", static_cast<unsigned long>(::GetCurrentProcessId()),
                    static_cast<unsigned long long>(start.value_or(0)), static_cast<unsigned>(random()));
         const std::wstring candidate = folder + name;
+        const FileStep step;
         if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
             registration_ = std::make_unique<Registration>(candidate);
             path_ = candidate;
@@ -163,6 +170,7 @@ PrivateFolder::PrivateFolder() {
 }
 
 PrivateFolder::~PrivateFolder() {
+    const FileStep step;
     if (!path_.empty()) RemoveFolder(path_);
 }
 

@@ -99,6 +99,7 @@ ReplacementFile::ReplacementFile() = default;
 ReplacementFile::~ReplacementFile() { Discard(); }
 
 bool ReplacementFile::Create(const std::wstring& target, Temporary) {
+    const FileStep step;
     Discard();
     if (target.empty()) {
         SetLastSystemError(kErrorPathNotFound);
@@ -145,6 +146,7 @@ bool ReplacementFile::Create(const std::wstring& target, Temporary) {
 }
 
 bool ReplacementFile::Commit() {
+    const FileStep step;
     if (!file_.IsOpen() || !pending_) {
         SetLastSystemError(kErrorInvalidHandle);
         return false;
@@ -202,6 +204,7 @@ bool ReplacementFile::Commit() {
 }
 
 void ReplacementFile::Discard() {
+    const FileStep step;
     // Closing the handle deletes the file.
     file_.Close();
     if (pending_) NoteFileRemoved(pending_->temporary);

@@ -151,7 +151,7 @@ TEST(BankCli, ModuleMessagesComeBeforeTheCommandMessage) {
     WriteFileText(folder.Path() / "PIXDATA.TXT", "2\r\nTitle\r\nMap Key\r\n");
     const ProcessResult rebuild = RunCli({"pix", "rebuild", "KRImages.pix"}, folder.Path());
     EXPECT_EQ(rebuild.exitCode, 1);
-    EXPECT_EQ(rebuild.err, "Tarnwick: Error 2 opening file 'Title.tga'.\nTarnwick: Error rebuilding PIX File\n");
+    EXPECT_EQ(rebuild.err, "Tarnwick: " + ErrorMessageUtf8(2, L"opening file 'Title.tga'") + "\nTarnwick: Error rebuilding PIX File\n");
     EXPECT_EQ(ReadFileBytes(folder.Path() / "KRImages.pix"), PixBankBytes(pictures)) << "the old bank stays";
 }
 

@@ -83,7 +83,7 @@ TEST_F(FxCliTest, FailuresPrintTheMessagesInDialogOrderAndExitWithOne) {
     WriteFileText(work / "AZPDATA.TXT", "2\r\nFXData.fx\r\nx.bin\r\n");
     const ProcessResult rebuild = Run("rebuild");
     EXPECT_EQ(rebuild.exitCode, 1);
-    EXPECT_EQ(rebuild.err, "Tarnwick: Error 2 opening file 'x.bin'.\nTarnwick: Error rebuilding AZP File\n");
+    EXPECT_EQ(rebuild.err, "Tarnwick: " + ErrorMessageUtf8(2, L"opening file 'x.bin'") + "\nTarnwick: Error rebuilding AZP File\n");
     EXPECT_EQ(ReadFileBytes(work / "Effects.azp"), BuildAzp(EffectsArchive())) << "the old archive stays";
 
     WriteFileText(work / "FXDATA.TXT", "97\r\n");
@@ -91,7 +91,7 @@ TEST_F(FxCliTest, FailuresPrintTheMessagesInDialogOrderAndExitWithOne) {
 
     std::filesystem::remove(work / "BOOM.SEQ_1_0_-1.tga");
     WriteFileText(work / "FXDATA.TXT", "0\r\n1\r\nBOOM.SEQ\t0\t0\t0\t0\t0\t0\t0\t0\t10\t2\r\n");
-    EXPECT_EQ(Run("rebuild").err, "Tarnwick: Error 2 finding expected file 'BOOM.SEQ_1_*_*.tga'.\n"
+    EXPECT_EQ(Run("rebuild").err, "Tarnwick: " + ErrorMessageUtf8(2, L"finding expected file 'BOOM.SEQ_1_*_*.tga'") + "\n"
                                   "Tarnwick: Error rebuilding FX files\n");
 
     // A line short of two numbers abandons the command with the general error report.
@@ -106,7 +106,7 @@ TEST_F(FxCliTest, FailuresPrintTheMessagesInDialogOrderAndExitWithOne) {
     std::filesystem::remove(work / "RING.SEQ");  // left by the rebuild that failed
     const ProcessResult extract = Run("extract");
     EXPECT_EQ(extract.exitCode, 1);
-    EXPECT_EQ(extract.err, "Tarnwick: Error 2 opening file 'RING.SEQ'.\nTarnwick: Error extracting FX files\n");
+    EXPECT_EQ(extract.err, "Tarnwick: " + ErrorMessageUtf8(2, L"opening file 'RING.SEQ'") + "\nTarnwick: Error extracting FX files\n");
 
     // A file that isn't there is no damaged archive.
     const ProcessResult missing = Run("list", (std::filesystem::path("mod") / "Missing.azp").string());

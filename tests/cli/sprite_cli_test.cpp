@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/cli_runner.h"
 #include "tests/support/sprite_fixtures.h"
@@ -128,6 +131,66 @@ TEST(SpriteSamples, TheSampleSpriteFilesListExtractAndRebuild) {
         ASSERT_EQ(RunCli({"sprite", "extract", path.string()}, folder.Path()).exitCode, 0);
         ASSERT_EQ(RunCli({"sprite", "rebuild", path.string()}, folder.Path()).exitCode, 0);
         EXPECT_EQ(ReadFileBytes(path), rebuilt);
+    }
+}
+
+
+// A sprite file's own name may hold any character the system allows: its frame files and its
+// description are named after it as it is, the description lists them so that the rebuild
+// finds them, and both come back the same, also through PNG images. A name the ANSI code page
+// holds keeps the description in the code page, byte for byte as ever; any other makes it
+// UTF-8, saying so by its first bytes.
+TEST_F(SpriteCliTest, ASpriteFileNamedInAnyScriptExtractsAndRebuilds) {
+    const struct {
+        const char* name;         // UTF-8
+        const char* listedFirst;  // the description's line of the first frame file, as its bytes
+        bool utf8;
+    } cases[] = {
+        {"tank.spr", "Sprite0=tank.spr.000.-1.2.tga\r\n", false},
+        {"P\xC3\xA9tanque.spr", "Sprite0=P\xE9tanque.spr.000.-1.2.tga\r\n", false},  // "Pétanque"
+        {"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.spr", "Sprite0=\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.spr.000.-1.2.tga\r\n",
+         true},  // "Ёлка"
+        {"\xE6\x88\xA6\xE8\xBB\x8A \xF0\x9F\x8E\xAF.spr",
+         "Sprite0=\xE6\x88\xA6\xE8\xBB\x8A \xF0\x9F\x8E\xAF.spr.000.-1.2.tga\r\n", true},  // "戦車 🎯", beyond U+FFFF
+    };
+    const Bytes original = SprBytes(Soldier());
+    const auto at = [&](const std::string& name) { return work / fs::path(std::u8string(name.begin(), name.end())); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        for (const bool png : {false, true}) {
+            SCOPED_TRACE(png ? "PNG" : "TGA");
+            for (const auto& entry : fs::directory_iterator(work)) fs::remove(entry.path());
+            WriteFileBytes(at(name), original);
+            const std::string image = png ? ".png" : ".tga";
+            const ProcessResult extract =
+                RunCli(png ? std::vector<std::string>{"sprite", "extract", "--png", "mod/" + name}
+                           : std::vector<std::string>{"sprite", "extract", "mod/" + name},
+                       folder.Path());
+            ASSERT_EQ(extract.exitCode, 0) << extract.err;
+            EXPECT_EQ(extract.err, "");
+            std::vector<std::string> expected = {name, name + ".000.-1.2" + image, name + ".001.0.0" + image, name + ".txt"};
+            std::vector<std::string> listed;
+            for (const auto& entry : fs::directory_iterator(work)) {
+                const std::u8string file = entry.path().filename().u8string();
+                listed.emplace_back(file.begin(), file.end());
+            }
+            std::sort(expected.begin(), expected.end());
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, expected);
+            const std::string description = ReadFileText(at(name + ".txt"));
+            EXPECT_EQ(description.starts_with("\xEF\xBB\xBF[SpriteFileHeader]\r\n"), c.utf8);
+            std::string listedFirst = c.listedFirst;
+            if (png) listedFirst.replace(listedFirst.size() - 6, 4, ".png");
+            EXPECT_NE(description.find(listedFirst), std::string::npos) << description;
+
+            const ProcessResult rebuild = RunCli({"sprite", "rebuild", "mod/" + name}, folder.Path());
+            ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
+            EXPECT_EQ(rebuild.err, "");
+            EXPECT_EQ(ReadFileBytes(at(name)), original);
+        }
+        const ProcessResult verify = RunCli({"sprite", "verify", "mod/" + name}, folder.Path());
+        EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
     }
 }
 

@@ -167,7 +167,7 @@ TEST_F(PixDialogTest, AModuleMessageComesBeforeTheCommandMessage) {
     Extract(*FindFamily("pix"));
     std::filesystem::remove(folder.Path() / "Title.tga");
     Rebuild(*FindFamily("pix"));
-    EXPECT_EQ(ui.MessageTexts(), (Texts{L"Error 2 opening file 'Title.tga'.", L"Error rebuilding PIX File"}));
+    EXPECT_EQ(ui.MessageTexts(), (Texts{ErrorMessage(2, L"opening file 'Title.tga'"), L"Error rebuilding PIX File"}));
     EXPECT_EQ(ListItems(), (Items{"Title", "Map Key"}));
     EXPECT_EQ(ExtractRebuildStates(), OnlyEnabled(nullptr));
 }

@@ -120,7 +120,7 @@ TEST_F(DesktopDialogTest, StatusLineSaysWhatTheLastCommandDid) {
     Open(Pix(), "Broken.pix");
     EXPECT_EQ(StatusText(), "PIX > Open failed");
     // The message boxes and the beep stay as they were.
-    EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{L"Error 2 opening file 'Title.tga'.",
+    EXPECT_EQ(ui.MessageTexts(), (std::vector<std::wstring>{ErrorMessage(2, L"opening file 'Title.tga'"),
                                                             L"Error rebuilding PIX File", L"Error loading PIX File"}));
     EXPECT_EQ(ui.BeepCount(), 2);
     // The next file dialog starts beside each file opened.

@@ -122,7 +122,7 @@ TEST_F(FxDialogTest, AFailedEffectStepShowsItsMessagesAndLeavesTheView) {
 
     const auto messages = ui.Messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].text, L"Error 2 finding expected file 'BOOM.SEQ_1_*_*.tga'.");
+    EXPECT_EQ(messages[0].text, ErrorMessage(2, L"finding expected file 'BOOM.SEQ_1_*_*.tga'"));
     EXPECT_EQ(messages[0].owner, MessageOwner::None);
     EXPECT_EQ(messages[1].text, L"Error rebuilding FX files");
     EXPECT_EQ(messages[1].owner, MessageOwner::MainWindow);

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/system_error.h"
+#include "platform/text.h"
+
 namespace tarnwick::test {
 
 TempFolder::~TempFolder() {
@@ -21,6 +24,12 @@ Bytes ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::wstring ErrorMessage(std::uint32_t code, std::wstring_view doing) {
+    return L"Error " + std::to_wstring(code) + L" " + std::wstring(doing) + L" (" + SystemErrorText(code) + L").";
+}
+
+std::string ErrorMessageUtf8(std::uint32_t code, std::wstring_view doing) { return WideToUtf8(ErrorMessage(code, doing)); }
 
 std::string ReadFileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

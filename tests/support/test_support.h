@@ -81,6 +81,13 @@ std::vector<std::string> FolderListing(const std::filesystem::path& folder);
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 void WriteFileText(const std::filesystem::path& path, std::string_view text);
 
+// A message that shows a system error code, in the one form the program gives them all:
+// ErrorMessage(2, L"opening file 'x.bin'") is "Error 2 opening file 'x.bin' (the system cannot
+// find the file specified).", the code's text as the platform layer gives it.
+std::wstring ErrorMessage(std::uint32_t code, std::wstring_view doing);
+// The same in UTF-8, as tarnwick-cli prints it.
+std::string ErrorMessageUtf8(std::uint32_t code, std::wstring_view doing);
+
 // Builds a packed file or record in little-endian order.
 class ByteWriter {
 public:

@@ -116,7 +116,7 @@ TEST_P(BankFamilyTest, ExtractNeverWritesOverThePackedFile) {
 TEST_P(BankFamilyTest, AFailedRebuildKeepsTheOldFileAndLeavesNoTemporary) {
     ASSERT_TRUE(LoadAs(Family().fileName, Family().bank));
     ASSERT_TRUE(Family().extract());
-    Texts messages = {L"Error 2 opening file '" + Wide(Family().lastLooseFile) + L"'."};
+    Texts messages = {ErrorMessage(2, L"opening file '" + Wide(Family().lastLooseFile) + L"'")};
     if (Family().lastLooseFileSpoiled) {
         WriteFileText(Family().lastLooseFile, "spoiled");
         messages = Family().spoiledRebuildMessages;

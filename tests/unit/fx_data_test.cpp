@@ -245,7 +245,7 @@ TEST_F(FxDataTest, AMissingFrameFileFailsThatSequenceOnly) {
     EXPECT_FALSE(Extract());
 
     EXPECT_EQ(ui.MessageTexts(),
-              (std::vector<std::wstring>{L"Error 2 opening file 'BOOM.SEQ'.", L"Error extracting FX files"}));
+              (std::vector<std::wstring>{ErrorMessage(2, L"opening file 'BOOM.SEQ'"), L"Error extracting FX files"}));
     EXPECT_NE(ReadFileText(folder.Path() / "FXDATA.TXT").find("    LAST.SEQ\t"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder.Path() / "A.B_0_0_0.tga"));
     EXPECT_TRUE(fs::exists(folder.Path() / "LAST.SEQ_0_0_0.tga"));
@@ -257,7 +257,7 @@ TEST_F(FxDataTest, AFrameImageThatCannotBeWrittenFailsTheExtract) {
     EXPECT_FALSE(Extract());
     const auto texts = ui.MessageTexts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_NE(texts[0].find(L"creating file 'BOOM.SEQ_1_-2_5.tga'."), std::wstring::npos) << WideToUtf8(texts[0]);
+    EXPECT_NE(texts[0].find(L"creating file 'BOOM.SEQ_1_-2_5.tga' ("), std::wstring::npos) << WideToUtf8(texts[0]);
     EXPECT_EQ(texts[1], L"Error extracting FX files");
     EXPECT_TRUE(fs::exists(folder.Path() / "A.B_0_0_0.tga")) << "the other sequences are extracted";
 }
@@ -369,7 +369,7 @@ TEST_F(FxDataTest, ExtractSaysWhyEachSequenceFailedInOrderThenFailsOnce) {
     EXPECT_FALSE(Extract());
 
     EXPECT_EQ(ui.MessageTexts(),
-              (std::vector<std::wstring>{L"Error 2 opening file 'BOOM.SEQ'.",
+              (std::vector<std::wstring>{ErrorMessage(2, L"opening file 'BOOM.SEQ'"),
                                          L"The frame file 'A.B' counts more frames than a sequence can hold, so its "
                                          L"frames were not extracted.",
                                          L"Error extracting FX files"}));

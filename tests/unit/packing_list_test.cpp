@@ -18,6 +18,7 @@
 namespace tarnwick {
 namespace {
 
+using test::ErrorMessage;
 using test::FolderListing;
 using test::BuildAzp;
 using test::ByteWriter;
@@ -193,7 +194,7 @@ TEST_F(PackingListTest, AFailedRebuildKeepsTheOldArchiveByteForByte) {
         {"name over 255 bytes",
          "1\r\n" + longName + "\r\n",
          {L"The member name '" + ShownName(longName) + L"' in AZPDATA.TXT is longer than 255 characters."}},
-        {"missing loose file", "2\r\na.bin\r\nx.bin\r\n", {L"Error 2 opening file 'x.bin'."}},
+        {"missing loose file", "2\r\na.bin\r\nx.bin\r\n", {ErrorMessage(2, L"opening file 'x.bin'")}},
         {"loose file in another folder",
          "1\r\nno/x.bin\r\n",
          {L"The member name 'no/x.bin' in AZPDATA.TXT is not a plain file name, so it was not packed."}},

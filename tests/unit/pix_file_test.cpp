@@ -13,6 +13,7 @@ namespace {
 
 using test::ByteWriter;
 using test::Bytes;
+using test::ErrorMessage;
 using test::PictureFixture;
 using Texts = std::vector<std::wstring>;
 
@@ -238,9 +239,9 @@ TEST_F(PixFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
     test::WriteFileBytes("empty.tga", {});
     const struct {
         const char* manifest;
-        const wchar_t* message;
+        std::wstring message;
     } cases[] = {
-        {"3\r\ntitle\r\nmissing\r\nx\r\n", L"Error 2 opening file 'missing.tga'."},
+        {"3\r\ntitle\r\nmissing\r\nx\r\n", ErrorMessage(2, L"opening file 'missing.tga'")},
         {"3\r\ntitle\r\nempty\r\nx\r\n", L"The file 'empty.tga' is not a 16-, 24- or 32-bit TGA image."},
         {"3\r\ntitle\r\nMap Key\r\n", L"PIXDATA.TXT lists 3 pictures but names only 2."},
         {"1\r\nabcdefghijklmnopqrstuvwxyz789012\r\n",
@@ -302,7 +303,7 @@ TEST_F(PixFileTest, ARebuildSaysWhatEachTgaFileLoadedSaysInTheOrderFound) {
         Texts messages;
     } cases[] = {
         {"1\r\nx\r\n", true, {warning}},
-        {"2\r\nx\r\nmissing\r\n", false, {warning, L"Error 2 opening file 'missing.tga'."}},
+        {"2\r\nx\r\nmissing\r\n", false, {warning, ErrorMessage(2, L"opening file 'missing.tga'")}},
         {"2\r\nx\r\nX\r\n", false,
          {warning, L"The names 'x.tga' and 'X.tga' in PIXDATA.TXT lead to one file, 'X.tga', so nothing was rebuilt."}},
     };

@@ -264,6 +264,14 @@ TEST(FileKindOf, TellsWhatStandsAtAPathWithoutOpeningIt) {
     }
 }
 
+TEST(FullPath, JoinsARelativePathToTheCurrentFolderAndKeepsAFullOne) {
+    test::TempFolder folder;
+    const std::wstring current = CurrentFolder();
+    EXPECT_EQ(FullPath(L"KRImages.pix"), JoinPath(current, L"KRImages.pix"));
+    EXPECT_EQ(FullPath(JoinPath(L"mod", L"KRImages.pix")), JoinPath(JoinPath(current, L"mod"), L"KRImages.pix"));
+    EXPECT_EQ(FullPath(JoinPath(current, L"KRImages.pix")), JoinPath(current, L"KRImages.pix"));
+}
+
 TEST(CurrentFolder, SetAndReadBack) {
     TempFolder folder;
     std::filesystem::create_directory("Sub");

@@ -61,7 +61,7 @@ TEST(PngImage, APngThatCantBeReadSaysWhyAndCreatesNoTga) {
         const char* png;
         std::wstring problem;
     } cases[] = {
-        {"missing.png", L"Error 2 opening file 'missing.png'."},
+        {"missing.png", ErrorMessage(2, L"opening file 'missing.png'")},
         {"bad.png", L"The file 'bad.png' is not a PNG image the program can read."},
     };
     for (const auto& c : cases) {

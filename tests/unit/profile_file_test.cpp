@@ -76,6 +76,23 @@ TEST_F(ProfileFileTest, StringReadsCopyAtMost259Characters) {
     EXPECT_EQ(profile.ReadString(L"S", L"exact"), std::wstring(259, L'e'));
 }
 
+TEST_F(ProfileFileTest, AFileThatStartsWithTheUtf8MarkIsReadAsUtf8) {
+    const struct {
+        const char* text;
+        const wchar_t* value;
+    } cases[] = {
+        {"\xEF\xBB\xBF[Sprites]\r\nSprite0=\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0.tga\r\n", L"\x0401\x043B\x043A\x0430.tga"},
+        {"\xEF\xBB\xBF[Sprites]\r\nSprite0=\xF0\x9F\x8E\xAF.tga\r\n", L"\U0001F3AF.tga"},
+        // Without the mark, a file that is valid UTF-8 is read as UTF-8 all the same, as an
+        // editor saved it; one that is not is the code page's.
+        {"[Sprites]\r\nSprite0=\xC3\xA9.tga\r\n", L"\xE9.tga"},
+        {"[Sprites]\r\nSprite0=\xE9\xC3.tga\r\n", L"\xE9\xC3.tga"},
+        // The mark counts only at the start of the file.
+        {"[Sprites]\r\nSprite0=\xEF\xBB\xBF\xC3\xA9\r\n", L"\xFEFF\xE9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Profile(c.text).ReadString(L"sprites", L"sprite0"), c.value) << c.text;
+}
+
 TEST_F(ProfileFileTest, AFileThatIsNotThereHoldsNothing) {
     ProfileFile profile;
     EXPECT_FALSE(profile.Load(folder_.File("missing.ini")));

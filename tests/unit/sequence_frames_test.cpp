@@ -134,7 +134,7 @@ TEST_F(SequenceFramesTest, ImportFailuresSayWhatIsMissing) {
     EXPECT_FALSE(Import(record));
     auto messages = ui.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, L"Error 2 finding expected file 'BOOM.SEQ_2_*_*.tga'.");
+    EXPECT_EQ(messages[0].text, ErrorMessage(2, L"finding expected file 'BOOM.SEQ_2_*_*.tga'"));
     EXPECT_EQ(messages[0].title, L"Tarnwick");
     EXPECT_FALSE(fs::exists(folder.Path() / "BOOM.SEQ"));
 

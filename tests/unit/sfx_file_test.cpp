@@ -13,6 +13,7 @@ namespace {
 
 using test::ByteWriter;
 using test::Bytes;
+using test::ErrorMessage;
 using test::SoundFixture;
 using Texts = std::vector<std::wstring>;
 
@@ -198,10 +199,10 @@ TEST_F(SfxFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
 
     const struct {
         const char* secondLine;
-        const wchar_t* message;
+        std::wstring message;
     } cases[] = {
-        {"missing.wav", L"Error 2 opening file 'missing.wav'."},
-        {"empty.wav", L"Error 38 reading file 'empty.wav'."},
+        {"missing.wav", ErrorMessage(2, L"opening file 'missing.wav'")},
+        {"empty.wav", ErrorMessage(38, L"reading file 'empty.wav'")},
         {"notes.wav", L"The file 'notes.wav' is not a WAV file."},
         {"nodata.wav", L"The WAV file 'nodata.wav' has no data chunk."},
         {"noformat.wav", L"The WAV file 'noformat.wav' has no format chunk."},

@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bgra;
 using test::Bytes;
+using test::ErrorMessage;
 using test::SprFixture;
 using Texts = std::vector<std::wstring>;
 using Items = std::vector<std::wstring>;
@@ -172,7 +173,7 @@ TEST_F(SpriteCommandsTest, ExtractFailsWhenTheFileOrItsDescriptionCannotBeWritte
     EXPECT_FALSE(Shown(ExtractSpriteFile(folder_.File("tank.spr"))));
     EXPECT_TRUE(fs::exists("tank.spr.002.0.0.tga")) << "the other frame files are still written";
     EXPECT_EQ(ui_.MessageTexts(),
-              (Texts{L"Could not create tank.spr.txt.", L"Error 5 creating file 'tank.spr.001.7.-8.tga'."}));
+              (Texts{L"Could not create tank.spr.txt.", ErrorMessage(5, L"creating file 'tank.spr.001.7.-8.tga'")}));
 }
 
 TEST_F(SpriteCommandsTest, ListItemsAreTheSequencesThenTheRotoSprites) {

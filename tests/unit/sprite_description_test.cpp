@@ -129,9 +129,9 @@ TEST_F(SpriteDescriptionTest, StmFilesCarryTheirHeaderWords) {
 }
 
 TEST(FrameFileNameTest, IndexInAtLeastThreeDigitsAndSignedOrigins) {
-    EXPECT_EQ(FrameFileName("tank.spr", 7, -3, 40), "tank.spr.007.-3.40.tga");
-    EXPECT_EQ(FrameFileName("tank.spr", 5, 0, 0), "tank.spr.005.0.0.tga");
-    EXPECT_EQ(FrameFileName("x", 1234, 32767, -32768), "x.1234.32767.-32768.tga");
+    EXPECT_EQ(FrameFileName(L"tank.spr", 7, -3, 40), L"tank.spr.007.-3.40.tga");
+    EXPECT_EQ(FrameFileName(L"tank.spr", 5, 0, 0), L"tank.spr.005.0.0.tga");
+    EXPECT_EQ(FrameFileName(L"x", 1234, 32767, -32768), L"x.1234.32767.-32768.tga");
 }
 
 TEST(FrameFileNameTest, OriginsAreTakenApartFromTheRight) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "platform/text.h"
 #include "sprites/sprite_commands.h"
 #include "sprites/sprite_description.h"
 #include "sprites/sprite_file.h"
@@ -56,7 +57,8 @@ protected:
             for (std::size_t k = 0; k < std::size_t{sprite.width} * sprite.height; ++k, p += 4) {
                 rgba.insert(rgba.end(), {p[2], p[1], p[0], p[3]});
             }
-            const std::string frame = FrameFileName(fileName, static_cast<int>(i), sprite.originX, sprite.originY);
+            const std::string frame =
+                WideToUtf8(FrameFileName(Utf8ToWide(fileName), static_cast<int>(i), sprite.originX, sprite.originY));
             EXPECT_EQ(DecodedByImageMagick(frame), rgba);
         }
     }

@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::ErrorMessage;
 using test::Member;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
@@ -192,7 +193,7 @@ TEST_F(TanksWorkflowTest, AMemberThatFailsToRebuildLeavesTheArchiveUntouched) {
     ASSERT_TRUE(Extract());
     fs::remove("shadow_000.tga");
     EXPECT_FALSE(Rebuild());
-    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Error 2 opening file 'shadow_000.tga'.", L"Error rebuilding TEX file shadow"}));
+    EXPECT_EQ(ui_.MessageTexts(), (Texts{ErrorMessage(2, L"opening file 'shadow_000.tga'"), L"Error rebuilding TEX file shadow"}));
     EXPECT_EQ(ReadFileBytes("Vehicles.azp"), archive_);
 
     // Every member file made, but a plain member is missing: the repack fails and the archive
@@ -201,7 +202,7 @@ TEST_F(TanksWorkflowTest, AMemberThatFailsToRebuildLeavesTheArchiveUntouched) {
     fs::remove("notes.txt");
     ui_.Clear();
     EXPECT_FALSE(Rebuild());
-    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Error 2 opening file 'notes.txt'.", L"Error rebuilding AZP File"}));
+    EXPECT_EQ(ui_.MessageTexts(), (Texts{ErrorMessage(2, L"opening file 'notes.txt'"), L"Error rebuilding AZP File"}));
     EXPECT_EQ(ReadFileBytes("Vehicles.azp"), archive_);
 }
 
@@ -250,7 +251,7 @@ TEST_F(TanksWorkflowTest, AWarningOfAMembersImageIsSaidBeforeWhateverFollows) {
     } cases[] = {
         {"rebuilt", true, true, {warning}},
         {"a plain member's file missing", false, false,
-         {warning, L"Error 2 opening file 'notes.txt'.", L"Error rebuilding AZP File"}},
+         {warning, ErrorMessage(2, L"opening file 'notes.txt'"), L"Error rebuilding AZP File"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

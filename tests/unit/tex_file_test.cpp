@@ -18,6 +18,7 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ErrorMessage;
 using test::FolderListing;
 using test::Bytes;
 using test::ByteWriter;
@@ -215,7 +216,7 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
          {L"TEXDATA.TXT has no block for tank.tex."}},
         {"the manifest ends in the block", "tank.tex\r\n7\r\n", true, {}},
         {"a missing points line", "tank.tex\r\n7\r\n1\r\n", true, {}},
-        {"a missing TGA file", block, false, {L"Error 2 opening file 'tank_000.tga'."}},
+        {"a missing TGA file", block, false, {ErrorMessage(2, L"opening file 'tank_000.tga'")}},
         {"a count of 0",
          "tank.tex\r\n7\r\n0\r\n",
          true,
@@ -467,7 +468,7 @@ TEST_F(TexFileTest, AnImageThatCannotBeWrittenFailsTheExtractBeforeItsBlock) {
     fs::remove("tank_005.tga");
     fs::create_directory("TEXDATA.TXT");
     EXPECT_FALSE(Shown(ExtractTexFile(L"tank.tex"))) << "no manifest to append to";
-    EXPECT_EQ(ui_.MessageTexts(), (Texts{L"Error 5 creating file 'tank_005.tga'.", L"Could not create TEXDATA.TXT."}));
+    EXPECT_EQ(ui_.MessageTexts(), (Texts{ErrorMessage(5, L"creating file 'tank_005.tga'"), L"Could not create TEXDATA.TXT."}));
 }
 
 }  // namespace

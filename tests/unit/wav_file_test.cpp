@@ -11,6 +11,7 @@ namespace {
 
 using test::ByteWriter;
 using test::Bytes;
+using test::ErrorMessage;
 
 const test::SoundFixture kStereo{.formatTag = 1, .channels = 2, .samplesPerSecond = 11025, .bitsPerSample = 16,
                                  .samples = test::RampBytes(40, 3)};
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadCase {
     const char* what;
     Bytes file;
-    const wchar_t* problem;  // for the file 'sound.wav'
+    std::wstring problem;  // for the file 'sound.wav'
 };
 
 Bytes ClaimingFourGigabytes() {
@@ -238,7 +239,7 @@ TEST(WavFile, NamesWhatIsMissing) {
     notRiff.Ascii("TGA?").Zeros(40);
 
     const BadCase cases[] = {
-        {"empty file", {}, L"Error 38 reading file 'sound.wav'."},
+        {"empty file", {}, ErrorMessage(38, L"reading file 'sound.wav'")},
         {"shorter than a header", Bytes{'R', 'I', 'F', 'F'}, L"The file 'sound.wav' is not a WAV file."},
         {"not RIFF", notRiff.Data(), L"The file 'sound.wav' is not a WAV file."},
         {"RIFF but not WAVE", notWave.Data(), L"The file 'sound.wav' is not a WAV file."},

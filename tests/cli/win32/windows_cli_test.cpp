@@ -34,6 +34,27 @@ std::vector<std::pair<std::string, Bytes>> Tree(const fs::path& root) {
     return files;
 }
 
+// Starts tarnwick-cli.exe with `commandLine` in `folder`, its standard files the null device,
+// with `flags` for CreateProcessW; a process of no id when it can't be started.
+PROCESS_INFORMATION StartCliWithoutFiles(std::wstring commandLine, const fs::path& folder, DWORD flags) {
+    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         &inherit, OPEN_EXISTING, 0, nullptr);
+    PROCESS_INFORMATION process{};
+    if (nothing == INVALID_HANDLE_VALUE) return process;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
+    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                          folder.wstring().c_str(), &startup, &process)) {
+        process = PROCESS_INFORMATION{};
+    }
+    ::CloseHandle(nothing);
+    return process;
+}
+
 // The samples, each listed into FAMILY.list beside its folder, extracted and rebuilt, as
 // scripts/test does with the Linux build into the folder TARNWICK_LINUX_REFERENCE names.
 TEST(WindowsBuild, ListsExtractsAndRebuildsEverySampleByteForByteAsTheLinuxBuild) {
@@ -178,14 +199,16 @@ TEST_F(RebuildFolder, NamesThatDifferOnlyInLetterCaseAreTheSameFile) {
     EXPECT_EQ(RunCli({"sfx", "list", "Music.Sfx"}, work).out, "sound_000.wav\nsound_001.wav\nsound_002.wav\n");
 }
 
-// A drive letter with '\' or '/', a path rooted on the current drive, and the "\\?\" form of a
-// UNC path, each from a folder that is not the bank's.
+// A drive letter with '\' or '/', a path rooted on the current drive, a path on the drive's own
+// current folder ("Z:mod\music.sfx"), and the "\\?\" form of a UNC path, each from a folder
+// that is not the bank's.
 TEST_F(RebuildFolder, DriveLetterAndUncPathsNameTheBankFromAnyFolder) {
     const std::wstring full = fs::absolute(work / "music.sfx").wstring();
     ASSERT_EQ(full.substr(1, 2), L":\\");
     std::wstring forward = full;
     std::replace(forward.begin(), forward.end(), L'\\', L'/');
-    for (const std::wstring& path : {full, forward, full.substr(2), L"\\\\?\\" + full}) {
+    const std::wstring onTheDrive = full.substr(0, 2) + L"mod\\music.sfx";
+    for (const std::wstring& path : {full, forward, full.substr(2), onTheDrive, L"\\\\?\\" + full}) {
         SCOPED_TRACE(WideToUtf8(path));
         const ProcessResult r = RunCli({"sfx", "rebuild", WideToUtf8(path)}, folder.Path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -252,7 +275,6 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndTheNextLeavesNo
     const auto whole = std::chrono::steady_clock::now() - started;
     WriteFileBytes(work / "music.sfx", old);
 
-    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
     constexpr int kPoints = 12;
     int kept = 0;
     // The new files killed rebuilds left that are still there, and how many kills left one.
@@ -260,23 +282,11 @@ TEST(WindowsRebuild, AKilledRebuildLeavesTheOldFileOrTheNewOneAndTheNextLeavesNo
     int leaving = 0;
     for (int point = 0; point < kPoints; ++point) {
         SCOPED_TRACE("killed at " + std::to_string(point) + "/" + std::to_string(kPoints));
-        std::wstring commandLine = L"tarnwick-cli sfx rebuild music.sfx";
         // No console of its own, its standard files the null device: a console host made for
         // the child can outlive it when it is killed early, and kept this test's output open,
         // so that whoever ran the test waited for an end that never came.
-        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             &inherit, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
-        PROCESS_INFORMATION process{};
-        const BOOL started = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                              DETACHED_PROCESS, nullptr, work.wstring().c_str(), &startup, &process);
-        ::CloseHandle(nothing);
-        ASSERT_TRUE(started);
+        const PROCESS_INFORMATION process = StartCliWithoutFiles(L"tarnwick-cli sfx rebuild music.sfx", work, DETACHED_PROCESS);
+        ASSERT_NE(process.hProcess, nullptr);
         std::this_thread::sleep_for(whole * point / (kPoints - 3));
         ::TerminateProcess(process.hProcess, 9);
         ::WaitForSingleObject(process.hProcess, INFINITE);
@@ -363,21 +373,8 @@ TEST(WindowsVerify, TheNextRunRemovesTheFolderOfAKilledOne) {
                              "-0badcafe";
     fs::create_directories(scratch / live);
 
-    const std::wstring application = Utf8ToWide(TARNWICK_CLI_PATH);
-    std::wstring commandLine = L"tarnwick-cli sfx verify music.sfx";
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         &inherit, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(nothing, INVALID_HANDLE_VALUE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          DETACHED_PROCESS, nullptr, work.wstring().c_str(), &startup, &process);
-    ::CloseHandle(nothing);
-    ASSERT_TRUE(started);
+    const PROCESS_INFORMATION process = StartCliWithoutFiles(L"tarnwick-cli sfx verify music.sfx", work, DETACHED_PROCESS);
+    ASSERT_NE(process.hProcess, nullptr);
     // Killed once its folder holds the copy, or let run to its end if it is quicker.
     bool killed = false;
     while (::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT) {
@@ -401,6 +398,68 @@ TEST(WindowsVerify, TheNextRunRemovesTheFolderOfAKilledOne) {
     EXPECT_EQ(folders(), std::vector<std::string>{live});
     EXPECT_EQ(FolderListing(work), std::vector<std::string>{"music.sfx"});
     RecordProperty("killed", killed ? 1 : 0);
+}
+
+// Ctrl-C while a verify works in its private folder removes that folder, as on POSIX: the
+// program ends as Ctrl-C ends a console program, and nothing was written beside the packed
+// file. The verify shares this test's console, which the Ctrl-C goes to; this test itself
+// ignores it meanwhile.
+TEST(WindowsVerify, CtrlCLeavesNoPrivateFolder) {
+    TempFolder root;
+    const fs::path work = root.Path() / "work";
+    const fs::path scratch = root.Path() / "tmp";
+    fs::create_directories(work);
+    fs::create_directories(scratch);
+    WriteSoundBankFiles(work, 64, 1 << 20, 1);
+    ASSERT_EQ(RunCli({"sfx", "rebuild", "music.sfx"}, work).exitCode, 0);
+    for (const auto& entry : fs::directory_iterator(work)) {
+        if (entry.path().filename() != "music.sfx") fs::remove(entry.path());
+    }
+    // A console of the test's own, which the verify shares: the one Wine gives a program started
+    // without a terminal takes no console events.
+    struct Console {
+        Console() : made((::FreeConsole(), ::AllocConsole() != 0)) {}
+        ~Console() {
+            if (made) ::FreeConsole();
+        }
+        bool made;
+    } console;
+    ASSERT_TRUE(console.made);
+    const ChildTemporaryFolder temporary(scratch);
+
+    // The verify takes Ctrl-C as a program started from a console does, whatever this test was
+    // started with.
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
+    const PROCESS_INFORMATION process = StartCliWithoutFiles(L"tarnwick-cli sfx verify music.sfx", work, 0);
+    ASSERT_NE(process.hProcess, nullptr);
+    // Taken here only once the verify has started, so that it reaches the verify as it is.
+    const PHANDLER_ROUTINE takeIt = [](DWORD) -> BOOL { return TRUE; };
+    ::SetConsoleCtrlHandler(takeIt, TRUE);
+    // Interrupted once its folder holds files, or let run to its end if it is quicker.
+    bool interrupted = false;
+    while (::WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT && !interrupted) {
+        for (const auto& entry : fs::directory_iterator(scratch)) {
+            std::error_code error;
+            if (entry.is_directory() && !fs::is_empty(entry.path(), error) && !error) {
+                interrupted = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+                break;
+            }
+        }
+    }
+    const bool ended = ::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    if (!ended) ::TerminateProcess(process.hProcess, 9);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    ::SetConsoleCtrlHandler(takeIt, FALSE);
+    ASSERT_TRUE(ended) << "the verify went on after Ctrl-C";
+    if (interrupted) {
+        EXPECT_EQ(exitCode, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    }
+    EXPECT_TRUE(fs::is_empty(scratch)) << FolderListing(scratch).size() << " left";
+    EXPECT_EQ(FolderListing(work), std::vector<std::string>{"music.sfx"});
+    RecordProperty("interrupted", interrupted ? 1 : 0);
 }
 
 }  // namespace

@@ -1,20 +1,25 @@
 // The Windows part of the platform layer: paths, file identity, share modes, 64-bit offsets,
-// the replacement file and device names.
+// the replacement file, device names, the console's output and the system's error texts.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/binary_file.h"
+#include "platform/console.h"
 #include "platform/file_error.h"
 #include "platform/folder.h"
 #include "platform/folder_index.h"
 #include "platform/replacement_file.h"
 #include "platform/system_error.h"
+#include "platform/text.h"
 #include "tests/support/test_support.h"
 
 namespace tarnwick {
@@ -45,6 +50,94 @@ TEST(WindowsPaths, DriveLettersAndUncPathsAreAbsoluteAndBuiltPathsUseBackslashes
     const std::wstring executable = ExecutableFolder();
     ASSERT_GE(executable.size(), 3u);
     EXPECT_EQ(executable.substr(1, 2), L":\\");
+}
+
+// A path is made whole as Windows makes it whole: a drive's own current folder for "Z:name", the
+// current drive's root for "\\name", dots and '/' resolved.
+TEST(WindowsPaths, FullPathsResolveDriveRelativeAndRootedPathsAsWindowsDoes) {
+    TempFolder folder;
+    const std::wstring current = CurrentFolder();
+    ASSERT_GE(current.size(), 3u);
+    ASSERT_EQ(current.substr(1, 2), L":\\");
+    const std::wstring drive = current.substr(0, 2);
+    struct Case {
+        std::wstring path;
+        std::wstring full;
+    };
+    const Case cases[] = {
+        {L"KRImages.pix", current + L"\\KRImages.pix"},
+        {drive + L"KRImages.pix", current + L"\\KRImages.pix"},
+        {L"\\KRImages.pix", drive + L"\\KRImages.pix"},
+        {L"mod/../KRImages.pix", current + L"\\KRImages.pix"},
+        {current + L"\\.\\mod\\KRImages.pix", current + L"\\mod\\KRImages.pix"},
+        {L"\\\\server\\share\\KRImages.pix", L"\\\\server\\share\\KRImages.pix"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FullPath(c.path), c.full) << fs::path(c.path).string();
+}
+
+constexpr wchar_t kNamesLine[] = L"\x0401\x043B\x043A\x0430 M\x00FCsik \x03A9\x03BC\x03AD\x03B3\x03B1";  // "Ёлка Müsik Ωμέγα"
+
+// A line reaches a console as the characters it holds, whatever the console's code page.
+TEST(WindowsConsole, ALineReachesAConsoleAsTheCharactersItHolds) {
+    const std::wstring line = kNamesLine;
+    ::FreeConsole();
+    ASSERT_TRUE(::AllocConsole());
+    const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(console, INVALID_HANDLE_VALUE);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(console, &info)) {
+        ::CloseHandle(console);
+        ::FreeConsole();
+        GTEST_SKIP() << "the console has no screen to read back (Wine's console host without a display)";
+    }
+    std::FILE* toConsole = ::_fdopen(::_open_osfhandle(reinterpret_cast<std::intptr_t>(console), _O_BINARY), "wb");
+    ASSERT_NE(toConsole, nullptr);
+    EXPECT_TRUE(WriteText(toConsole, WideToUtf8(line) + "\n"));
+    std::wstring shown(line.size(), L'\0');
+    DWORD read = 0;
+    const COORD start{0, info.dwCursorPosition.Y};
+    EXPECT_TRUE(::ReadConsoleOutputCharacterW(console, shown.data(), static_cast<DWORD>(shown.size()), start, &read));
+    shown.resize(read);
+    EXPECT_EQ(shown, line);
+    std::fclose(toConsole);
+    ::FreeConsole();
+}
+
+// ... and a pipe as its UTF-8 bytes, in one piece.
+TEST(WindowsConsole, ALineReachesAPipeAsItsUtf8Bytes) {
+    const std::string line = WideToUtf8(kNamesLine) + "\n";
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    ASSERT_TRUE(::CreatePipe(&reader, &writer, nullptr, 1 << 16));
+    std::FILE* toPipe = ::_fdopen(::_open_osfhandle(reinterpret_cast<std::intptr_t>(writer), _O_BINARY), "wb");
+    ASSERT_NE(toPipe, nullptr);
+    EXPECT_TRUE(WriteText(toPipe, line));
+    std::string bytes(256, '\0');
+    DWORD got = 0;
+    EXPECT_TRUE(::ReadFile(reader, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr));
+    bytes.resize(got);
+    EXPECT_EQ(bytes, line);
+    std::fclose(toPipe);
+    ::CloseHandle(reader);
+}
+
+// A code none of the layer's own gets the system's text, in the form of the others.
+TEST(WindowsErrors, ACodeOfNoneOfTheLayersOwnGetsTheSystemsText) {
+    for (const DWORD code : {DWORD{ERROR_DIRECTORY}, DWORD{ERROR_NOT_READY}, DWORD{ERROR_BAD_EXE_FORMAT}}) {
+        wchar_t* buffer = nullptr;
+        ASSERT_GT(::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr),
+                  0u);
+        const std::wstring system = buffer;
+        ::LocalFree(buffer);
+        const std::wstring text = SystemErrorText(code);
+        ASSERT_GT(text.size(), 1u) << code;
+        EXPECT_TRUE(std::iswlower(static_cast<wint_t>(text[0]))) << code;
+        EXPECT_EQ(text.find_first_of(L"\r\n"), std::wstring::npos) << code;
+        EXPECT_NE(text.back(), L'.') << code;
+        EXPECT_EQ(system.find(text.substr(1)), 1u) << code << ": " << WideToUtf8(system);
+    }
 }
 
 // The C runtime gives every file the same inode on Windows; the file index tells files apart.
