@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 #include <unordered_set>
 
 #include "commands/family_commands.h"
 #include "commands/held_for_writing.h"
 #include "formats/bank_skeleton.h"
 #include "formats/file_in_use.h"
-#include "formats/loose_image.h"
+#include "imaging/loose_image_reader.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
 #include "imaging/png_image.h"
 #include "platform/binary_file.h"
-#include "platform/file_error.h"
 #include "platform/folder.h"
 #include "platform/private_folder.h"
 #include "platform/replacement_file.h"
@@ -31,11 +28,6 @@ namespace tarnwick {
 namespace {
 
 long long Number(long long value) { return value; }
-
-bool IsRegularFile(const std::wstring& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(NativePath(path), error);
-}
 
 bool HasExtension(const std::wstring& name, std::wstring_view extension) {
     return name.size() > extension.size() &&
@@ -141,21 +133,6 @@ bool CopyPackedFileTo(const std::wstring& from, const std::wstring& to) {
     return CopyTo(*source, to);
 }
 
-// Writes the TGA file `tgaPath` of the PNG file `pngPath` through the output gate of its
-// folder. False after saying why.
-bool WriteTgaFileOfPng(const std::wstring& pngPath, const std::wstring& tgaPath) {
-    OutputGate gate(FolderPart(tgaPath));
-    const OutputOwner owner{L"image", FileNamePart(tgaPath)};
-    const StepResult written = WriteTgaOfPng(pngPath, [&](BinaryFile& tga) {
-        if (gate.Create(owner, owner.name, tga, ShareMode::DenyWrite)) return true;
-        if (!gate.IsRefused(owner)) throw FileError::FromSystemError(tga.OpenError(), tgaPath);
-        return false;
-    });
-    ShowProblems(gate.TakeRefusals());
-    ShowProblems(written);
-    return written.succeeded;
-}
-
 // Brings the files `names` of the folder `from` into the folder `to` together: through an
 // output gate of that folder, which sees them all, letter case folded, beside the packed file
 // and the manifests that stay, and refuses a file that meets another, naming both, before any
@@ -231,13 +208,6 @@ public:
     std::optional<std::vector<std::wstring>> OpenCopyOf(const std::wstring& original) {
         if (!Create() || !CopyFileTo(original, copy_)) return std::nullopt;
         return OpenFamilyFile(family_, copy_);
-    }
-    // For a rebuild: the copy of the packed file where it exists, else a new one there.
-    bool OpenForRebuild() {
-        if (FileExists(path_)) return Open();
-        if (!Create() || !EnterFolderOf(copy_)) return false;
-        family_.setPackedFilePath(copy_);
-        return true;
     }
     const std::wstring& Folder() const { return folder_.Path(); }
     const std::wstring& Home() const { return home_; }
@@ -383,8 +353,6 @@ StepResult SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     return {form.source != MemberSource::SeveralFiles, {}};
 }
 
-using Renames = std::vector<std::pair<std::string, std::string>>;
-
 // The loose files, folded for letter case, that are members' own bytes (a plain archive
 // member that happens to be a TGA or PNG file): never turned into another image format.
 std::vector<std::wstring> PlainMemberFiles(const Family& family, const std::vector<std::wstring>& items) {
@@ -401,48 +369,12 @@ bool Contains(const std::vector<std::wstring>& folded, const std::wstring& name)
     return std::find(folded.begin(), folded.end(), FoldedName(name)) != folded.end();
 }
 
-// Opens a file of a folder for writing under its name.
-using FileCreator = std::function<bool(const std::wstring& name, BinaryFile& file)>;
-
-// Makes the descriptions among `files` (text files, ".txt") name the renamed images by their
-// new names: a value that is a whole old name becomes the new one. A description is written
-// again through `create`.
-bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wstring>& files, const Renames& renames,
-                          const FileCreator& create) {
-    if (renames.empty()) return true;
-    for (const std::wstring& name : files) {
-        if (!HasExtension(name, L".txt")) continue;
-        const std::wstring path = JoinPath(folder, name);
-        BinaryFile in;
-        if (!in.OpenForReading(path, ShareMode::DenyWrite)) continue;
-        std::string text(static_cast<std::size_t>(in.Length()), '\0');
-        if (in.Read(text.data(), text.size()) != text.size()) return false;
-        in.Close();
-        bool changed = false;
-        for (const auto& [from, to] : renames) {
-            for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
-                const char before = at == 0 ? '\n' : text[at - 1];
-                const std::size_t end = at + from.size();
-                const char after = end == text.size() ? '\r' : text[end];
-                if ((before != '=' && before != '\n') || (after != '\r' && after != '\n')) continue;
-                text.replace(at, from.size(), to);
-                changed = true;
-            }
-        }
-        if (!changed) continue;
-        BinaryFile out;
-        if (!create(name, out)) return false;
-        out.Write(text.data(), text.size());
-    }
-    return true;
-}
-
 // Turns the TGA files among `outputs`, which the extract's `gate` created in `folder`, into
 // PNG files where a PNG keeps every bit of them; the others stay TGA, and the message says
-// so. Each PNG file, and each description written again, is its TGA file's owner's.
+// so. Each PNG file is its TGA file's owner's. The descriptions go on naming NAME.tga: a
+// rebuild reads NAME.png where there is no NAME.tga.
 bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<std::wstring>& outputs,
                      const std::vector<std::wstring>& plainMembers) {
-    Renames renames;
     for (std::wstring& name : outputs) {
         if (!HasExtension(name, L".tga") || Contains(plainMembers, name)) continue;
         const std::wstring png = WithExtension(name, L".png");
@@ -460,27 +392,7 @@ bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<s
             continue;
         }
         DeleteFileByName(JoinPath(folder, name));
-        renames.emplace_back(WideToAnsi(name), WideToAnsi(png));
         name = png;
-    }
-    return RenameInDescriptions(folder, outputs, renames, [&](const std::wstring& description, BinaryFile& file) {
-        return gate.CreateFor(description, description, file, ShareMode::DenyWrite);
-    });
-}
-
-// The image files of the folder that a rebuild takes as PNG: NAME.png where there is no
-// NAME.tga. False, naming both, when both are there.
-bool PngImagesToTake(const std::wstring& folder, const std::vector<std::wstring>& plainMembers,
-                     std::vector<std::wstring>& pngs) {
-    for (const std::wstring& png : FindFiles(JoinPath(folder, L"*.png"))) {
-        if (Contains(plainMembers, png)) continue;
-        const std::wstring tga = WithExtension(png, L".tga");
-        if (FileExists(JoinPath(folder, tga))) {
-            ShowModuleMessage(Format(L"Both '%s' and '%s' are there, so it is not clear which to pack: remove one of them.",
-                                     {ShownName(tga), ShownName(png)}));
-            return false;
-        }
-        pngs.push_back(png);
     }
     return true;
 }
@@ -538,37 +450,7 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
 bool RebuildFile(const Family& family, const std::wstring& path) {
     const HeldForWriting hold(path);
     if (!hold.Held()) return false;
-    const std::wstring folder = FolderPart(path);
-    std::vector<std::wstring> pngs;
-    const std::vector<std::wstring> plainMembers =
-        family.listItems != nullptr ? PlainMemberFiles(family, family.listItems()) : std::vector<std::wstring>{};
-    if (!PngImagesToTake(folder, plainMembers, pngs)) return false;
-    if (pngs.empty()) return RunFamilySteps(family.rebuildSteps);
-
-    // The PNG images become TGA files in a private folder, beside copies of the other loose
-    // files, and the rebuilt file takes the packed file's place from there.
-    Workspace work(family, path);
-    if (!work.OpenForRebuild()) return false;
-    Renames renames;
-    std::vector<std::wstring> copied;
-    for (const std::wstring& file : FindFiles(JoinPath(folder, L"*"))) {
-        if (FoldedName(file) == FoldedName(FileNamePart(path)) || !IsRegularFile(JoinPath(folder, file))) continue;
-        if (std::find(pngs.begin(), pngs.end(), file) != pngs.end()) {
-            const std::wstring tga = WithExtension(file, L".tga");
-            if (!WriteTgaFileOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
-            renames.emplace_back(WideToAnsi(file), WideToAnsi(tga));
-            continue;
-        }
-        if (!CopyFileTo(JoinPath(folder, file), JoinPath(work.Folder(), file))) return false;
-        copied.push_back(file);
-    }
-    const auto createCopy = [&](const std::wstring& name, BinaryFile& file) {
-        return file.Create(JoinPath(work.Folder(), name), ShareMode::DenyWrite);
-    };
-    if (!RenameInDescriptions(work.Folder(), copied, renames, createCopy) || !RunFamilySteps(family.rebuildSteps)) {
-        return false;
-    }
-    return CopyFileTo(work.Copy(), path);
+    return RunFamilySteps(family.rebuildSteps);
 }
 
 // The member's loose files that lie beside the packed file (the current folder) and that a

@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include "imaging/png_decoder.h"
+#include "imaging/tga_image.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/system_error.h"
@@ -17,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kTgaHeaderSize = 18;
+constexpr std::size_t kTgaHeaderSize = kTgaHeaderBytes;
 // The two forms of the program's 32-bit images: rows top to bottom, with 8 alpha bits or none
 // declared. A PNG with an alpha channel stands for the first; one without, whose pixels are
 // all opaque, for the second. No format reads the number of alpha bits of a loose image, only
@@ -46,14 +47,9 @@ void AppendToBytes(void* context, void* data, int size) {
 std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
     PngPixels pixels;
     if (!DecodePng(png, L"", pixels)) return std::nullopt;
-    Bytes tga(kTgaHeaderSize);
-    tga[2] = 2;  // uncompressed true colour
-    tga[12] = static_cast<std::uint8_t>(pixels.width);
-    tga[13] = static_cast<std::uint8_t>(pixels.width >> 8);
-    tga[14] = static_cast<std::uint8_t>(pixels.height);
-    tga[15] = static_cast<std::uint8_t>(pixels.height >> 8);
-    tga[16] = 32;
-    tga[17] = pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
+    Bytes tga(kTgaHeaderBytes);
+    EncodeTgaHeader(pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits,
+                    static_cast<std::uint16_t>(pixels.width), static_cast<std::uint16_t>(pixels.height), 32, tga.data());
     tga.insert(tga.end(), pixels.bgra.begin(), pixels.bgra.end());
     return tga;
 }
@@ -102,26 +98,6 @@ StepResult WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngNam
     file.Write(png.data(), png.size());
     file.Close();
     form = ImageForm::Png;
-    return StepResult::Success();
-}
-
-StepResult WriteTgaOfPng(const std::wstring& pngPath, const std::function<bool(BinaryFile& tga)>& createTga) {
-    BinaryFile probe;
-    if (!probe.OpenForReading(pngPath, ShareMode::DenyWrite)) {
-        return StepResult::Refused(Format(L"Error %d opening file '%s'.", {static_cast<long long>(probe.OpenError()),
-                                                                           ShownName(FileNamePart(pngPath))}));
-    }
-    probe.Close();
-    const std::optional<Bytes> png = ReadWholeFile(pngPath);
-    const std::optional<Bytes> tga = png ? TgaBytesOfPng(*png) : std::nullopt;
-    if (!tga) {
-        return StepResult::Refused(
-            Format(L"The file '%s' is not a PNG image the program can read.", {ShownName(FileNamePart(pngPath))}));
-    }
-    BinaryFile file;
-    if (!createTga(file)) return StepResult::Failure();
-    file.Write(tga->data(), tga->size());
-    file.Close();
     return StepResult::Success();
 }
 

@@ -89,7 +89,7 @@ void TakePackedImage(const PackedImage& packed, PixEntry& entry) {
 // The name stays, bytes after its terminator and all; the size and pixels are the image's.
 StepResult PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
     PackedImage packed;
-    StepResult read = PackImageFile(packer, source, packed);
+    StepResult read = PackLooseImage(packer, source, packed);
     if (read) TakePackedImage(packed, entry);
     return read;
 }
@@ -135,7 +135,7 @@ StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& en
     const std::wstring tgaName = TgaFileName(line);
     if (StepResult allowed = packer.MayPack(tgaName, AnsiToWide(line)); !allowed) return allowed;
     PackedImage packed;
-    StepResult read = PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed);
+    StepResult read = PackLooseImage(packer, tgaName, packed);
     if (read) TakePackedImage(packed, entry);
     return read;
 }

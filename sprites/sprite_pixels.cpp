@@ -157,11 +157,4 @@ void ReduceToStmLevels(const std::uint8_t* from, std::size_t count, std::uint8_t
 
 void ReduceToStmLevels(std::uint8_t* pixels, std::size_t count) { ReduceToStmLevels(pixels, count, pixels); }
 
-void ExpandFiveBitWords(const std::uint8_t* from, std::size_t count, std::uint8_t* to) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto word = static_cast<std::uint16_t>(from[i * 2] | from[i * 2 + 1] << 8);
-        PutPixel(to + i * 4, kOpaqueAlpha | ColourOfWord(word));
-    }
-}
-
 }  // namespace tarnwick
