@@ -4,6 +4,7 @@
 
 #include "tests/support/cli_runner.h"
 #include "tests/support/sprite_fixtures.h"
+#include "tests/support/vehicle_fixtures.h"
 
 namespace tarnwick::test {
 namespace {
@@ -129,6 +130,26 @@ TEST(SpriteSamples, TheSampleSpriteFilesListExtractAndRebuild) {
         ASSERT_EQ(RunCli({"sprite", "rebuild", path.string()}, folder.Path()).exitCode, 0);
         EXPECT_EQ(ReadFileBytes(path), rebuilt);
     }
+}
+
+// A sprite of no pixels gets a frame file of its size that holds none, with the header of
+// every other sprite frame: rows top to bottom, descriptor 0x20.
+TEST(SpriteFrameFiles, EveryFrameFileHasTheDescriptorOfTopDownRows) {
+    TempFolder folder;
+    SprFixture sprite = GunSprite();
+    sprite.sprites.push_back({});
+    WriteFileBytes(folder.Path() / "gun.spr", SprBytes(sprite));
+    const ProcessResult extracted = RunCli({"sprite", "extract", "gun.spr"}, folder.Path());
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().extension() != ".tga") continue;
+        ++frames;
+        const Bytes file = ReadFileBytes(entry.path());
+        ASSERT_GE(file.size(), 18u) << entry.path();
+        EXPECT_EQ(file[17], 0x20) << entry.path();
+    }
+    EXPECT_EQ(frames, static_cast<int>(sprite.sprites.size()));
 }
 
 }  // namespace
