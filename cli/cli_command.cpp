@@ -63,14 +63,22 @@ bool PrintItems(const std::vector<std::wstring>& items, std::FILE* out) {
     return false;
 }
 
-bool Rebuild(const Family& family, const std::wstring& path) {
+bool PrintText(const std::string& text, std::FILE* out, const wchar_t* what);
+
+// Rebuilds `path`, then says on standard output, a line per member, what the rebuild changed
+// of the file it held.
+bool Rebuild(const Family& family, const std::wstring& path, std::FILE* out) {
     if (FileExists(path)) {
         if (!OpenFamilyFile(family, path)) return false;
     } else {
         if (!EnterFolderOf(path)) return false;
         family.setPackedFilePath(path);
     }
-    return RebuildFile(family, path);
+    std::vector<std::wstring> changes;
+    if (!RebuildFile(family, path, &changes)) return false;
+    std::string text;
+    for (const std::wstring& line : changes) text += WideToUtf8(line) + "\n";
+    return text.empty() || PrintText(text, out, L"report");
 }
 
 bool IsCommand(const std::string& word) {
@@ -218,7 +226,7 @@ bool RunRequest(const Request& request, std::FILE* out, bool& identical) {
         identical = report->identical;
         return PrintText(text, out, L"report");
     }
-    return Rebuild(family, request.path);
+    return Rebuild(family, request.path, out);
 }
 
 }  // namespace

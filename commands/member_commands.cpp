@@ -287,6 +287,29 @@ std::vector<std::wstring> DifferenceLines(const ListedFacts& before, const Liste
     return lines;
 }
 
+// A line for each member whose picture the rebuild packed at another depth than the packed
+// file held: an editor's save of a 16-bit picture is 24- or 32-bit, which a slot of 16-bit
+// pixels can't hold, so it becomes a slot of 32-bit pixels.
+std::vector<std::wstring> DepthChangeLines(const ListedFacts& before, const ListedFacts& after) {
+    std::vector<std::wstring> lines;
+    const auto depth = [](const MemberFacts& member) -> std::optional<long long> {
+        for (const MemberFact& fact : member.facts) {
+            if (std::strcmp(fact.key, "depth") == 0) return fact.value;
+        }
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < before.items.size(); ++i) {
+        const auto now = std::find(after.items.begin(), after.items.end(), before.items[i]);
+        if (now == after.items.end()) continue;
+        const std::optional<long long> was = depth(before.facts[i]);
+        const std::optional<long long> is = depth(after.facts[static_cast<std::size_t>(now - after.items.begin())]);
+        if (!was || !is || *was == *is) continue;
+        lines.push_back(Format(L"%s: the %d-bit picture is packed as %d-bit.",
+                               {EscapeControlCharacters(before.items[i]), *was, *is}));
+    }
+    return lines;
+}
+
 // Refuses `source` when it is no file a member can be read from, by what it is: said before
 // anything opens it, since a fifo would keep the open waiting for a writer and a device would
 // give bytes without end.
@@ -447,10 +470,15 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
     return brought;
 }
 
-bool RebuildFile(const Family& family, const std::wstring& path) {
+bool RebuildFile(const Family& family, const std::wstring& path, std::vector<std::wstring>* changes) {
     const HeldForWriting hold(path);
     if (!hold.Held()) return false;
-    return RunFamilySteps(family.rebuildSteps);
+    // What the packed file held is what a member's picture is compared with.
+    const bool compared = changes != nullptr && family.listItems != nullptr && family.memberFacts != nullptr;
+    const ListedFacts before = compared ? FactsHeld(family, family.listItems()) : ListedFacts{};
+    if (!RunFamilySteps(family.rebuildSteps)) return false;
+    if (compared) *changes = DepthChangeLines(before, FactsHeld(family, family.listItems()));
+    return true;
 }
 
 // The member's loose files that lie beside the packed file (the current folder) and that a

@@ -26,9 +26,11 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
                  LooseImages images = LooseImages::Tga, std::size_t* written = nullptr);
 
 // The family's rebuild of `path`, which it holds or was pointed at, from the loose files in
-// its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; both
-// there is refused, naming both.
-bool RebuildFile(const Family& family, const std::wstring& path);
+// its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; files
+// no list names are not looked at. With `changes`, puts there a line for each member whose
+// picture is packed at another depth than the file held ("Badge: the 16-bit picture is
+// packed as 32-bit.").
+bool RebuildFile(const Family& family, const std::wstring& path, std::vector<std::wstring>* changes = nullptr);
 
 // Writes the packed file `path` anew with `member` packed from `source` (a picture, a sound or
 // any file, as the member is), through the family's own checks and an atomic replacement;

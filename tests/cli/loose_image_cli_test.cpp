@@ -114,6 +114,24 @@ TEST_P(LooseImageCliTest, FilesNoListNamesChangeNothing) {
     EXPECT_EQ(Packed(), rebuilt);
 }
 
+// An editor saves a 16-bit picture at 24 or 32 bits: the rebuild packs it at 32 and says so, a
+// line per member on standard output; a rebuild that changes no depth says nothing.
+TEST(RebuildChanges, APicturePackedAtAnotherDepthIsNamedOnStandardOutput) {
+    TempFolder folder;
+    WriteFileBytes(folder.Path() / "KRImages.pix",
+                   PixBankBytes({{"Badge", 2, 1, RampBytes(4, 1)}, {"Title", 2, 1, RampBytes(8, 2)}}));
+    ASSERT_EQ(RunCli({"pix", "extract", "KRImages.pix"}, folder.Path()).exitCode, 0);
+    const ProcessResult unchanged = RunCli({"pix", "rebuild", "KRImages.pix"}, folder.Path());
+    EXPECT_EQ(unchanged.exitCode, 0) << unchanged.err;
+    EXPECT_EQ(unchanged.out, "");
+
+    WriteFileBytes(folder.Path() / "Badge.tga", TgaBytes(2, 1, 24, 0x20, RampBytes(6, 3)));
+    const ProcessResult deeper = RunCli({"pix", "rebuild", "KRImages.pix"}, folder.Path());
+    EXPECT_EQ(deeper.exitCode, 0) << deeper.err;
+    EXPECT_EQ(deeper.out, "Badge: the 16-bit picture is packed as 32-bit.\n");
+    EXPECT_EQ(deeper.err, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryFamily, LooseImageCliTest, ::testing::ValuesIn(kImageFamilies),
                          [](const auto& info) { return std::string(info.param.name); });
 
