@@ -8,8 +8,6 @@
 #include "imaging/png_decoder.h"
 #include "imaging/tga_image.h"
 #include "platform/binary_file.h"
-#include "platform/folder.h"
-#include "platform/system_error.h"
 #include "platform/text.h"
 
 namespace tarnwick {

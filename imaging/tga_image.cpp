@@ -663,10 +663,7 @@ bool TgaImage::ExpandTo32Bits() {
     const std::size_t pixelCount = ImageBytes(width, height, 1);
     auto expanded = AllocateBytes(pixelCount * 4);
     if (!expanded) return false;
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-        std::memcpy(expanded.get() + i * 4, pixels.get() + i * 3, 3);
-        expanded[i * 4 + 3] = kOpaque;
-    }
+    for (std::size_t i = 0; i < pixelCount; ++i) PutColour(pixels.get() + i * 3, 3, expanded.get() + i * 4);
     pixels = std::move(expanded);
     bitsPerPixel = 32;
     return true;
