@@ -476,8 +476,11 @@ bool RebuildFile(const Family& family, const std::wstring& path, std::vector<std
     // What the packed file held is what a member's picture is compared with.
     const bool compared = changes != nullptr && family.listItems != nullptr && family.memberFacts != nullptr;
     const ListedFacts before = compared ? FactsHeld(family, family.listItems()) : ListedFacts{};
-    if (!RunFamilySteps(family.rebuildSteps)) return false;
+    std::vector<std::wstring> packed;
+    if (!RunFamilySteps(family.rebuildSteps, &packed)) return false;
+    if (changes == nullptr) return true;
     if (compared) *changes = DepthChangeLines(before, FactsHeld(family, family.listItems()));
+    changes->insert(changes->end(), packed.begin(), packed.end());
     return true;
 }
 

@@ -29,7 +29,8 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
 // its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; files
 // no list names are not looked at. With `changes`, puts there a line for each member whose
 // picture is packed at another depth than the file held ("Badge: the 16-bit picture is
-// packed as 32-bit.").
+// packed as 32-bit."), then what the family's steps say they changed (an alpha channel
+// dropped, colours rounded to the levels of an STM file).
 bool RebuildFile(const Family& family, const std::wstring& path, std::vector<std::wstring>* changes = nullptr);
 
 // Writes the packed file `path` anew with `member` packed from `source` (a picture, a sound or

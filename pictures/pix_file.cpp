@@ -1,5 +1,6 @@
 #include "pictures/pix_file.h"
 
+#include <algorithm>
 #include <new>
 
 #include "formats/bank_skeleton.h"
@@ -78,6 +79,10 @@ StepResult ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std
 
 StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
 
+// The pictures the bank held when its rebuild began, which the pictures packed are compared
+// with; the rebuild clears the bank's own.
+std::vector<PixEntry> heldPictures;
+
 // The entry's size and pixels become those of the image packed for it.
 void TakePackedImage(const PackedImage& packed, PixEntry& entry) {
     entry.width = packed.width;
@@ -136,7 +141,16 @@ StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& en
     if (StepResult allowed = packer.MayPack(tgaName, AnsiToWide(line)); !allowed) return allowed;
     PackedImage packed;
     StepResult read = PackLooseImage(packer, tgaName, packed);
-    if (read) TakePackedImage(packed, entry);
+    if (!read) return read;
+    TakePackedImage(packed, entry);
+    // A 24-bit save of a 32-bit picture, as editors make of a picture they show opaque.
+    const auto was = std::find_if(heldPictures.begin(), heldPictures.end(),
+                                  [&](const PixEntry& old) { return PictureName(old) == PictureName(entry); });
+    if (was != heldPictures.end() && std::uint64_t{was->width} * was->height * 4 == was->dataSize &&
+        packed.bitsPerPixel == 32 && !packed.fileAlpha) {
+        read.Change(Format(L"%hs: the 32-bit picture is packed without alpha, which '%s' does not hold.",
+                           {PictureName(entry), ShownName(tgaName)}));
+    }
     return read;
 }
 
@@ -171,7 +185,12 @@ void PlanPixExtract(OutputGate& gate) { PlanBankExtract(kPixFormat, ThePictureBa
 
 StepResult ExtractPixFile() { return ExtractBankFiles(kPixFormat, ThePictureBank()); }
 
-StepResult RebuildPixFile() { return RebuildBankFile(kPixFormat, ThePictureBank()); }
+StepResult RebuildPixFile() {
+    heldPictures = ThePictureBank().entries;
+    StepResult rebuilt = RebuildBankFile(kPixFormat, ThePictureBank());
+    heldPictures.clear();
+    return rebuilt;
+}
 
 StepResult ReplacePixPicture(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kPixFormat, ThePictureBank(), index, source);

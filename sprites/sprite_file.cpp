@@ -403,6 +403,9 @@ struct SpriteFileWriter::Output {
     std::vector<StmSpriteRecord> stmRecords;  // an STM file's records, written last in their place
     std::uint64_t end = 0;  // bytes written so far, with those still collected
     std::vector<std::uint8_t> levels;
+    // The levels expanded again, to tell which sprites' pixels lay between levels; how many did.
+    std::vector<std::uint8_t> expanded;
+    std::size_t roundedSprites = 0;
     // The pixels of sprites that are stored, not held, decoded one at a time.
     std::unique_ptr<StoredSpriteReader> stored;
     std::vector<std::uint8_t> decoded;
@@ -496,6 +499,10 @@ StepResult SpriteFileWriter::Put(const Sprite& sprite) {
     if (dataSize != 0) {
         out.levels.resize(dataSize);
         ReduceToStmLevels(pixels, dataSize / 4, out.levels.data());
+        // A frame an editor saved holds colours and alpha between the levels an STM file keeps.
+        out.expanded.assign(out.levels.begin(), out.levels.end());
+        ExpandStmPixels(out.expanded.data(), dataSize / 4);
+        if (std::memcmp(out.expanded.data(), pixels, dataSize) != 0) ++out.roundedSprites;
         out.writer.PutBlock(out.levels.data(), dataSize);
         lastPlaced_ = Placed{StoredPixels::StmLevels, out.end};
     }
@@ -527,12 +534,20 @@ StepResult SpriteFileWriter::Finish() {
     out.stored.reset();
     ReleasePackedFile(store.spriteFileName);
     const bool committed = out.file.Commit();
+    const std::size_t rounded = out.roundedSprites;
     output_.reset();
     if (!committed) return CannotCreateSpriteFile();
     store.storedPixelsFile = FullPath(store.spriteFileName);
     store.storedPixelsStart = 0;
     store.storedPixelsLength = UINT64_MAX;
-    return StepResult::Success();
+    StepResult finished;
+    if (rounded != 0) {
+        const std::wstring sprites = rounded == 1 ? L"1 sprite" : Format(L"%d sprites", {static_cast<long long>(rounded)});
+        finished.Change(Format(L"%s: the colours of %s are rounded to 5 bits and their alpha to 33 levels, which is what "
+                               L"an STM file holds.",
+                               {ShownName(FileNamePart(store.spriteFileName)), sprites}));
+    }
+    return finished;
 }
 
 namespace {

@@ -130,6 +130,34 @@ TEST(RebuildChanges, APicturePackedAtAnotherDepthIsNamedOnStandardOutput) {
     EXPECT_EQ(deeper.exitCode, 0) << deeper.err;
     EXPECT_EQ(deeper.out, "Badge: the 16-bit picture is packed as 32-bit.\n");
     EXPECT_EQ(deeper.err, "");
+
+    // A 24-bit save of a 32-bit picture packs it opaque, whatever alpha it had: Title's now,
+    // and Badge's, 32-bit since the last rebuild, again.
+    WriteFileBytes(folder.Path() / "Title.tga", TgaBytes(2, 1, 24, 0x20, RampBytes(6, 4)));
+    const ProcessResult opaque = RunCli({"pix", "rebuild", "KRImages.pix"}, folder.Path());
+    EXPECT_EQ(opaque.exitCode, 0) << opaque.err;
+    EXPECT_EQ(opaque.out, "Badge: the 32-bit picture is packed without alpha, which 'Badge.tga' does not hold.\n"
+                          "Title: the 32-bit picture is packed without alpha, which 'Title.tga' does not hold.\n");
+}
+
+// A frame of an STM file saved with colours between the levels STM pixels keep is rounded,
+// and the rebuild says so; frames as extracted come back without a word.
+TEST(RebuildChanges, AnStmRebuildThatRoundsColoursSaysSo) {
+    TempFolder folder;
+    WriteFileBytes(folder.Path() / "TerrainA.stm", StmBytes(7, 8, {{1, -1, 1, 2, {31, 30, 29, 0, 0, 0, 0, 31}}}));
+    ASSERT_EQ(RunCli({"sprite", "extract", "TerrainA.stm"}, folder.Path()).exitCode, 0);
+    const ProcessResult exact = RunCli({"sprite", "rebuild", "TerrainA.stm"}, folder.Path());
+    EXPECT_EQ(exact.exitCode, 0) << exact.err;
+    EXPECT_EQ(exact.out, "");
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().extension() == ".tga") {
+            WriteFileBytes(entry.path(), TgaBytes(1, 2, 32, 0x20, {10, 20, 30, 255, 11, 21, 31, 128}));
+        }
+    }
+    const ProcessResult rounded = RunCli({"sprite", "rebuild", "TerrainA.stm"}, folder.Path());
+    EXPECT_EQ(rounded.exitCode, 0) << rounded.err;
+    EXPECT_EQ(rounded.out, "TerrainA.stm: the colours of 1 sprite are rounded to 5 bits and their alpha to 33 levels, "
+                           "which is what an STM file holds.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, LooseImageCliTest, ::testing::ValuesIn(kImageFamilies),
