@@ -4,10 +4,12 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "commands/family_commands.h"
 #include "commands/held_for_writing.h"
+#include "commands/member_digest.h"
 #include "formats/bank_skeleton.h"
 #include "formats/file_in_use.h"
 #include "imaging/loose_image_reader.h"
@@ -287,6 +289,12 @@ std::vector<std::wstring> DifferenceLines(const ListedFacts& before, const Liste
     return lines;
 }
 
+// The facts of the members held but their digests, which would read every member's bytes.
+ListedFacts SizesAndDepthsHeld(const Family& family) {
+    const DigestsLeftOutScope sizesAndDepthsOnly;
+    return FactsHeld(family, family.listItems());
+}
+
 // A line for each member whose picture the rebuild packed at another depth than the packed
 // file held: an editor's save of a 16-bit picture is 24- or 32-bit, which a slot of 16-bit
 // pixels can't hold, so it becomes a slot of 32-bit pixels.
@@ -298,11 +306,13 @@ std::vector<std::wstring> DepthChangeLines(const ListedFacts& before, const List
         }
         return std::nullopt;
     };
+    std::unordered_map<std::wstring, std::size_t> rebuilt;  // the first member of each name
+    for (std::size_t j = 0; j < after.items.size(); ++j) rebuilt.try_emplace(after.items[j], j);
     for (std::size_t i = 0; i < before.items.size(); ++i) {
-        const auto now = std::find(after.items.begin(), after.items.end(), before.items[i]);
-        if (now == after.items.end()) continue;
+        const auto now = rebuilt.find(before.items[i]);
+        if (now == rebuilt.end()) continue;
         const std::optional<long long> was = depth(before.facts[i]);
-        const std::optional<long long> is = depth(after.facts[static_cast<std::size_t>(now - after.items.begin())]);
+        const std::optional<long long> is = depth(after.facts[now->second]);
         if (!was || !is || *was == *is) continue;
         lines.push_back(Format(L"%s: the %d-bit picture is packed as %d-bit.",
                                {EscapeControlCharacters(before.items[i]), *was, *is}));
@@ -475,11 +485,11 @@ bool RebuildFile(const Family& family, const std::wstring& path, std::vector<std
     if (!hold.Held()) return false;
     // What the packed file held is what a member's picture is compared with.
     const bool compared = changes != nullptr && family.listItems != nullptr && family.memberFacts != nullptr;
-    const ListedFacts before = compared ? FactsHeld(family, family.listItems()) : ListedFacts{};
+    const ListedFacts before = compared ? SizesAndDepthsHeld(family) : ListedFacts{};
     std::vector<std::wstring> packed;
     if (!RunFamilySteps(family.rebuildSteps, &packed)) return false;
     if (changes == nullptr) return true;
-    if (compared) *changes = DepthChangeLines(before, FactsHeld(family, family.listItems()));
+    if (compared) *changes = DepthChangeLines(before, SizesAndDepthsHeld(family));
     changes->insert(changes->end(), packed.begin(), packed.end());
     return true;
 }

@@ -1,7 +1,7 @@
 #include "pictures/pix_file.h"
 
-#include <algorithm>
 #include <new>
+#include <unordered_set>
 
 #include "formats/bank_skeleton.h"
 #include "formats/loose_image.h"
@@ -79,9 +79,9 @@ StepResult ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std
 
 StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
 
-// The pictures the bank held when its rebuild began, which the pictures packed are compared
-// with; the rebuild clears the bank's own.
-std::vector<PixEntry> heldPictures;
+// The names of the pictures the bank held at 32 bits when its rebuild began, which the
+// pictures packed are compared with; the rebuild clears the bank's own.
+std::unordered_set<std::string> heldThirtyTwoBit;
 
 // The entry's size and pixels become those of the image packed for it.
 void TakePackedImage(const PackedImage& packed, PixEntry& entry) {
@@ -144,10 +144,7 @@ StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& en
     if (!read) return read;
     TakePackedImage(packed, entry);
     // A 24-bit save of a 32-bit picture, as editors make of a picture they show opaque.
-    const auto was = std::find_if(heldPictures.begin(), heldPictures.end(),
-                                  [&](const PixEntry& old) { return PictureName(old) == PictureName(entry); });
-    if (was != heldPictures.end() && std::uint64_t{was->width} * was->height * 4 == was->dataSize &&
-        packed.bitsPerPixel == 32 && !packed.fileAlpha) {
+    if (packed.bitsPerPixel == 32 && !packed.fileAlpha && heldThirtyTwoBit.contains(PictureName(entry))) {
         read.Change(Format(L"%hs: the 32-bit picture is packed without alpha, which '%s' does not hold.",
                            {PictureName(entry), ShownName(tgaName)}));
     }
@@ -186,9 +183,12 @@ void PlanPixExtract(OutputGate& gate) { PlanBankExtract(kPixFormat, ThePictureBa
 StepResult ExtractPixFile() { return ExtractBankFiles(kPixFormat, ThePictureBank()); }
 
 StepResult RebuildPixFile() {
-    heldPictures = ThePictureBank().entries;
+    heldThirtyTwoBit.clear();
+    for (const PixEntry& entry : ThePictureBank().entries) {
+        if (std::uint64_t{entry.width} * entry.height * 4 == entry.dataSize) heldThirtyTwoBit.insert(PictureName(entry));
+    }
     StepResult rebuilt = RebuildBankFile(kPixFormat, ThePictureBank());
-    heldPictures.clear();
+    heldThirtyTwoBit.clear();
     return rebuilt;
 }
 

@@ -403,9 +403,7 @@ struct SpriteFileWriter::Output {
     std::vector<StmSpriteRecord> stmRecords;  // an STM file's records, written last in their place
     std::uint64_t end = 0;  // bytes written so far, with those still collected
     std::vector<std::uint8_t> levels;
-    // The levels expanded again, to tell which sprites' pixels lay between levels; how many did.
-    std::vector<std::uint8_t> expanded;
-    std::size_t roundedSprites = 0;
+    std::size_t roundedSprites = 0;  // whose pixels lay between the levels
     // The pixels of sprites that are stored, not held, decoded one at a time.
     std::unique_ptr<StoredSpriteReader> stored;
     std::vector<std::uint8_t> decoded;
@@ -498,11 +496,8 @@ StepResult SpriteFileWriter::Put(const Sprite& sprite) {
                                              written.width, written.height, static_cast<std::uint32_t>(out.end)});
     if (dataSize != 0) {
         out.levels.resize(dataSize);
-        ReduceToStmLevels(pixels, dataSize / 4, out.levels.data());
         // A frame an editor saved holds colours and alpha between the levels an STM file keeps.
-        out.expanded.assign(out.levels.begin(), out.levels.end());
-        ExpandStmPixels(out.expanded.data(), dataSize / 4);
-        if (std::memcmp(out.expanded.data(), pixels, dataSize) != 0) ++out.roundedSprites;
+        if (!ReduceToStmLevels(pixels, dataSize / 4, out.levels.data())) ++out.roundedSprites;
         out.writer.PutBlock(out.levels.data(), dataSize);
         lastPlaced_ = Placed{StoredPixels::StmLevels, out.end};
     }

@@ -41,7 +41,8 @@ void ExpandStmPixels(std::uint8_t* pixels, std::size_t count);
 // The inverse, in place: every pixel ExpandStmPixels produces comes back to the very levels
 // it came from; any other colour or alpha goes to the nearest level.
 void ReduceToStmLevels(std::uint8_t* pixels, std::size_t count);
-// The same from `from` into `to`, which may be `from`.
-void ReduceToStmLevels(const std::uint8_t* from, std::size_t count, std::uint8_t* to);
+// The same from `from` into `to`, which may be `from`; whether every pixel was on its levels
+// already, so that ExpandStmPixels gives it back as it was.
+bool ReduceToStmLevels(const std::uint8_t* from, std::size_t count, std::uint8_t* to);
 
 }  // namespace tarnwick
