@@ -22,7 +22,6 @@ static_assert(sizeof(std::size_t) >= 8, "image sizes need a 64-bit size_t");
 
 constexpr std::size_t kHeaderSize = 18;
 constexpr std::uint8_t kUncompressedTrueColor = 2;
-constexpr std::uint8_t kRunLengthTrueColor = 10;
 constexpr std::uint8_t kColorMapPresent = 1;
 constexpr std::uint8_t kAlphaBitsMask = 0x0F;
 constexpr std::uint8_t kRightToLeft = 0x10;
