@@ -211,6 +211,8 @@ void PutColour(const std::uint8_t* from, std::size_t bytes, std::uint8_t* to) {
 // `missing`, at a pixel that names a colour the map does not hold.
 bool ConvertPixels(const TgaCoding& coding, const ColourMap& map, const std::uint8_t* from, std::size_t count,
                    std::uint8_t* to, std::uint32_t& missing) {
+    // An image of no pixels may come with no pixel data at all.
+    if (count == 0) return true;
     switch (coding.kind) {
         case TgaCoding::Kind::TrueColour:
             if (coding.storedBytes == coding.readBytes) {
