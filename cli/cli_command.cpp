@@ -64,6 +64,18 @@ bool PrintItems(const std::vector<std::wstring>& items, std::FILE* out) {
     return false;
 }
 
+bool PrintText(const std::string& text, std::FILE* out, const wchar_t* what);
+
+// Rebuilds `path`, then says on standard output, a line per member, what the rebuild changed
+// of the file it held.
+bool Rebuild(const Family& family, const std::wstring& path, std::FILE* out) {
+    std::vector<std::wstring> changes;
+    if (!OpenAndRebuild(family, path, &changes)) return false;
+    std::string text;
+    for (const std::wstring& line : changes) text += WideToUtf8(line) + "\n";
+    return text.empty() || PrintText(text, out, L"report");
+}
+
 bool IsCommand(const std::string& word) {
     return word == "list" || word == "extract" || word == "rebuild" || word == "replace" || word == "verify" ||
            word == "watch";
@@ -225,7 +237,7 @@ bool RunRequest(const Request& request, std::FILE* out, bool& identical) {
             [] { return true; });
         return true;
     }
-    return OpenAndRebuild(family, request.path);
+    return Rebuild(family, request.path, out);
 }
 
 }  // namespace

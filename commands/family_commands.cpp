@@ -70,7 +70,7 @@ bool RunExtractSteps(const Family& family, std::size_t* written, const std::vect
     PrivateFolder scratch;
     if (!leave.empty()) {
         if (!scratch.Created()) {
-            ShowModuleMessage(Format(L"Error %d creating a private temporary folder.", {static_cast<long long>(LastSystemError())}));
+            ShowModuleMessage(SystemErrorMessage(LastSystemError(), L"creating a private temporary folder"));
             return false;
         }
         gate.LeaveAsTheyAre(leave, scratch.Path());
@@ -100,13 +100,14 @@ bool RunExtractSteps(const Family& family, std::size_t* written, const std::vect
     return false;
 }
 
-bool RunFamilySteps(const std::vector<FamilyStep>& steps) {
+bool RunFamilySteps(const std::vector<FamilyStep>& steps, std::vector<std::wstring>* changes) {
     // Each folder is read once for all the files the steps open, create and delete, and the
     // packed file through one open.
     const FolderIndexScope command;
     const PackedFileScope reads;
     for (const FamilyStep& step : steps) {
         const StepResult result = step.run();
+        if (changes != nullptr) changes->insert(changes->end(), result.changes.begin(), result.changes.end());
         if (step.resultIgnored) {
             ShowProblems(result);
             continue;

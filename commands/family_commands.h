@@ -23,8 +23,9 @@ bool EnterFolderOf(const std::wstring& path);
 // Returns whether it succeeded.
 bool ShowResult(const StepResult& result, const wchar_t* failureMessage = nullptr);
 
-// Runs the steps in order; at the first failure shows its message and returns false.
-bool RunFamilySteps(const std::vector<FamilyStep>& steps);
+// Runs the steps in order; at the first failure shows its message and returns false. With
+// `changes`, adds there what the steps changed of the members they packed.
+bool RunFamilySteps(const std::vector<FamilyStep>& steps, std::vector<std::wstring>* changes = nullptr);
 
 // Runs the family's extract steps on the file it opened last, which no output of theirs may
 // write into or delete, whatever its name in any letter case. The files `leave` of the

@@ -96,9 +96,11 @@ void WatchAndRebuild(const Family& family, const std::wstring& path, const std::
         now = Settled(watch, folder, packed, std::move(now));
         const std::wstring changed = NamesOf(now.ChangedSince(seen));
         // What the rebuild reads is what settled; what it writes and deletes meanwhile is its own.
-        const bool rebuilt = OpenAndRebuild(family, path);
+        std::vector<std::wstring> notes;
+        const bool rebuilt = OpenAndRebuild(family, path, &notes);
         if (rebuilt) {
             say(Format(L"%s changed: %s is rebuilt.", {changed, packed}));
+            for (const std::wstring& note : notes) say(note);
         } else {
             say(Format(L"%s changed: %s is not rebuilt and stays as it was.", {changed, packed}));
         }

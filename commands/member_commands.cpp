@@ -5,18 +5,19 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "commands/family_commands.h"
 #include "commands/held_for_writing.h"
+#include "commands/member_digest.h"
 #include "formats/bank_skeleton.h"
 #include "formats/file_in_use.h"
-#include "formats/loose_image.h"
+#include "imaging/loose_image_reader.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
 #include "imaging/png_image.h"
 #include "platform/binary_file.h"
-#include "platform/file_error.h"
 #include "platform/folder.h"
 #include "platform/folder_index.h"
 #include "platform/private_folder.h"
@@ -31,8 +32,6 @@ namespace tarnwick {
 namespace {
 
 long long Number(long long value) { return value; }
-
-bool IsRegularFile(const std::wstring& path) { return FileKindOf(path).kind == FileKind::Regular; }
 
 bool HasExtension(const std::wstring& name, std::wstring_view extension) {
     return name.size() > extension.size() &&
@@ -138,21 +137,6 @@ bool CopyPackedFileTo(const std::wstring& from, const std::wstring& to) {
     return CopyTo(*source, to);
 }
 
-// Writes the TGA file `tgaPath` of the PNG file `pngPath` through the output gate of its
-// folder. False after saying why.
-bool WriteTgaFileOfPng(const std::wstring& pngPath, const std::wstring& tgaPath) {
-    OutputGate gate(FolderPart(tgaPath));
-    const OutputOwner owner{L"image", FileNamePart(tgaPath)};
-    const StepResult written = WriteTgaOfPng(pngPath, [&](BinaryFile& tga) {
-        if (gate.Create(owner, owner.name, tga, ShareMode::DenyWrite)) return true;
-        if (!gate.IsRefused(owner)) throw FileError::FromSystemError(tga.OpenError(), tgaPath);
-        return false;
-    });
-    ShowProblems(gate.TakeRefusals());
-    ShowProblems(written);
-    return written.succeeded;
-}
-
 // Brings the files `names` of the folder `from` into the folder `to` together: through an
 // output gate of that folder, which sees them all, letter case folded, beside the packed file
 // and the manifests that stay, and refuses a file that meets another, naming both, before any
@@ -228,13 +212,6 @@ public:
     std::optional<std::vector<std::wstring>> OpenCopyOf(const std::wstring& original) {
         if (!Create() || !CopyFileTo(original, copy_)) return std::nullopt;
         return OpenFamilyFile(family_, copy_);
-    }
-    // For a rebuild: the copy of the packed file where it exists, else a new one there.
-    bool OpenForRebuild() {
-        if (FileExists(path_)) return Open();
-        if (!Create() || !EnterFolderOf(copy_)) return false;
-        family_.setPackedFilePath(copy_);
-        return true;
     }
     const std::wstring& Folder() const { return folder_.Path(); }
     const std::wstring& Home() const { return home_; }
@@ -314,6 +291,37 @@ std::vector<std::wstring> DifferenceLines(const ListedFacts& before, const Liste
     return lines;
 }
 
+// The facts of the members held but their digests, which would read every member's bytes.
+ListedFacts SizesAndDepthsHeld(const Family& family) {
+    const DigestsLeftOutScope sizesAndDepthsOnly;
+    return FactsHeld(family, family.listItems());
+}
+
+// A line for each member whose picture the rebuild packed at another depth than the packed
+// file held: an editor's save of a 16-bit picture is 24- or 32-bit, which a slot of 16-bit
+// pixels can't hold, so it becomes a slot of 32-bit pixels.
+std::vector<std::wstring> DepthChangeLines(const ListedFacts& before, const ListedFacts& after) {
+    std::vector<std::wstring> lines;
+    const auto depth = [](const MemberFacts& member) -> std::optional<long long> {
+        for (const MemberFact& fact : member.facts) {
+            if (std::strcmp(fact.key, "depth") == 0) return fact.value;
+        }
+        return std::nullopt;
+    };
+    std::unordered_map<std::wstring, std::size_t> rebuilt;  // the first member of each name
+    for (std::size_t j = 0; j < after.items.size(); ++j) rebuilt.try_emplace(after.items[j], j);
+    for (std::size_t i = 0; i < before.items.size(); ++i) {
+        const auto now = rebuilt.find(before.items[i]);
+        if (now == rebuilt.end()) continue;
+        const std::optional<long long> was = depth(before.facts[i]);
+        const std::optional<long long> is = depth(after.facts[now->second]);
+        if (!was || !is || *was == *is) continue;
+        lines.push_back(Format(L"%s: the %d-bit picture is packed as %d-bit.",
+                               {EscapeControlCharacters(before.items[i]), *was, *is}));
+    }
+    return lines;
+}
+
 // Refuses `source` when it is no file a member can be read from, by what it is: said before
 // anything opens it, since a fifo would keep the open waiting for a writer and a device would
 // give bytes without end.
@@ -381,8 +389,6 @@ StepResult SourceFits(const MemberLooseForm& form, const std::wstring& source) {
     return {form.source != MemberSource::SeveralFiles, {}};
 }
 
-using Renames = std::vector<std::pair<std::wstring, std::wstring>>;
-
 // The loose files, folded for letter case, that are members' own bytes (a plain archive
 // member that happens to be a TGA or PNG file): never turned into another image format.
 std::unordered_set<std::wstring> PlainMemberFiles(const Family& family, const std::vector<std::wstring>& items) {
@@ -399,52 +405,12 @@ bool Contains(const std::unordered_set<std::wstring>& folded, const std::wstring
     return folded.contains(FoldedName(name));
 }
 
-// Opens a file of a folder for writing under its name.
-using FileCreator = std::function<bool(const std::wstring& name, BinaryFile& file)>;
-
-// Makes the descriptions among `files` (text files, ".txt") name the renamed images by their
-// new names: a value that is a whole old name becomes the new one. A description is written
-// again through `create`.
-bool RenameInDescriptions(const std::wstring& folder, const std::vector<std::wstring>& files, const Renames& renames,
-                          const FileCreator& create) {
-    if (renames.empty()) return true;
-    for (const std::wstring& name : files) {
-        if (!HasExtension(name, L".txt")) continue;
-        const std::wstring path = JoinPath(folder, name);
-        BinaryFile in;
-        if (!in.OpenForReading(path, ShareMode::DenyWrite)) continue;
-        std::string text(static_cast<std::size_t>(in.Length()), '\0');
-        if (in.Read(text.data(), text.size()) != text.size()) return false;
-        in.Close();
-        // The names as the description holds them.
-        const TextEncoding encoding = text.starts_with(kUtf8ByteOrderMark) ? TextEncoding::Utf8 : TextEncoding::Ansi;
-        bool changed = false;
-        for (const auto& [wideFrom, wideTo] : renames) {
-            const std::string from = EncodeText(wideFrom, encoding);
-            const std::string to = EncodeText(wideTo, encoding);
-            for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
-                const char before = at == 0 ? '\n' : text[at - 1];
-                const std::size_t end = at + from.size();
-                const char after = end == text.size() ? '\r' : text[end];
-                if ((before != '=' && before != '\n') || (after != '\r' && after != '\n')) continue;
-                text.replace(at, from.size(), to);
-                changed = true;
-            }
-        }
-        if (!changed) continue;
-        BinaryFile out;
-        if (!create(name, out)) return false;
-        out.Write(text.data(), text.size());
-    }
-    return true;
-}
-
 // Turns the TGA files among `outputs`, which the extract's `gate` created in `folder`, into
 // PNG files where a PNG keeps every bit of them; the others stay TGA, and the message says
-// so. Each PNG file, and each description written again, is its TGA file's owner's.
+// so. Each PNG file is its TGA file's owner's. The descriptions go on naming NAME.tga: a
+// rebuild reads NAME.png where there is no NAME.tga.
 bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<std::wstring>& outputs,
                      const std::unordered_set<std::wstring>& plainMembers) {
-    Renames renames;
     for (std::wstring& name : outputs) {
         if (!HasExtension(name, L".tga") || Contains(plainMembers, name)) continue;
         const std::wstring png = WithExtension(name, L".png");
@@ -462,27 +428,7 @@ bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<s
             continue;
         }
         DeleteFileByName(JoinPath(folder, name));
-        renames.emplace_back(name, png);
         name = png;
-    }
-    return RenameInDescriptions(folder, outputs, renames, [&](const std::wstring& description, BinaryFile& file) {
-        return gate.CreateFor(description, description, file, ShareMode::DenyWrite);
-    });
-}
-
-// The image files of the folder that a rebuild takes as PNG: NAME.png where there is no
-// NAME.tga. False, naming both, when both are there.
-bool PngImagesToTake(const std::wstring& folder, const std::unordered_set<std::wstring>& plainMembers,
-                     std::vector<std::wstring>& pngs) {
-    for (const std::wstring& png : FindFiles(JoinPath(folder, L"*.png"))) {
-        if (Contains(plainMembers, png)) continue;
-        const std::wstring tga = WithExtension(png, L".tga");
-        if (FileExists(JoinPath(folder, tga))) {
-            ShowModuleMessage(Format(L"Both '%s' and '%s' are there, so it is not clear which to pack: remove one of them.",
-                                     {ShownName(tga), ShownName(png)}));
-            return false;
-        }
-        pngs.push_back(png);
     }
     return true;
 }
@@ -884,7 +830,8 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
     // A whole extract writes in place, as into an empty folder, but for the files it leaves.
     if (inPlace && !RunExtractSteps(family, &copied, decision->leave)) return false;
     if (written != nullptr) *written = copied;
-    // An image written in its other form would leave both there, which a rebuild refuses.
+    // An image written in its other form would leave both there, and a rebuild would take the
+    // TGA file whatever the other holds.
     for (const std::wstring& other : decision->otherForms) DeleteFileByName(other);
     return true;
 }
@@ -901,50 +848,28 @@ std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits) {
                                       {Number(static_cast<long long>(files.size())), names});
 }
 
-bool RebuildFile(const Family& family, const std::wstring& path) {
+bool RebuildFile(const Family& family, const std::wstring& path, std::vector<std::wstring>* changes) {
     const HeldForWriting hold(path);
     if (!hold.Held()) return false;
-    const std::wstring folder = FolderPart(path);
-    std::vector<std::wstring> pngs;
-    const std::unordered_set<std::wstring> plainMembers =
-        family.listItems != nullptr ? PlainMemberFiles(family, family.listItems()) : std::unordered_set<std::wstring>{};
-    if (!PngImagesToTake(folder, plainMembers, pngs)) return false;
-    if (pngs.empty()) return RunFamilySteps(family.rebuildSteps);
-
-    // The PNG images become TGA files in a private folder, beside copies of the other loose
-    // files, and the rebuilt file takes the packed file's place from there.
-    Workspace work(family, path);
-    if (!work.OpenForRebuild()) return false;
-    Renames renames;
-    std::vector<std::wstring> copied;
-    for (const std::wstring& file : FindFiles(JoinPath(folder, L"*"))) {
-        if (FoldedName(file) == FoldedName(FileNamePart(path)) || !IsRegularFile(JoinPath(folder, file))) continue;
-        if (std::find(pngs.begin(), pngs.end(), file) != pngs.end()) {
-            const std::wstring tga = WithExtension(file, L".tga");
-            if (!WriteTgaFileOfPng(JoinPath(folder, file), JoinPath(work.Folder(), tga))) return false;
-            renames.emplace_back(file, tga);
-            continue;
-        }
-        if (!CopyFileTo(JoinPath(folder, file), JoinPath(work.Folder(), file))) return false;
-        copied.push_back(file);
-    }
-    const auto createCopy = [&](const std::wstring& name, BinaryFile& file) {
-        return file.Create(JoinPath(work.Folder(), name), ShareMode::DenyWrite);
-    };
-    if (!RenameInDescriptions(work.Folder(), copied, renames, createCopy) || !RunFamilySteps(family.rebuildSteps)) {
-        return false;
-    }
-    return CopyFileTo(work.Copy(), path);
+    // What the packed file held is what a member's picture is compared with.
+    const bool compared = changes != nullptr && family.listItems != nullptr && family.memberFacts != nullptr;
+    const ListedFacts before = compared ? SizesAndDepthsHeld(family) : ListedFacts{};
+    std::vector<std::wstring> packed;
+    if (!RunFamilySteps(family.rebuildSteps, &packed)) return false;
+    if (changes == nullptr) return true;
+    if (compared) *changes = DepthChangeLines(before, SizesAndDepthsHeld(family));
+    changes->insert(changes->end(), packed.begin(), packed.end());
+    return true;
 }
 
-bool OpenAndRebuild(const Family& family, const std::wstring& path) {
+bool OpenAndRebuild(const Family& family, const std::wstring& path, std::vector<std::wstring>* changes) {
     if (FileExists(path)) {
         if (!OpenFamilyFile(family, path)) return false;
     } else {
         if (!EnterFolderOf(path)) return false;
         family.setPackedFilePath(path);
     }
-    return RebuildFile(family, path);
+    return RebuildFile(family, path, changes);
 }
 
 // The member's loose files that lie beside the packed file (the current folder) and that a

@@ -48,14 +48,18 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
 std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits);
 
 // The family's rebuild of `path`, which it holds or was pointed at, from the loose files in
-// its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; both
-// there is refused, naming both.
-bool RebuildFile(const Family& family, const std::wstring& path);
+// its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; files
+// no list names are not looked at. With `changes`, puts there a line for each member whose
+// picture is packed at another depth than the file held ("Badge: the 16-bit picture is
+// packed as 32-bit."), then what the family's steps say they changed (an alpha channel
+// dropped, colours rounded to the levels of an STM file).
+bool RebuildFile(const Family& family, const std::wstring& path, std::vector<std::wstring>* changes = nullptr);
 
 // Rebuilds `path` as the rebuild command does: opened first where it exists, so that what a
 // rebuild carries over from the file it read is kept; else made anew from the loose files in
 // its folder.
-bool OpenAndRebuild(const Family& family, const std::wstring& path);
+// `changes`, where given, gets what the rebuild says it changed, as RebuildFile gives it.
+bool OpenAndRebuild(const Family& family, const std::wstring& path, std::vector<std::wstring>* changes = nullptr);
 
 // Writes the packed file `path` anew with `member` packed from `source` (a picture, a sound or
 // any file, as the member is), through the family's own checks and an atomic replacement;

@@ -7,12 +7,21 @@
 
 namespace tarnwick {
 
+namespace {
+
+int digestsLeftOut = 0;
+
+}  // namespace
+
+DigestsLeftOutScope::DigestsLeftOutScope() { ++digestsLeftOut; }
+DigestsLeftOutScope::~DigestsLeftOutScope() { --digestsLeftOut; }
+
 MemberDigests::MemberDigests(const std::wstring& packedFilePath) : file_(OpenPackedFileForCommand(packedFilePath)) {
     if (file_->IsOpen()) length_ = file_->Length();
 }
 
 std::optional<std::uint64_t> MemberDigests::Of(std::uint64_t offset, std::uint64_t size) {
-    if (!file_->IsOpen() || offset > length_ || size > length_ - offset) return std::nullopt;
+    if (digestsLeftOut != 0 || !file_->IsOpen() || offset > length_ || size > length_ - offset) return std::nullopt;
     // FNV-1a: enough to tell changed bytes from unchanged ones, which is all it is asked.
     std::uint64_t digest = 14695981039346656037ULL;
     try {

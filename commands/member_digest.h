@@ -23,4 +23,15 @@ private:
     std::uint64_t length_ = 0;
 };
 
+// While one lives, MemberDigests gives no digest and reads nothing: a rebuild compares the
+// sizes and depths of the members it held and packed, and reading every member's bytes twice
+// for digests it does not look at would cost more than the rebuild.
+class DigestsLeftOutScope {
+public:
+    DigestsLeftOutScope();
+    ~DigestsLeftOutScope();
+    DigestsLeftOutScope(const DigestsLeftOutScope&) = delete;
+    DigestsLeftOutScope& operator=(const DigestsLeftOutScope&) = delete;
+};
+
 }  // namespace tarnwick

@@ -326,7 +326,8 @@ bool MainDialog::OnFamilyExtract(const Family& family) {
 
 bool MainDialog::OnFamilyRebuild(const Family& family) {
     const BusyScope busy(window_);
-    if (!RebuildFile(family, openedFile_)) {
+    std::vector<std::wstring> changes;
+    if (!RebuildFile(family, openedFile_, &changes)) {
         SetViewMode(kViewNone);
         return false;
     }
@@ -336,7 +337,11 @@ bool MainDialog::OnFamilyRebuild(const Family& family) {
     }
     SetViewMode(family.viewMode);
     Ui().Beep();
-    SetStatus(L"Rebuilt " + openedFile_ + L": " + Count(FileSize(openedFile_), L"byte", L"bytes"));
+    // What the rebuild changed of the file it held: the first change, and how many more.
+    std::wstring note;
+    if (!changes.empty()) note = L". " + changes.front();
+    if (changes.size() > 1) note += L" (" + Count(changes.size() - 1, L"more change", L"more changes") + L")";
+    SetStatus(L"Rebuilt " + openedFile_ + L": " + Count(FileSize(openedFile_), L"byte", L"bytes") + note);
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
 #include "formats/file_in_use.h"
-#include "formats/loose_image.h"
+#include "imaging/loose_image_reader.h"
 #include "formats/output_gate.h"
 #include "imaging/tga_image.h"
 #include "platform/folder.h"
@@ -39,19 +39,6 @@ std::uint64_t FrameBytes(const FxSequence& sequence, int frame) {
     return std::uint64_t{FrameWidth(sequence, frame)} * FrameHeight(sequence, frame) * kBytesPerPixel;
 }
 
-// A 16-bit image becomes 32 bits, opaque: frame files hold 4 bytes per pixel.
-void ExpandSixteenBitPixels(const std::uint8_t* from, std::size_t count, std::uint8_t* to) {
-    const auto level = [](unsigned c) { return static_cast<std::uint8_t>(c * 255u / 31u); };
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned v = from[i * 2] | (from[i * 2 + 1] << 8);
-        std::uint8_t* out = to + i * kBytesPerPixel;
-        out[0] = level(v & 31u);
-        out[1] = level((v >> 5) & 31u);
-        out[2] = level((v >> 10) & 31u);
-        out[3] = 255;
-    }
-}
-
 bool LowerName(const std::wstring& a, const std::wstring& b) {
     const std::wstring foldedA = FoldedName(a);
     const std::wstring foldedB = FoldedName(b);
@@ -67,10 +54,6 @@ FxPoint AnchorFromName(const std::wstring& fileName) {
     const std::int32_t x = ParseDecimal(NextToken(fileName, L"_", position));
     const std::int32_t y = ParseDecimal(NextToken(fileName, L".", position));
     return {x, y};
-}
-
-std::int32_t MoveBy(std::int32_t value, int crop) {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(value) - crop);
 }
 
 StepResult OutOfMemory() { return StepResult::Refused(L"Out of memory."); }
@@ -208,7 +191,7 @@ std::vector<std::wstring> FrameKeysOf(const std::wstring& fileName) {
 
 void FrameImages::Build() {
     lowest_.clear();
-    for (const std::wstring& fileName : FindFiles(L"*.tga")) {
+    for (const std::wstring& fileName : LooseImageNames()) {
         for (std::wstring& key : FrameKeysOf(fileName)) {
             const auto [entry, added] = lowest_.try_emplace(std::move(key), fileName);
             if (!added && LowerName(fileName, entry->second)) entry->second = fileName;
@@ -224,18 +207,13 @@ std::optional<std::wstring> FrameImages::Find(const std::string& sequenceName, i
 
 StepResult FrameImages::Read(const std::wstring& fileName, int frame, FxSequence& record, FxSequence& blockRecord,
                              BinaryFile& file) {
-    StepResult loaded = LoadLooseImage(reader_, fileName);
+    StepResult loaded = reader_.Read(fileName);
     if (!loaded) return loaded;
-    const TgaImage& image = reader_.Image();
-    const std::uint8_t* pixels = reader_.Pixels();
-    if (image.bitsPerPixel == 16) {
-        const std::size_t count = std::size_t{image.width} * image.height;
-        expanded_.resize(count * kBytesPerPixel);
-        ExpandSixteenBitPixels(pixels, count, expanded_.data());
-        pixels = expanded_.data();
-    }
+    const LooseImage& image = reader_.Image();
+    const std::uint8_t* pixels = reader_.ThirtyTwoBitPixels(FiveBitLevels::FullRange);
     // The opaque rectangle joins the pixels on their way to the file.
-    const PixelRect rect = FindOpaqueRect(pixels, image.width, image.height);
+    const KeptRect kept = KeptRect::Of(pixels, image.width, image.height, 32);
+    const PixelRect& rect = kept.rect;
     const std::size_t imageRow = std::size_t{image.width} * kBytesPerPixel;
     const std::size_t rectRow = std::size_t{rect.width} * kBytesPerPixel;
     const std::uint8_t* first = pixels + static_cast<std::size_t>(rect.top) * imageRow +
@@ -247,7 +225,7 @@ StepResult FrameImages::Read(const std::wstring& fileName, int frame, FxSequence
     }
     const FxPoint named = AnchorFromName(fileName);
     const FxSize size{rect.width, rect.height};
-    const FxPoint anchor{MoveBy(named.x, rect.left), MoveBy(named.y, rect.top)};
+    const FxPoint anchor{kept.MoveX(named.x), kept.MoveY(named.y)};
     record.frameSizes[frame] = blockRecord.frameSizes[frame] = size;
     record.anchors[frame] = blockRecord.anchors[frame] = anchor;
     return loaded;

@@ -8,7 +8,7 @@
 #include "effects/fx_data.h"
 #include "formats/step_result.h"
 #include "formats/write_batch.h"
-#include "imaging/tga_image.h"
+#include "imaging/loose_image_reader.h"
 #include "platform/binary_file.h"
 
 // Sequence frame files and frame images. Each sequence keeps its frame pixels in a file named
@@ -99,8 +99,7 @@ public:
 
 private:
     std::unordered_map<std::wstring, std::wstring> lowest_;
-    TgaFrameReader reader_;
-    std::vector<std::uint8_t> expanded_;  // a frame of 16-bit pixels, made 32-bit
+    LooseImageReader reader_;
     WriteBatch pending_;  // pixels of frames read, on their way to the frame file
 };
 

@@ -67,16 +67,6 @@ bool BankPacker::CopyAt(BinaryFile& from, std::uint64_t offset, std::uint64_t si
     return CopyBytes(from, packed_, size) == size;
 }
 
-void BankPacker::WriteZerosAt(std::uint64_t offset, std::uint64_t size) {
-    static constexpr std::uint8_t kZeros[1 << 16] = {};
-    packed_.Seek(static_cast<std::int64_t>(offset));
-    for (std::uint64_t left = size; left > 0;) {
-        const std::size_t step = left < sizeof kZeros ? static_cast<std::size_t>(left) : sizeof kZeros;
-        packed_.Write(kZeros, step);
-        left -= step;
-    }
-}
-
 std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name) {
     return SystemErrorMessage(systemError, Format(L"opening file '%s'", {ShownName(name)}));
 }

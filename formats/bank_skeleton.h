@@ -122,8 +122,6 @@ public:
     // Copies `size` bytes from the current position of `from` to `offset`; false when `from`
     // ends first.
     bool CopyAt(BinaryFile& from, std::uint64_t offset, std::uint64_t size);
-    // Writes `size` zero bytes at `offset`.
-    void WriteZerosAt(std::uint64_t offset, std::uint64_t size);
 
 private:
     const BankSettings& settings_;

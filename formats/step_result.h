@@ -24,6 +24,9 @@ struct StepResult {
     // failed ("Error rebuilding TEX file " and the member). Empty: the step's failureMessage.
     std::wstring failureMessage;
     std::vector<Problem> problems = {};
+    // What a rebuild changed of the members it packed, a line each ("Badge: the alpha of the
+    // 32-bit picture is dropped ..."): no problem, but what the command says once it is done.
+    std::vector<std::wstring> changes = {};
 
     static StepResult Success() { return {}; }
     static StepResult Failure(std::wstring message = {}) { return {false, std::move(message)}; }
@@ -41,10 +44,15 @@ struct StepResult {
         problems.push_back({std::move(text), std::move(title)});
         return *this;
     }
-    // Takes on what `inner`, a part of this step, reports: its problems after this one's, and
-    // its failure, with its own message where it has one.
+    StepResult& Change(std::wstring line) {
+        changes.push_back(std::move(line));
+        return *this;
+    }
+    // Takes on what `inner`, a part of this step, reports: its problems and changes after this
+    // one's, and its failure, with its own message where it has one.
     StepResult& Take(StepResult inner) {
         for (Problem& problem : inner.problems) problems.push_back(std::move(problem));
+        for (std::wstring& change : inner.changes) changes.push_back(std::move(change));
         if (!inner.succeeded) {
             succeeded = false;
             if (!inner.failureMessage.empty()) failureMessage = std::move(inner.failureMessage);

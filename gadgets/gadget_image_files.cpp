@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "imaging/loose_image_reader.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 
@@ -62,7 +63,7 @@ GadgetImageIndex::GadgetImageIndex(std::vector<std::wstring> fileNames) : files_
     }
 }
 
-GadgetImageIndex GadgetImageIndex::OfCurrentFolder() { return GadgetImageIndex(FindFiles(L"*.tga")); }
+GadgetImageIndex GadgetImageIndex::OfCurrentFolder() { return GadgetImageIndex(LooseImageNames()); }
 
 std::wstring_view GadgetImageIndex::Key(const ImageFile& image) const {
     const std::wstring_view name(files_[image.file]);

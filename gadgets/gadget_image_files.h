@@ -29,7 +29,8 @@ class GadgetImageIndex {
 public:
     // Indexes these file names (without folder).
     explicit GadgetImageIndex(std::vector<std::wstring> fileNames);
-    // Indexes the TGA files of the current folder.
+    // Indexes the loose images of the current folder: its TGA files, and a NAME.png without
+    // a NAME.tga as NAME.tga, which the reader of loose images finds.
     static GadgetImageIndex OfCurrentFolder();
 
     // The file names of the gadget's images, in the order of its images.

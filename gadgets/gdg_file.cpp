@@ -191,9 +191,8 @@ StepResult PackGadget(BankPacker& packer, const std::string& line, GadgetEntry& 
     records.reserve(imageFiles.size());
     StepResult read;  // what the loads of the images say, in order
     for (const std::wstring& imageFile : imageFiles) {
-        // A TGA file that can't be read fails the rebuild with no message of its own.
         PackedImage packed;
-        if (!read.Take(PackLooseImage(packer, imageFile, UnreadableImage::SayNothing, packed))) return read;
+        if (!read.Take(PackLooseImage(packer, imageFile, packed))) return read;
         const GadgetImageRecord record{packed.width, packed.height, packed.dataSize, packed.dataOffset};
         records.push_back(record);
     }

@@ -1,15 +1,13 @@
 #include "imaging/png_image.h"
 
-#include <array>
 #include <cstring>
 #include <memory>
 
 #include <stb_image_write.h>
 
 #include "imaging/png_decoder.h"
+#include "imaging/tga_image.h"
 #include "platform/binary_file.h"
-#include "platform/folder.h"
-#include "platform/system_error.h"
 #include "platform/text.h"
 
 namespace tarnwick {
@@ -18,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kTgaHeaderSize = 18;
+constexpr std::size_t kTgaHeaderSize = kTgaHeaderBytes;
 // The two forms of the program's 32-bit images: rows top to bottom, with 8 alpha bits or none
 // declared. A PNG with an alpha channel stands for the first; one without, whose pixels are
 // all opaque, for the second. No format reads the number of alpha bits of a loose image, only
@@ -42,31 +40,15 @@ void AppendToBytes(void* context, void* data, int size) {
     bytes->insert(bytes->end(), from, from + size);
 }
 
-// The TGA file of the PNG file `png`, named `name` in messages; fails saying why it can't be
-// read.
-StepResult TgaOfPng(const Bytes& png, const std::wstring& name, Bytes& tga) {
-    PngPixels pixels;
-    if (StepResult decoded = DecodePng(png, name, pixels); !decoded) return decoded;
-    static_assert(kTgaHeaderSize == kPngPixelsRoomAhead);
-    std::array<std::uint8_t, kTgaHeaderSize> header = {};
-    header[2] = 2;  // uncompressed true colour
-    header[12] = static_cast<std::uint8_t>(pixels.width);
-    header[13] = static_cast<std::uint8_t>(pixels.width >> 8);
-    header[14] = static_cast<std::uint8_t>(pixels.height);
-    header[15] = static_cast<std::uint8_t>(pixels.height >> 8);
-    header[16] = 32;
-    header[17] = pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits;
-    // Within the pixels' capacity: the image is moved along, not copied into new memory.
-    tga = std::move(pixels.bgra);
-    tga.insert(tga.begin(), header.begin(), header.end());
-    return StepResult::Success();
-}
-
 }  // namespace
 
 std::optional<Bytes> TgaBytesOfPng(const Bytes& png) {
-    Bytes tga;
-    if (!TgaOfPng(png, L"", tga)) return std::nullopt;
+    PngPixels pixels;
+    if (!DecodePng(png, L"", pixels)) return std::nullopt;
+    Bytes tga(kTgaHeaderBytes);
+    EncodeTgaHeader(pixels.hasAlpha ? kTopDownEightAlphaBits : kTopDownNoAlphaBits,
+                    static_cast<std::uint16_t>(pixels.width), static_cast<std::uint16_t>(pixels.height), 32, tga.data());
+    tga.insert(tga.end(), pixels.bgra.begin(), pixels.bgra.end());
     return tga;
 }
 
@@ -114,23 +96,6 @@ StepResult WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngNam
     file.Write(png.data(), png.size());
     file.Close();
     form = ImageForm::Png;
-    return StepResult::Success();
-}
-
-StepResult WriteTgaOfPng(const std::wstring& pngPath, const std::function<bool(BinaryFile& tga)>& createTga) {
-    BinaryFile probe;
-    if (!probe.OpenForReading(pngPath, ShareMode::DenyWrite)) {
-        return StepResult::Refused(SystemErrorMessage(probe.OpenError(),
-                                                      Format(L"opening file '%s'", {ShownName(FileNamePart(pngPath))})));
-    }
-    probe.Close();
-    const std::optional<Bytes> png = ReadWholeFile(pngPath);
-    Bytes tga;
-    if (StepResult read = TgaOfPng(png ? *png : Bytes{}, FileNamePart(pngPath), tga); !read) return read;
-    BinaryFile file;
-    if (!createTga(file)) return StepResult::Failure();
-    file.Write(tga.data(), tga.size());
-    file.Close();
     return StepResult::Success();
 }
 

@@ -7,10 +7,9 @@
 
 #include "formats/step_result.h"
 
-// PNG files in the place of the TGA files of an extract, and back. A PNG is written only when
-// its pixels give back the TGA file byte for byte, so a rebuild from it packs what a rebuild
-// from the TGA file would. Each PNG a rebuild reads becomes a TGA file of 32 bits, rows top to
-// bottom and 8 alpha bits: the form in which the program writes its 32-bit images.
+// PNG files in the place of the TGA files of an extract. A PNG is written only when its
+// pixels give back the TGA file byte for byte, so a rebuild from it (through the loose-image
+// reader) packs what a rebuild from the TGA file would.
 namespace tarnwick {
 
 class BinaryFile;
@@ -29,10 +28,5 @@ StepResult WritePngOfTga(const std::wstring& tgaPath, const std::wstring& pngNam
 // The bytes of the TGA file that the PNG file `png` (its bytes) stands for; nothing when it
 // holds no image the program can read.
 std::optional<std::vector<std::uint8_t>> TgaBytesOfPng(const std::vector<std::uint8_t>& png);
-
-// Writes the TGA file that the PNG file `pngPath` stands for into the file that `createTga`
-// opens. Fails saying why when the PNG can't be opened or holds no image the program can read;
-// fails with nothing to add when `createTga` could not open the file (it says why itself).
-StepResult WriteTgaOfPng(const std::wstring& pngPath, const std::function<bool(BinaryFile& tga)>& createTga);
 
 }  // namespace tarnwick

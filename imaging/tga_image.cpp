@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "imaging/image_limit.h"
@@ -20,7 +22,6 @@ static_assert(sizeof(std::size_t) >= 8, "image sizes need a 64-bit size_t");
 
 constexpr std::size_t kHeaderSize = 18;
 constexpr std::uint8_t kUncompressedTrueColor = 2;
-constexpr std::uint8_t kRunLengthTrueColor = 10;
 constexpr std::uint8_t kColorMapPresent = 1;
 constexpr std::uint8_t kAlphaBitsMask = 0x0F;
 constexpr std::uint8_t kRightToLeft = 0x10;
@@ -75,44 +76,11 @@ void EncodeHeader(const TgaImage& image, std::uint8_t (&bytes)[kHeaderSize]) {
     bytes[17] = image.descriptor;
 }
 
-bool IsReadableDepth(std::uint8_t bitsPerPixel) {
-    return bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
-}
-
-// A true-colour file may still carry a colour map; it lies between the image id and the
-// pixels, and read as pixels it would shift the whole picture.
+// The colour map lies between the image id and the pixels, in a true-colour file too, where
+// read as pixels it would shift the whole picture.
 std::uint64_t ColorMapBytes(const TgaImage& image) {
     if (image.colorMapType != kColorMapPresent) return 0;
     return std::uint64_t{image.colorMapLength} * ((image.colorMapEntrySize + 7u) / 8u);
-}
-
-// Unpacks run-length packets into `out`: a header byte whose top bit marks a run of one
-// pixel repeated, or else literal pixels, (header & 0x7F) + 1 of them. Packets may run on
-// from one row into the next. Whatever the data does not cover stays zero.
-void DecodeRunLength(const std::vector<std::uint8_t>& in, std::size_t bytesPerPixel, std::uint8_t* out,
-                     std::size_t outSize) {
-    std::fill(out, out + outSize, 0);
-    std::size_t read = 0;
-    std::size_t written = 0;
-    while (written < outSize && read < in.size()) {
-        const std::uint8_t packet = in[read++];
-        const std::size_t count = (packet & 0x7Fu) + 1u;
-        const std::size_t room = outSize - written;
-        if ((packet & 0x80u) != 0) {
-            if (in.size() - read < bytesPerPixel) break;
-            const std::uint8_t* pixel = in.data() + read;
-            read += bytesPerPixel;
-            for (std::size_t i = 0; i < count && written + bytesPerPixel <= outSize; ++i) {
-                std::memcpy(out + written, pixel, bytesPerPixel);
-                written += bytesPerPixel;
-            }
-        } else {
-            const std::size_t size = std::min({count * bytesPerPixel, in.size() - read, room});
-            std::memcpy(out + written, in.data() + read, size);
-            read += size;
-            written += size;
-        }
-    }
 }
 
 }  // namespace
@@ -149,10 +117,211 @@ bool TgaImage::CreateFromPixels(std::uint8_t newDescriptor, std::uint16_t newWid
 
 namespace {
 
+constexpr std::uint8_t kColourMappedImage = 1;
+constexpr std::uint8_t kGreyImage = 3;
+constexpr std::uint8_t kRunLengthBit = 8;
+constexpr std::uint8_t kOriginBits = kRightToLeft | kTopToBottom;
+
+// How the pixels of a TGA file are stored, and what they become once read.
+struct TgaCoding {
+    enum class Kind { TrueColour, Grey, Mapped };
+    Kind kind = Kind::TrueColour;
+    bool runLength = false;
+    std::size_t storedBytes = 0;  // of one pixel, or one index, in the pixel data
+    std::size_t entryBytes = 0;   // of one colour of the map
+    std::size_t readBytes = 0;    // of one pixel once read: 2 or 4
+    bool alpha = false;           // whether the file keeps alpha
+};
+
+long long Number(unsigned value) { return static_cast<long long>(value); }
+
+// The coding of a file with this header; nothing, with `form` saying what the file is, for a
+// form the program does not read.
+std::optional<TgaCoding> CodingOf(const TgaImage& header, std::wstring& form) {
+    TgaCoding coding;
+    coding.runLength = (header.imageType & kRunLengthBit) != 0;
+    const unsigned bits = header.bitsPerPixel;
+    const std::wstring compression = coding.runLength ? L" run-length" : L"";
+    // 15- and 16-bit colours stay the words they are: every format that holds 16-bit pixels
+    // holds these words, and no bit is lost.
+    const auto colour = [](unsigned colourBits, std::size_t& stored, std::size_t& read, bool& alpha) {
+        switch (colourBits) {
+            case 15:
+            case 16: stored = 2; read = 2; return true;
+            case 24: stored = 3; read = 4; return true;
+            case 32: stored = 4; read = 4; alpha = true; return true;
+            default: return false;
+        }
+    };
+    switch (header.imageType & ~kRunLengthBit) {
+        case kUncompressedTrueColor:
+            coding.kind = TgaCoding::Kind::TrueColour;
+            if (colour(bits, coding.storedBytes, coding.readBytes, coding.alpha)) return coding;
+            form = Format(L"a%s true-colour TGA of %d bits per pixel", {compression, Number(bits)});
+            return std::nullopt;
+        case kGreyImage:
+            coding.kind = TgaCoding::Kind::Grey;
+            coding.readBytes = 4;
+            coding.storedBytes = bits / 8u;
+            coding.alpha = bits == 16;
+            if (bits == 8 || bits == 16) return coding;
+            form = Format(L"a%s grey TGA of %d bits per pixel", {compression, Number(bits)});
+            return std::nullopt;
+        case kColourMappedImage:
+            coding.kind = TgaCoding::Kind::Mapped;
+            coding.storedBytes = 1;
+            if (header.colorMapType != kColorMapPresent || header.colorMapLength == 0) {
+                form = Format(L"a%s colour-mapped TGA without a colour map", {compression});
+                return std::nullopt;
+            }
+            if (bits != 8) {
+                form = Format(L"a%s colour-mapped TGA of %d-bit indices", {compression, Number(bits)});
+                return std::nullopt;
+            }
+            if (colour(header.colorMapEntrySize, coding.entryBytes, coding.readBytes, coding.alpha)) return coding;
+            form = Format(L"a%s colour-mapped TGA of %d-bit colours", {compression, Number(header.colorMapEntrySize)});
+            return std::nullopt;
+        case 0:
+            form = L"a TGA that holds no image";
+            return std::nullopt;
+        default:
+            form = Format(L"a TGA of image type %d", {Number(header.imageType)});
+            return std::nullopt;
+    }
+}
+
+// The colours of a colour-mapped file, the first of them numbered `first`.
+struct ColourMap {
+    const std::uint8_t* entries = nullptr;
+    std::uint32_t first = 0;
+    std::uint32_t length = 0;
+};
+
+// One colour of `bytes` bytes (2, 3 or 4, as the file stores it) as read.
+void PutColour(const std::uint8_t* from, std::size_t bytes, std::uint8_t* to) {
+    if (bytes == 3) {
+        std::memcpy(to, from, 3);
+        to[3] = kOpaque;
+    } else {
+        std::memcpy(to, from, bytes);
+    }
+}
+
+// Turns `count` pixels stored as `coding` says into pixels as read. False, with the index in
+// `missing`, at a pixel that names a colour the map does not hold.
+bool ConvertPixels(const TgaCoding& coding, const ColourMap& map, const std::uint8_t* from, std::size_t count,
+                   std::uint8_t* to, std::uint32_t& missing) {
+    // An image of no pixels may come with no pixel data at all.
+    if (count == 0) return true;
+    switch (coding.kind) {
+        case TgaCoding::Kind::TrueColour:
+            if (coding.storedBytes == coding.readBytes) {
+                std::memcpy(to, from, count * coding.readBytes);
+                return true;
+            }
+            for (std::size_t i = 0; i < count; ++i) PutColour(from + i * coding.storedBytes, coding.storedBytes, to + i * 4);
+            return true;
+        case TgaCoding::Kind::Grey:
+            for (std::size_t i = 0; i < count; ++i, from += coding.storedBytes, to += 4) {
+                to[0] = to[1] = to[2] = from[0];
+                to[3] = coding.storedBytes == 2 ? from[1] : kOpaque;
+            }
+            return true;
+        case TgaCoding::Kind::Mapped:
+            for (std::size_t i = 0; i < count; ++i, to += coding.readBytes) {
+                const std::uint32_t index = from[i];
+                if (index < map.first || index - map.first >= map.length) {
+                    missing = index;
+                    return false;
+                }
+                PutColour(map.entries + (index - map.first) * coding.entryBytes, coding.entryBytes, to);
+            }
+            return true;
+    }
+    return false;
+}
+
+// The bytes of pixels, up to `wanted`, that the run-length packets of `data` give: a header
+// byte whose top bit marks a run of one pixel repeated, or else literal pixels, (header &
+// 0x7F) + 1 of them. Packets may run on from one row into the next. Counted before any
+// memory is taken for the pixels, so that a small file that claims a large image costs
+// nothing.
+std::uint64_t RunLengthBytes(std::span<const std::uint8_t> data, std::size_t pixelBytes, std::uint64_t wanted) {
+    std::uint64_t given = 0;
+    std::size_t at = 0;
+    while (given < wanted && at < data.size()) {
+        const std::uint8_t packet = data[at++];
+        const std::size_t count = (packet & 0x7Fu) + 1u;
+        if ((packet & 0x80u) != 0) {
+            if (data.size() - at < pixelBytes) break;
+            at += pixelBytes;
+            given += count * pixelBytes;
+        } else {
+            const std::size_t whole = std::min(count, (data.size() - at) / pixelBytes);
+            at += whole * pixelBytes;
+            given += whole * pixelBytes;
+            if (whole < count) break;
+        }
+    }
+    return std::min(given, wanted);
+}
+
+// Unpacks the run-length packets of `data`, which RunLengthBytes found to hold every pixel,
+// into `pixelCount` pixels as read. False as ConvertPixels is.
+bool DecodeRunLength(const TgaCoding& coding, const ColourMap& map, std::span<const std::uint8_t> data,
+                     std::size_t pixelCount, std::uint8_t* out, std::uint32_t& missing) {
+    std::size_t done = 0;
+    std::size_t at = 0;
+    while (done < pixelCount && at < data.size()) {
+        const std::uint8_t packet = data[at++];
+        const std::size_t count = std::min<std::size_t>((packet & 0x7Fu) + 1u, pixelCount - done);
+        std::uint8_t* to = out + done * coding.readBytes;
+        if ((packet & 0x80u) != 0) {
+            if (data.size() - at < coding.storedBytes) break;
+            if (!ConvertPixels(coding, map, data.data() + at, 1, to, missing)) return false;
+            for (std::size_t i = 1; i < count; ++i) std::memcpy(to + i * coding.readBytes, to, coding.readBytes);
+            at += coding.storedBytes;
+        } else {
+            const std::size_t whole = std::min(count, (data.size() - at) / coding.storedBytes);
+            if (!ConvertPixels(coding, map, data.data() + at, whole, to, missing)) return false;
+            at += whole * coding.storedBytes;
+            if (whole < count) break;
+        }
+        done += count;
+    }
+    return true;
+}
+
+// Puts pixels stored from another corner than the top-left in rows top to bottom, each left
+// to right: every corner is one an editor may save from.
+void TurnToTopLeft(std::uint8_t* pixels, std::uint16_t width, std::uint16_t height, std::size_t bytesPerPixel,
+                   std::uint8_t descriptor) {
+    const std::size_t rowBytes = std::size_t{width} * bytesPerPixel;
+    if ((descriptor & kTopToBottom) == 0) {
+        for (std::size_t row = 0; row < height / 2u; ++row) {
+            std::uint8_t* upper = pixels + row * rowBytes;
+            std::swap_ranges(upper, upper + rowBytes, pixels + (height - 1u - row) * rowBytes);
+        }
+    }
+    if ((descriptor & kRightToLeft) != 0) {
+        for (std::size_t row = 0; row < height; ++row) {
+            std::uint8_t* first = pixels + row * rowBytes;
+            for (std::size_t x = 0; x < width / 2u; ++x) {
+                std::swap_ranges(first + x * bytesPerPixel, first + (x + 1) * bytesPerPixel,
+                                 first + (width - 1u - x) * bytesPerPixel);
+            }
+        }
+    }
+}
+
+// Where the colour map of a file with this header starts.
+std::uint64_t ColourMapOffset(const TgaImage& header) { return kHeaderSize + header.idLength; }
+
 // Checks the header of a TGA file of `fileLength` bytes and finds where its pixels lie: the
-// one set of rules for every way a TGA file is read. On success `image` holds the header.
+// one set of rules for every way a TGA file is read. On success `image` holds the header and
+// `coding` how its pixels are stored.
 TgaLoadResult CheckHeader(const std::uint8_t (&header)[kHeaderSize], std::uint64_t fileLength, TgaImage& image,
-                          TgaPixelSpan& span) {
+                          TgaPixelSpan& span, TgaCoding& coding) {
     TgaLoadResult result;
     const auto fail = [&result](TgaLoadStatus status) {
         result.status = status;
@@ -160,103 +329,181 @@ TgaLoadResult CheckHeader(const std::uint8_t (&header)[kHeaderSize], std::uint64
     };
     TgaImage read;
     DecodeHeader(header, read);
-    result.notTrueColour = read.imageType != kUncompressedTrueColor && read.imageType != kRunLengthTrueColor;
-    if (!IsReadableDepth(read.bitsPerPixel)) return fail(TgaLoadStatus::UnsupportedDepth);
+    const std::optional<TgaCoding> found = CodingOf(read, result.form);
+    if (!found) return fail(TgaLoadStatus::UnreadableForm);
+    result.fileBits = read.imageType % kRunLengthBit == kColourMappedImage ? read.colorMapEntrySize : read.bitsPerPixel;
+    result.fileAlpha = found->alpha;
 
-    const std::uint64_t dataOffset = kHeaderSize + read.idLength + ColorMapBytes(read);
-    const std::size_t pixelBytes = ImageBytes(read.width, read.height, read.bitsPerPixel / 8u);
+    const std::uint64_t dataOffset = ColourMapOffset(read) + ColorMapBytes(read);
+    const std::uint64_t available = fileLength > dataOffset ? fileLength - dataOffset : 0;
+    const std::uint64_t storedBytes = std::uint64_t{read.width} * read.height * found->storedBytes;
     // An image of no width or no height is whole without a pixel byte: packed files hold
     // such images, and what an extract writes of them a rebuild must read.
-    if (pixelBytes == 0) {
-        image = std::move(read);
-        span = TgaPixelSpan{dataOffset, fileLength > dataOffset ? fileLength - dataOffset : 0, 0};
-        return result;
+    if (storedBytes != 0) {
+        if (!FitsImageLimit(read.width, read.height, found->readBytes)) {
+            result.claimedWidth = read.width;
+            result.claimedHeight = read.height;
+            return fail(TgaLoadStatus::OverLimit);
+        }
+        // A file whose colour map or uncompressed pixels end early; runs are counted when read.
+        if (fileLength < dataOffset || (!found->runLength && available < storedBytes)) {
+            result.heldBytes = std::min(available, storedBytes);
+            result.neededBytes = storedBytes;
+            return fail(TgaLoadStatus::CutShort);
+        }
     }
-    if (fileLength <= dataOffset) return fail(TgaLoadStatus::NoPixels);
-    const std::uint64_t available = fileLength - dataOffset;
-    // Whatever the file holds: 24-bit pixels take 32 bits once read.
-    const std::size_t bytesPerPixel = read.bitsPerPixel / 8u;
-    if (!FitsImageLimit(read.width, read.height, bytesPerPixel == 3 ? 4 : bytesPerPixel)) {
-        result.claimedWidth = read.width;
-        result.claimedHeight = read.height;
-        return fail(TgaLoadStatus::OverLimit);
-    }
-    // Not even run-length packets hold more than 128 pixels' bytes in one byte of the file: a
-    // header that claims more describes no picture the file holds, and is not worth the memory.
-    if (pixelBytes / 128 > available) return fail(TgaLoadStatus::TooLarge);
+    coding = *found;
     image = std::move(read);
-    span = TgaPixelSpan{dataOffset, available, pixelBytes};
+    span = TgaPixelSpan{dataOffset, available, storedBytes};
     return result;
+}
+
+// Makes the pixels of `image`, whose header a check found to be coded as `coding`, of the
+// file's colour map `map` and pixel data `data`, and gives the image the header of what it
+// now holds. Fails, leaving `image` without pixels, at data that ends early, a colour the map
+// lacks or no memory.
+TgaLoadResult DecodePixels(TgaImage& image, const TgaCoding& coding, std::span<const std::uint8_t> map,
+                           std::span<const std::uint8_t> data, TgaLoadResult result) {
+    const auto fail = [&result](TgaLoadStatus status) {
+        result.status = status;
+        return result;
+    };
+    const std::size_t pixelCount = ImageBytes(image.width, image.height, 1);
+    const std::uint64_t storedBytes = std::uint64_t{pixelCount} * coding.storedBytes;
+    if (coding.runLength) {
+        const std::uint64_t given = RunLengthBytes(data, coding.storedBytes, storedBytes);
+        if (given < storedBytes) {
+            result.heldBytes = given;
+            result.neededBytes = storedBytes;
+            return fail(TgaLoadStatus::CutShort);
+        }
+    }
+    image.pixels = AllocateBytes(std::max<std::size_t>(pixelCount * coding.readBytes, 1));
+    if (!image.pixels) return fail(TgaLoadStatus::OutOfMemory);
+    const ColourMap colours{map.data(), image.colorMapFirst, image.colorMapLength};
+    const bool converted =
+        coding.runLength ? DecodeRunLength(coding, colours, data, pixelCount, image.pixels.get(), result.colour)
+                         : ConvertPixels(coding, colours, data.data(), pixelCount, image.pixels.get(), result.colour);
+    if (!converted) {
+        image.pixels.reset();
+        return fail(TgaLoadStatus::NoSuchColour);
+    }
+    TurnToTopLeft(image.pixels.get(), image.width, image.height, coding.readBytes, image.descriptor);
+    image.idLength = 0;
+    image.colorMapType = 0;
+    image.imageType = kUncompressedTrueColor;
+    image.colorMapFirst = 0;
+    image.colorMapLength = 0;
+    image.colorMapEntrySize = 0;
+    image.bitsPerPixel = static_cast<std::uint8_t>(coding.readBytes * 8);
+    image.descriptor = static_cast<std::uint8_t>((image.descriptor & ~kOriginBits) | kTopToBottom);
+    return result;
+}
+
+// The bytes of the file from the colour map on that a read needs: the map and the pixel data,
+// which for runs may take a byte more per pixel than the pixels.
+std::uint64_t BytesToRead(const TgaImage& header, const TgaCoding& coding, const TgaPixelSpan& span) {
+    const std::uint64_t mapBytes = ColorMapBytes(header);
+    const std::uint64_t pixelCount = std::uint64_t{header.width} * header.height;
+    const std::uint64_t dataBytes = coding.runLength ? span.size + pixelCount : span.size;
+    return mapBytes + std::min(span.available, dataBytes);
 }
 
 // What Load tells of what Read found.
 void NoteLoad(const std::wstring& path, TgaLoadResult& result) {
-    if (result.notTrueColour) {
-        result.notices.push_back({Format(L"Non-true color TGA '%s' will not import properly!", {ShownName(path)})});
-    }
     if (result.status == TgaLoadStatus::OverLimit) {
         result.notices.push_back({ImageTooLargeMessage(Format(L"The TGA file '%s'", {ShownName(FileNamePart(path))}),
                                                        result.claimedWidth, result.claimedHeight)});
     }
 }
 
-}  // namespace
-
-TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, TgaPixelSpan& span) {
+// Opens `path` into `file` and reads its header; fails as a load does.
+TgaLoadResult OpenTga(const std::wstring& path, BinaryFile& file, std::uint8_t (&header)[kHeaderSize]) {
     TgaLoadResult result;
     if (!file.OpenForReading(path, ShareMode::DenyNone)) {
         result.status = TgaLoadStatus::CannotOpen;
         result.systemError = file.OpenError();
-        return result;
-    }
-    std::uint8_t header[kHeaderSize];
-    if (file.Read(header, sizeof header) != sizeof header) {
+    } else if (file.Read(header, kHeaderSize) != kHeaderSize) {
         result.status = TgaLoadStatus::NoHeader;
-        return result;
     }
-    return CheckHeader(header, file.Length(), *this, span);
+    return result;
+}
+
+}  // namespace
+
+std::wstring TgaRefusalText(const TgaLoadResult& result, const std::wstring& fileName) {
+    const std::wstring name = ShownName(FileNamePart(fileName));
+    const std::wstring instead = L"save it as a 24- or 32-bit TGA or as a PNG";
+    switch (result.status) {
+        case TgaLoadStatus::Loaded:
+        case TgaLoadStatus::CannotOpen:
+        case TgaLoadStatus::OutOfMemory:
+            return {};
+        case TgaLoadStatus::NoHeader:
+            return Format(L"'%s' is not a TGA image: it is shorter than a TGA header. Please %s.", {name, instead});
+        case TgaLoadStatus::UnreadableForm:
+            return Format(L"'%s' is %s, which Tarnwick can't read: %s.", {name, result.form, instead});
+        case TgaLoadStatus::CutShort:
+            return Format(L"'%s' is cut short: it holds %llu of the %llu bytes of pixels its header gives.",
+                          {name, static_cast<unsigned long long>(result.heldBytes),
+                           static_cast<unsigned long long>(result.neededBytes)});
+        case TgaLoadStatus::NoSuchColour:
+            return Format(L"'%s' has pixels of colour %d, which its colour map does not hold: %s.",
+                          {name, static_cast<long long>(result.colour), instead});
+        case TgaLoadStatus::OverLimit:
+            return ImageTooLargeMessage(Format(L"The TGA file '%s'", {name}), result.claimedWidth, result.claimedHeight);
+    }
+    return {};
+}
+
+TgaLoadResult TgaImage::ReadHeader(const std::wstring& path, BinaryFile& file, TgaPixelSpan& span) {
+    std::uint8_t header[kHeaderSize];
+    TgaLoadResult result = OpenTga(path, file, header);
+    if (!result) return result;
+    TgaCoding coding;
+    return CheckHeader(header, file.Length(), *this, span, coding);
 }
 
 bool TgaImage::PixelsReadAsStored() const {
     return imageType == kUncompressedTrueColor && (bitsPerPixel == 16 || bitsPerPixel == 32) &&
-           (descriptor & (kRightToLeft | kTopToBottom)) != 0;
+           (descriptor & kOriginBits) == kTopToBottom;
 }
 
 TgaLoadResult TgaImage::Read(const std::wstring& path) {
     BinaryFile file;
-    TgaPixelSpan span;
-    TgaImage loaded;
-    TgaLoadResult result = loaded.ReadHeader(path, file, span);
+    std::uint8_t header[kHeaderSize];
+    TgaLoadResult result = OpenTga(path, file, header);
     if (!result) return result;
-    const auto fail = [&result](TgaLoadStatus status) {
-        result.status = status;
-        return result;
-    };
-    const std::size_t pixelBytes = static_cast<std::size_t>(span.size);
-    const std::size_t bytesPerPixel = loaded.bitsPerPixel / 8u;
-    loaded.pixels = AllocateBytes(pixelBytes);
-    if (!loaded.pixels) return fail(TgaLoadStatus::OutOfMemory);
-    file.Seek(static_cast<std::int64_t>(span.offset));
-    if (pixelBytes == 0) {
-        loaded.imageType = kUncompressedTrueColor;
-    } else if (loaded.imageType == kRunLengthTrueColor) {
-        // At worst every pixel is a packet of its own, one byte longer than the pixel.
-        const std::uint64_t encodedLimit = std::uint64_t{pixelBytes} + pixelBytes / bytesPerPixel;
-        std::vector<std::uint8_t> encoded(static_cast<std::size_t>(std::min(span.available, encodedLimit)));
-        encoded.resize(file.Read(encoded.data(), encoded.size()));
-        if (encoded.empty()) return fail(TgaLoadStatus::NoPixels);
-        DecodeRunLength(encoded, bytesPerPixel, loaded.pixels.get(), pixelBytes);
-        loaded.imageType = kUncompressedTrueColor;
+    TgaImage loaded;
+    TgaPixelSpan span;
+    TgaCoding coding;
+    result = CheckHeader(header, file.Length(), loaded, span, coding);
+    if (!result) return result;
+    if (loaded.PixelsReadAsStored()) {
+        // Read straight into the image's own buffer.
+        loaded.pixels = AllocateBytes(std::max<std::size_t>(static_cast<std::size_t>(span.size), 1));
+        if (!loaded.pixels) {
+            result.status = TgaLoadStatus::OutOfMemory;
+            return result;
+        }
+        file.Seek(static_cast<std::int64_t>(span.offset));
+        if (file.Read(loaded.pixels.get(), static_cast<std::size_t>(span.size)) != span.size) {
+            result.status = TgaLoadStatus::CutShort;  // the file shrank since its length was asked
+            result.neededBytes = span.size;
+            return result;
+        }
     } else {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(span.available, pixelBytes));
-        const std::size_t got = file.Read(loaded.pixels.get(), wanted);
-        if (got == 0) return fail(TgaLoadStatus::NoPixels);
-        std::fill(loaded.pixels.get() + got, loaded.pixels.get() + pixelBytes, 0);
+        const std::uint64_t mapBytes = ColorMapBytes(loaded);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(BytesToRead(loaded, coding, span)));
+        file.Seek(static_cast<std::int64_t>(ColourMapOffset(loaded)));
+        bytes.resize(file.Read(bytes.data(), bytes.size()));
+        const std::span<const std::uint8_t> all(bytes);
+        const std::size_t mapHeld = static_cast<std::size_t>(std::min<std::uint64_t>(mapBytes, all.size()));
+        result = DecodePixels(loaded, coding, all.first(mapHeld), all.subspan(mapHeld), result);
+        if (!result) return result;
     }
     file.Close();
-
-    if (!loaded.ExpandTo32Bits()) return fail(TgaLoadStatus::OutOfMemory);
-    if ((loaded.descriptor & (kRightToLeft | kTopToBottom)) == 0) loaded.FlipToTopDown();
+    loaded.imageType = kUncompressedTrueColor;
     *this = std::move(loaded);
     return result;
 }
@@ -266,6 +513,7 @@ TgaLoadResult TgaImage::Load(const std::wstring& path) {
     NoteLoad(path, result);
     return result;
 }
+
 
 namespace {
 
@@ -416,10 +664,7 @@ bool TgaImage::ExpandTo32Bits() {
     const std::size_t pixelCount = ImageBytes(width, height, 1);
     auto expanded = AllocateBytes(pixelCount * 4);
     if (!expanded) return false;
-    for (std::size_t i = 0; i < pixelCount; ++i) {
-        std::memcpy(expanded.get() + i * 4, pixels.get() + i * 3, 3);
-        expanded[i * 4 + 3] = kOpaque;
-    }
+    for (std::size_t i = 0; i < pixelCount; ++i) PutColour(pixels.get() + i * 3, 3, expanded.get() + i * 4);
     pixels = std::move(expanded);
     bitsPerPixel = 32;
     return true;
@@ -475,27 +720,28 @@ TgaLoadResult TgaFrameReader::Read(const std::wstring& path) {
     std::memcpy(header, bytes_.data(), kHeaderSize);
     TgaImage read;
     TgaPixelSpan span;
-    result = CheckHeader(header, length, read, span);
+    TgaCoding coding;
+    result = CheckHeader(header, length, read, span, coding);
     if (!result) return result;
     if (!read.PixelsReadAsStored()) {
-        // Pixels to unpack or turn are rare in frame files: they take the way of every image.
+        // Pixels to unpack, convert or turn are rare in frame files: they take the way of
+        // every image.
         file.Close();
         result = image_.Read(path);
         if (result) pixels_ = image_.pixels.get();
         return result;
     }
-    // As Read does: the pixels the file holds, and zero for those of a file that ends early.
     const std::size_t offset = static_cast<std::size_t>(span.offset);
     const std::size_t size = static_cast<std::size_t>(span.size);
-    const std::size_t stored = static_cast<std::size_t>(std::min<std::uint64_t>(span.available, span.size));
     if (bytes_.size() < offset + size) bytes_.resize(offset + size);
-    if (got < offset + stored) got += file.Read(bytes_.data() + got, offset + stored - got);
-    if (size != 0 && got <= offset) {
-        result.status = TgaLoadStatus::NoPixels;
+    if (got < offset + size) got += file.Read(bytes_.data() + got, offset + size - got);
+    if (got < offset + size) {
+        // The file shrank since its length was asked.
+        result.status = TgaLoadStatus::CutShort;
+        result.heldBytes = got > offset ? got - offset : 0;
+        result.neededBytes = size;
         return result;
     }
-    const std::size_t held = std::min(got - std::min(got, offset), size);
-    std::fill(bytes_.data() + offset + held, bytes_.data() + offset + size, 0);
     image_ = std::move(read);
     pixels_ = bytes_.data() + offset;
     return result;

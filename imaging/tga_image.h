@@ -12,29 +12,41 @@ namespace tarnwick {
 // What became of reading a TGA file.
 enum class TgaLoadStatus {
     Loaded,
-    CannotOpen,        // the file can't be opened; the result's systemError says why
-    NoHeader,          // the file is shorter than the 18-byte header
-    UnsupportedDepth,  // not 16, 24 or 32 bits per pixel
-    NoPixels,          // the file holds no pixel byte of an image that has pixels
-    TooLarge,          // the header claims far more pixels than the file can hold
-    OverLimit,         // the pixels would take more than the memory an image may (image_limit.h)
+    CannotOpen,      // the file can't be opened; the result's systemError says why
+    NoHeader,        // the file is shorter than the 18-byte header
+    UnreadableForm,  // a form of TGA the program does not read; the result's form names it
+    CutShort,        // the pixel data, or its runs, end before the image does
+    NoSuchColour,    // a pixel of a colour-mapped file names a colour its map does not hold
+    OverLimit,       // the pixels would take more than the memory an image may (image_limit.h)
     OutOfMemory,
 };
 
 struct TgaLoadResult {
     TgaLoadStatus status = TgaLoadStatus::Loaded;
-    // The file's image type is neither uncompressed nor run-length true colour; its bytes
-    // were read as if they were uncompressed pixels.
-    bool notTrueColour = false;
     std::uint32_t systemError = 0;  // of a failed open
     // The size the header claims, for the message of an image over the limit.
     std::uint16_t claimedWidth = 0;
     std::uint16_t claimedHeight = 0;
+    // Of a file cut short: the bytes of pixels it holds, and those its header gives.
+    std::uint64_t heldBytes = 0;
+    std::uint64_t neededBytes = 0;
+    // Of an unreadable form, what it is ("a 12-bit grey"); of a missing colour, its index.
+    std::wstring form;
+    std::uint32_t colour = 0;
+    // What the file holds, whatever the pixels became: its bits per pixel (8 for an 8-bit
+    // index or grey) and whether it keeps alpha.
+    std::uint8_t fileBits = 0;
+    bool fileAlpha = false;
     // What Load has to tell the user about the file, for whoever runs the load to show.
     std::vector<Problem> notices;
 
     explicit operator bool() const { return status == TgaLoadStatus::Loaded; }
 };
+
+// Why a TGA file that did not load is refused, naming `fileName`, and what to save instead
+// where the file's form is at fault; empty for a load that succeeded or an open that failed
+// (whose words are the caller's: "Error %d opening file '...'.").
+std::wstring TgaRefusalText(const TgaLoadResult& result, const std::wstring& fileName);
 
 // What became of writing a TGA file.
 struct TgaSaveResult {
@@ -99,23 +111,28 @@ struct TgaImage {
     // descriptor declares more than one alpha bit, else bitsPerPixel / 8.
     bool CreateFromPixels(std::uint8_t newDescriptor, std::uint16_t newWidth, std::uint16_t newHeight,
                           const std::uint8_t* sourcePixels, std::uint8_t newBitsPerPixel);
-    // Reads a TGA file of 16, 24 or 32 bits per pixel, uncompressed or run-length encoded;
-    // afterwards the pixels are uncompressed (imageType 2), rows are top to bottom and 24-bit
-    // pixels are 32-bit. Other image types are read as if uncompressed. A file that ends
-    // early leaves the missing pixels zero; any failure leaves the image as it was. Shows
-    // nothing.
+    // Reads a TGA file as editors write it: true colour of 15, 16, 24 or 32 bits, grey of 8
+    // bits or 16 (grey and alpha), colour-mapped with an 8-bit index into a map of 15-, 16-,
+    // 24- or 32-bit colours; each uncompressed or run-length encoded, from any of the four
+    // corners, with or without an image id, extension area and footer. Afterwards the header
+    // is that of an uncompressed true-colour image (imageType 2, no image id or colour map),
+    // rows run top to bottom and left to right, and the pixels are 16-bit words where the
+    // file holds 15- or 16-bit colours, else 32-bit blue, green, red, alpha: grey g becomes
+    // g, g, g, and a file without alpha is opaque. A file cut short, of another form or
+    // naming a colour its map lacks is refused; any failure leaves the image as it was.
+    // Shows nothing.
     TgaLoadResult Read(const std::wstring& path);
     // The first half of Read: opens the file into `file`, reads its header into this image,
     // which then holds no pixels, and finds where the pixels lie. Fails as Read fails on the
-    // header, leaving the image as it was; shows nothing.
+    // header (an uncompressed file cut short among them), leaving the image as it was; shows
+    // nothing.
     TgaLoadResult ReadHeader(const std::wstring& path, BinaryFile& file, TgaPixelSpan& span);
-    // Whether Read gives the pixel bytes of the file as they stand, the missing ones of a
-    // file that ends early as zero: uncompressed 16- or 32-bit pixels whose rows need no
-    // turning. Such pixels can be copied straight from the file.
+    // Whether Read gives the pixel bytes of the file as they stand: uncompressed 16- or
+    // 32-bit pixels stored from the top-left corner. Such pixels can be copied straight from
+    // the file.
     bool PixelsReadAsStored() const;
-    // Read, after which a file that is not true colour gets the warning "Non-true color TGA
-    // '%s' will not import properly!" among the result's notices, and one whose image is over
-    // the limit a notice that says so. The formats load the TGA files of a rebuild with it.
+    // Read, after which an image over the limit gets a notice that says so among the
+    // result's notices.
     TgaLoadResult Load(const std::wstring& path);
     // Writes the header as held and the pixels; fails when there are no pixels or the file
     // can't be created. Write errors throw FileError.
@@ -147,7 +164,7 @@ inline constexpr std::size_t kTgaHeaderBytes = 18;
 // image (CopyRect).
 PixelRect FindOpaqueRect(const std::uint8_t* pixels, std::uint16_t width, std::uint16_t height);
 
-// Reads TGA files one after another into one buffer that it keeps, for a caller that needs one
+// Reads TGA files one after another into buffers that it keeps, for a caller that needs one
 // image at a time: a file whose pixels are read as they are stored comes in one read, without
 // a fresh buffer of its own. What it reads, notes and refuses is what TgaImage::Load does.
 class TgaFrameReader {

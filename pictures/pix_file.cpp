@@ -1,6 +1,7 @@
 #include "pictures/pix_file.h"
 
 #include <new>
+#include <unordered_set>
 
 #include "formats/bank_skeleton.h"
 #include "formats/loose_image.h"
@@ -78,6 +79,10 @@ StepResult ExtractPicture(BankExtractor& extractor, const PictureBank& bank, std
 
 StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& entry);
 
+// The names of the pictures the bank held at 32 bits when its rebuild began, which the
+// pictures packed are compared with; the rebuild clears the bank's own.
+std::unordered_set<std::string> heldThirtyTwoBit;
+
 // The entry's size and pixels become those of the image packed for it.
 void TakePackedImage(const PackedImage& packed, PixEntry& entry) {
     entry.width = packed.width;
@@ -89,7 +94,7 @@ void TakePackedImage(const PackedImage& packed, PixEntry& entry) {
 // The name stays, bytes after its terminator and all; the size and pixels are the image's.
 StepResult PackPictureSource(BankPacker& packer, const std::wstring& source, PixEntry& entry) {
     PackedImage packed;
-    StepResult read = PackImageFile(packer, source, packed);
+    StepResult read = PackLooseImage(packer, source, packed);
     if (read) TakePackedImage(packed, entry);
     return read;
 }
@@ -135,8 +140,14 @@ StepResult PackPicture(BankPacker& packer, const std::string& line, PixEntry& en
     const std::wstring tgaName = TgaFileName(line);
     if (StepResult allowed = packer.MayPack(tgaName, AnsiToWide(line)); !allowed) return allowed;
     PackedImage packed;
-    StepResult read = PackLooseImage(packer, tgaName, UnreadableImage::SayWhy, packed);
-    if (read) TakePackedImage(packed, entry);
+    StepResult read = PackLooseImage(packer, tgaName, packed);
+    if (!read) return read;
+    TakePackedImage(packed, entry);
+    // A 24-bit save of a 32-bit picture, as editors make of a picture they show opaque.
+    if (packed.bitsPerPixel == 32 && !packed.fileAlpha && heldThirtyTwoBit.contains(PictureName(entry))) {
+        read.Change(Format(L"%hs: the 32-bit picture is packed without alpha, which '%s' does not hold.",
+                           {PictureName(entry), ShownName(tgaName)}));
+    }
     return read;
 }
 
@@ -171,7 +182,15 @@ void PlanPixExtract(OutputGate& gate) { PlanBankExtract(kPixFormat, ThePictureBa
 
 StepResult ExtractPixFile() { return ExtractBankFiles(kPixFormat, ThePictureBank()); }
 
-StepResult RebuildPixFile() { return RebuildBankFile(kPixFormat, ThePictureBank()); }
+StepResult RebuildPixFile() {
+    heldThirtyTwoBit.clear();
+    for (const PixEntry& entry : ThePictureBank().entries) {
+        if (std::uint64_t{entry.width} * entry.height * 4 == entry.dataSize) heldThirtyTwoBit.insert(PictureName(entry));
+    }
+    StepResult rebuilt = RebuildBankFile(kPixFormat, ThePictureBank());
+    heldThirtyTwoBit.clear();
+    return rebuilt;
+}
 
 StepResult ReplacePixPicture(std::size_t index, const std::wstring& source) {
     return BakeBankMember(kPixFormat, ThePictureBank(), index, source);

@@ -44,7 +44,7 @@ StepResult RebuildSprites(const std::wstring& path) {
     if (rebuilt) {
         if (!writer.Begun()) written = writer.Begin(0);
         if (written) written = writer.Finish();
-        if (written) return rebuilt;
+        if (written) return rebuilt.Take(std::move(written));
     }
     // Nothing was put in place, so the sprites read have no file to show their pixels from.
     for (Sprite& sprite : TheSpriteStore().sprites) sprite.stored = StoredPixels::None;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/output_gate.h"
+#include "imaging/loose_image_reader.h"
 #include "imaging/tga_image.h"
 #include "platform/folder.h"
 #include "platform/profile_file.h"
@@ -28,7 +29,7 @@ constexpr const wchar_t* kSetSection = L"SpriteSet";
 constexpr const wchar_t* kSpritesSection = L"Sprites";
 constexpr const wchar_t* kMagicText = L"IRPS";
 constexpr std::int32_t kDefaultVersion = 1;
-constexpr std::uint8_t kFrameDescriptor = 0x28;  // 8 alpha bits, rows top to bottom
+constexpr std::uint8_t kFrameDescriptor = 0x20;  // rows top to bottom, as every frame file of a sprite
 
 long long Number(long long value) { return value; }
 
@@ -94,8 +95,7 @@ int TakeLastField(std::wstring_view& text) {
 
 // Reads the frame files of a description one after another, each into the same buffers.
 struct FrameFiles {
-    TgaFrameReader reader;
-    std::vector<std::uint8_t> expanded;  // a frame of 16-bit pixels, made 32-bit
+    LooseImageReader reader;
 };
 
 // Loads, converts and crops the frame file of one sprite; fails saying why. Running out of
@@ -106,25 +106,17 @@ StepResult ReadSprite(const std::wstring& frameName, const std::wstring& descrip
         return StepResult::Refused(Format(L"The frame file name '%s' in %s is not a plain file name, so it was not read.",
                                           {ShownName(frameName), FileNamePart(descriptionName)}));
     }
-    const TgaLoadResult loaded = frames.reader.Load(frameName);
-    if (loaded.status == TgaLoadStatus::OutOfMemory) throw std::bad_alloc();
-    // What the load says of the file comes first.
-    StepResult read{true, {}, loaded.notices};
-    if (!loaded) return read.Take(StepResult::Refused(Format(L"Error loading file %s.", {ShownName(frameName)})));
-    const TgaImage& frame = frames.reader.Image();
-    const std::uint8_t* pixels = frames.reader.Pixels();
+    StepResult read = frames.reader.Read(frameName);
+    if (frames.reader.OpenFailed()) return StepResult::Refused(Format(L"Error loading file %s.", {ShownName(frameName)}));
+    if (!read) return read;
+    const LooseImage& frame = frames.reader.Image();
     // A frame of 16-bit pixels becomes 32 bits, opaque, so that it is cropped and stored like
     // any other.
-    const std::size_t count = std::size_t{frame.width} * frame.height;
-    if (frame.bitsPerPixel == 16 && count != 0) {
-        frames.expanded.resize(count * 4);
-        ExpandFiveBitWords(pixels, count, frames.expanded.data());
-        pixels = frames.expanded.data();
-    }
+    const std::uint8_t* pixels = frames.reader.ThirtyTwoBitPixels(FiveBitLevels::TimesEight);
     // The sprite holds the frame's opaque rectangle, copied once from the file's pixels.
-    const PixelRect rect = FindOpaqueRect(pixels, frame.width, frame.height);
-    auto image = std::make_unique<TgaImage>();
-    if (!image->CopyRect(frame, pixels, rect)) throw std::bad_alloc();
+    const KeptRect kept = KeptRect::Of(pixels, frame.width, frame.height, 32);
+    std::unique_ptr<TgaImage> image = CopyKept(frame, pixels, 32, kept);
+    if (!image) throw std::bad_alloc();
     const std::uint64_t dataSize = std::uint64_t{image->width} * image->height * 4;
     if (dataSize > UINT32_MAX) {
         return read.Take(
@@ -135,8 +127,8 @@ StepResult ReadSprite(const std::wstring& frameName, const std::wstring& descrip
     sprite.height = image->height;
     sprite.bitsPerPixel = image->bitsPerPixel;
     sprite.dataSize = static_cast<std::uint32_t>(dataSize);
-    sprite.originX = static_cast<std::int16_t>(origin.x - rect.left);
-    sprite.originY = static_cast<std::int16_t>(origin.y - rect.top);
+    sprite.originX = static_cast<std::int16_t>(kept.MoveX(origin.x));
+    sprite.originY = static_cast<std::int16_t>(kept.MoveY(origin.y));
     sprite.image = std::move(image);
     return read;
 }
@@ -243,17 +235,13 @@ StepResult WriteSpriteDescription() {
         } else if (std::uint64_t{sprite.width} * sprite.height == 0) {
             // A sprite of no pixels still gets its frame file, a TGA of its size that holds
             // none, so that the name the description lists leads to a file a rebuild reads.
+            // Its header is that of every other frame file.
             static constexpr std::uint8_t kNoPixel = 0;
-            TgaImage empty;
-            if (!empty.CreateFromPixels(kFrameDescriptor, sprite.width, sprite.height, &kNoPixel, 32)) {
-                written.succeeded = false;
-            } else {
-                written.Take(SaveFrameFile(frameFile, [&] {
-                    BinaryFile file;
-                    if (!CreateOutput(frameFile, file, ShareMode::DenyWrite)) return TgaSaveResult{false, file.OpenError()};
-                    return TgaSaveResult{empty.Write(file), 0};
-                }));
-            }
+            written.Take(SaveFrameFile(frameFile, [&] {
+                BinaryFile file;
+                if (!CreateOutput(frameFile, file, ShareMode::DenyWrite)) return TgaSaveResult{false, file.OpenError()};
+                return TgaSaveResult{WriteTgaPixels(file, kFrameDescriptor, sprite.width, sprite.height, 32, &kNoPixel), 0};
+            }));
         }
         Ui().Progress(L"Extracting", i + 1, spriteCount);
     }

@@ -400,6 +400,7 @@ struct SpriteFileWriter::Output {
     std::vector<StmSpriteRecord> stmRecords;  // an STM file's records, written last in their place
     std::uint64_t end = 0;  // bytes written so far, with those still collected
     std::vector<std::uint8_t> levels;
+    std::size_t roundedSprites = 0;  // whose pixels lay between the levels
     // The pixels of sprites that are stored, not held, decoded one at a time.
     std::unique_ptr<StoredSpriteReader> stored;
     std::vector<std::uint8_t> decoded;
@@ -492,7 +493,8 @@ StepResult SpriteFileWriter::Put(const Sprite& sprite) {
                                              written.width, written.height, static_cast<std::uint32_t>(out.end)});
     if (dataSize != 0) {
         out.levels.resize(dataSize);
-        ReduceToStmLevels(pixels, dataSize / 4, out.levels.data());
+        // A frame an editor saved holds colours and alpha between the levels an STM file keeps.
+        if (!ReduceToStmLevels(pixels, dataSize / 4, out.levels.data())) ++out.roundedSprites;
         out.writer.PutBlock(out.levels.data(), dataSize);
         lastPlaced_ = Placed{StoredPixels::StmLevels, out.end};
     }
@@ -524,13 +526,21 @@ StepResult SpriteFileWriter::Finish() {
     out.stored.reset();
     ReleasePackedFile(store.spriteFileName);
     const bool committed = out.file.Commit();
+    const std::size_t rounded = out.roundedSprites;
     output_.reset();
     if (!committed) return CannotCreateSpriteFile();
     // Stored pixels are read from their file later, whatever the current folder is by then.
     store.storedPixelsFile = FullPath(store.spriteFileName);
     store.storedPixelsStart = 0;
     store.storedPixelsLength = UINT64_MAX;
-    return StepResult::Success();
+    StepResult finished;
+    if (rounded != 0) {
+        const std::wstring sprites = rounded == 1 ? L"1 sprite" : Format(L"%d sprites", {static_cast<long long>(rounded)});
+        finished.Change(Format(L"%s: the colours of %s are rounded to 5 bits and their alpha to 33 levels, which is what "
+                               L"an STM file holds.",
+                               {ShownName(FileNamePart(store.spriteFileName)), sprites}));
+    }
+    return finished;
 }
 
 namespace {

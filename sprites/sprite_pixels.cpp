@@ -136,32 +136,38 @@ void ExpandStmPixels(std::uint8_t* pixels, std::size_t count) {
     }
 }
 
-void ReduceToStmLevels(const std::uint8_t* from, std::size_t count, std::uint8_t* to) {
+bool ReduceToStmLevels(const std::uint8_t* from, std::size_t count, std::uint8_t* to) {
     static const std::array<std::uint8_t, 256> colourLevels =
         NearestLevels<32>([](int level) { return int{ExpandColourLevel(static_cast<std::uint8_t>(level))}; });
     static const std::array<std::uint8_t, 256> transparencyLevels =
         NearestLevels<33>([](int level) { return int{AlphaOfTransparency(static_cast<std::uint8_t>(level))}; });
+    // Whether a value is the expansion of its own level, so that it comes back as it is.
+    static const auto onLevel = [](const std::array<std::uint8_t, 256>& levels, auto expand) {
+        std::array<bool, 256> kept{};
+        for (std::size_t value = 0; value < kept.size(); ++value) kept[value] = expand(levels[value]) == value;
+        return kept;
+    };
+    static const std::array<bool, 256> colourKept =
+        onLevel(colourLevels, [](std::uint8_t level) { return std::size_t{ExpandColourLevel(level)}; });
+    static const std::array<bool, 256> alphaKept =
+        onLevel(transparencyLevels, [](std::uint8_t level) { return std::size_t{AlphaOfTransparency(level)}; });
+    bool kept = true;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = from + i * 4;
         const std::uint8_t blue = p[0];
         const std::uint8_t green = p[1];
         const std::uint8_t red = p[2];
         const std::uint8_t alpha = p[3];
+        kept = kept && colourKept[blue] && colourKept[green] && colourKept[red] && alphaKept[alpha];
         std::uint8_t* q = to + i * 4;
         q[0] = colourLevels[red];
         q[1] = colourLevels[green];
         q[2] = colourLevels[blue];
         q[3] = transparencyLevels[alpha];
     }
+    return kept;
 }
 
 void ReduceToStmLevels(std::uint8_t* pixels, std::size_t count) { ReduceToStmLevels(pixels, count, pixels); }
-
-void ExpandFiveBitWords(const std::uint8_t* from, std::size_t count, std::uint8_t* to) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto word = static_cast<std::uint16_t>(from[i * 2] | from[i * 2 + 1] << 8);
-        PutPixel(to + i * 4, kOpaqueAlpha | ColourOfWord(word));
-    }
-}
 
 }  // namespace tarnwick

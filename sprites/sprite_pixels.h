@@ -41,11 +41,8 @@ void ExpandStmPixels(std::uint8_t* pixels, std::size_t count);
 // The inverse, in place: every pixel ExpandStmPixels produces comes back to the very levels
 // it came from; any other colour or alpha goes to the nearest level.
 void ReduceToStmLevels(std::uint8_t* pixels, std::size_t count);
-// The same from `from` into `to`, which may be `from`.
-void ReduceToStmLevels(const std::uint8_t* from, std::size_t count, std::uint8_t* to);
-
-// Turns 16-bit pixels (five bits each of red, green, blue, bit 15 not used) into 32-bit ones,
-// each channel times 8, alpha 255. `to` holds `count` × 4 bytes.
-void ExpandFiveBitWords(const std::uint8_t* from, std::size_t count, std::uint8_t* to);
+// The same from `from` into `to`, which may be `from`; whether every pixel was on its levels
+// already, so that ExpandStmPixels gives it back as it was.
+bool ReduceToStmLevels(const std::uint8_t* from, std::size_t count, std::uint8_t* to);
 
 }  // namespace tarnwick

@@ -6,9 +6,9 @@
 #include "formats/checked_reader.h"
 #include "formats/field_splitter.h"
 #include "formats/file_in_use.h"
-#include "formats/loose_image.h"
 #include "formats/output_gate.h"
 #include "formats/write_batch.h"
+#include "imaging/loose_image_reader.h"
 #include "imaging/tga_image.h"
 #include "platform/binary_file.h"
 #include "platform/replacement_file.h"
@@ -197,12 +197,6 @@ bool ParsePoints(const std::string& line, TexPoint& a, TexPoint& b, std::vector<
     return ParseHex(Trim(NextToken(text, L",", position)), extraBytes);
 }
 
-// Moves a point by the columns and rows a crop removed, wrapping as the 32-bit fields do.
-void MovePoint(TexPoint& point, int left, int top) {
-    point.x = static_cast<std::int32_t>(static_cast<std::uint32_t>(point.x) - static_cast<std::uint32_t>(left));
-    point.y = static_cast<std::int32_t>(static_cast<std::uint32_t>(point.y) - static_cast<std::uint32_t>(top));
-}
-
 // Once a TEX file is loaded, writes its images as TGA files and appends its block to
 // "TEXDATA.TXT"; a file that did not load fails it with what its load said.
 StepResult WriteTexFiles(const std::wstring& name, StepResult loaded) {
@@ -361,7 +355,7 @@ StepResult RebuildTexFile(const std::wstring& name, TexManifest& blocks) {
     }
     tex.images = {};
     tex.extraBytes = {};
-    TgaFrameReader reader;
+    LooseImageReader reader;
     // What the images' loads note comes before whatever ends the rebuild.
     StepResult rebuilt;
     for (int i = 0; i < count; ++i) {
@@ -372,18 +366,17 @@ StepResult RebuildTexFile(const std::wstring& name, TexManifest& blocks) {
                                                            L"that are not pairs of hexadecimal digits.",
                                                            {static_cast<long long>(i), ShownName(tex.currentTexName)})));
         }
-        if (!rebuilt.Take(LoadLooseImage(reader, TexImageFileName(tex.currentTexName, i)))) return rebuilt;
-        const TgaImage& loaded = reader.Image();
+        if (!rebuilt.Take(reader.Read(TexImageFileName(tex.currentTexName, i)))) return rebuilt;
+        const LooseImage& loaded = reader.Image();
         // The bytes belonged to the 16-bit image extracted; an image made 32-bit since has
         // pixels of its own size, and a 32-bit slot can't hold more bytes than its pixels.
         if (loaded.bitsPerPixel == 16) tex.extraBytes[static_cast<std::size_t>(i)] = std::move(extra);
         // A 32-bit image keeps the rectangle of its opaque pixels, copied once from those read.
-        const PixelRect rect = loaded.bitsPerPixel == 32 ? FindOpaqueRect(reader.Pixels(), loaded.width, loaded.height)
-                                                         : PixelRect{0, 0, loaded.width, loaded.height};
-        auto image = std::make_unique<TgaImage>();
-        if (!image->CopyRect(loaded, reader.Pixels(), rect, loaded.bitsPerPixel)) throw std::bad_alloc();
-        MovePoint(header.pointA[i], rect.left, rect.top);
-        MovePoint(header.pointB[i], rect.left, rect.top);
+        const KeptRect kept = KeptRect::Of(loaded.pixels, loaded.width, loaded.height, loaded.bitsPerPixel);
+        std::unique_ptr<TgaImage> image = CopyKept(loaded, loaded.pixels, loaded.bitsPerPixel, kept);
+        if (!image) throw std::bad_alloc();
+        header.pointA[i] = {kept.MoveX(header.pointA[i].x), kept.MoveY(header.pointA[i].y)};
+        header.pointB[i] = {kept.MoveX(header.pointB[i].x), kept.MoveY(header.pointB[i].y)};
         header.imageSize[i] = {image->width, image->height};
         tex.images[static_cast<std::size_t>(i)] = std::move(image);
     }

@@ -1,6 +1,7 @@
-// PNG files as a rebuild or a replace meets them: decoded, then made into the TGA file they
-// stand for.
+// PNG files as a rebuild or a replace meets them: decoded, and read as the loose image that
+// every rebuild reads.
 #include "fuzz/fuzz_target.h"
+#include "imaging/loose_image_reader.h"
 #include "imaging/png_decoder.h"
 #include "imaging/png_image.h"
 #include "pictures/pix_file.h"
@@ -13,7 +14,8 @@ void Run(tarnwick::fuzz::Input input) {
     tarnwick::PngPixels pixels;
     tarnwick::DecodePng(input, L"A.png", pixels);
     tarnwick::fuzz::WriteFile("A.png", input);
-    tarnwick::WriteTgaOfPng(L"A.png", [](tarnwick::BinaryFile& tga) { return tga.Create(L"A.tga"); });
+    tarnwick::LooseImageReader reader;
+    reader.Read(L"A.png");
 }
 
 // The PNG copies an extract makes of the sample pictures.

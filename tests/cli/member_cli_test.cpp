@@ -314,8 +314,8 @@ TEST(MemberCli, BadInputChangesNothing) {
         {{"replace", "pix/KRImages.pix", "Badge", "sfx/Notes.wav"},
          "Tarnwick: 'Notes.wav' is not a TGA or PNG picture, which a picture is replaced from.\n"},
         {{"replace", "pix/KRImages.pix", "Badge", (fs::path("pix") / "Short.tga").string()},
-         "Tarnwick: The file '" + WideToUtf8(ShownName((work / "pix" / "Short.tga").wstring())) +
-             "' is not a 16-, 24- or 32-bit TGA image.\n"},
+         "Tarnwick: 'Short.tga' is not a TGA image: it is shorter than a TGA header. Please save it as a 24- or "
+         "32-bit TGA or as a PNG.\n"},
         {{"replace", "pix/KRImages.pix", "Badge", "pix/Notes.png"},
          "Tarnwick: The file 'Notes.png' is not a PNG image the program can read.\n"},
         {{"replace", "sfx/music.sfx", "sound_001.wav", "sfx/Picture.tga"},
@@ -334,8 +334,8 @@ TEST(MemberCli, BadInputChangesNothing) {
          "Tarnwick: A Sprite file unpacks as one description of all it holds, so MEMBER does not apply: extract and "
          "rebuild the whole file.\n"},
     };
-    // An image there as TGA and as PNG: which to pack is not clear. A PNG that is none is
-    // refused as a TGA file that is none is.
+    // An image there as TGA and as PNG: the TGA file is packed, the PNG left alone. A PNG that
+    // is none is refused as a TGA file that is none is.
     fs::create_directory(work / "both");
     fs::copy_file(work / "pix" / "KRImages.pix", work / "both" / "KRImages.pix");
     const Bytes pictures = ReadFileBytes(work / "both" / "KRImages.pix");
@@ -346,16 +346,16 @@ TEST(MemberCli, BadInputChangesNothing) {
     ASSERT_EQ(RunCli({"extract", "both/KRImages.pix"}, work).exitCode, 0);
     fs::copy_file(work / "png" / "Badge.png", work / "both" / "Badge.png");
     const ProcessResult both = RunCli({"rebuild", "both/KRImages.pix"}, work);
-    EXPECT_EQ(both.exitCode, 1);
-    EXPECT_EQ(both.err,
-              "Tarnwick: Both 'Badge.tga' and 'Badge.png' are there, so it is not clear which to pack: remove one of "
-              "them.\n");
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_EQ(both.err, "");
     EXPECT_EQ(ReadFileBytes(work / "both" / "KRImages.pix"), pictures);
     fs::remove(work / "both" / "Badge.tga");
     WriteFileText(work / "both" / "Badge.png", "not a picture");
     const ProcessResult damaged = RunCli({"rebuild", "both/KRImages.pix"}, work);
     EXPECT_EQ(damaged.exitCode, 1);
-    EXPECT_EQ(damaged.err, "Tarnwick: The file 'Badge.png' is not a PNG image the program can read.\n");
+    EXPECT_EQ(damaged.err,
+              "Tarnwick: The file 'Badge.png' is not a PNG image the program can read.\nTarnwick: Error rebuilding PIX "
+              "File\n");
     EXPECT_EQ(ReadFileBytes(work / "both" / "KRImages.pix"), pictures);
     // A PNG whose pixels were damaged after it was written: its chunk's CRC says so. (The
     // damaged file there is an edit, which only --overwrite writes over.)
@@ -368,7 +368,7 @@ TEST(MemberCli, BadInputChangesNothing) {
     fs::remove(work / "both" / "Badge.tga");
     const ProcessResult crc = RunCli({"rebuild", "both/KRImages.pix"}, work);
     EXPECT_EQ(crc.exitCode, 1);
-    EXPECT_EQ(crc.err, "Tarnwick: 'Badge.png' is damaged: chunk IDAT fails its check.\n");
+    EXPECT_EQ(crc.err, "Tarnwick: 'Badge.png' is damaged: chunk IDAT fails its check.\nTarnwick: Error rebuilding PIX File\n");
     EXPECT_EQ(ReadFileBytes(work / "both" / "KRImages.pix"), pictures);
 
     for (const auto& c : cases) {

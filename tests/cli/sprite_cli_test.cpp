@@ -7,6 +7,7 @@
 
 #include "tests/support/cli_runner.h"
 #include "tests/support/sprite_fixtures.h"
+#include "tests/support/vehicle_fixtures.h"
 
 namespace tarnwick::test {
 namespace {
@@ -134,7 +135,6 @@ TEST(SpriteSamples, TheSampleSpriteFilesListExtractAndRebuild) {
     }
 }
 
-
 // A sprite file's own name may hold any character the system allows: its frame files and its
 // description are named after it as it is, the description lists them so that the rebuild
 // finds them, and both come back the same, also through PNG images. A name the ANSI code page
@@ -180,9 +180,8 @@ TEST_F(SpriteCliTest, ASpriteFileNamedInAnyScriptExtractsAndRebuilds) {
             EXPECT_EQ(listed, expected);
             const std::string description = ReadFileText(at(name + ".txt"));
             EXPECT_EQ(description.starts_with("\xEF\xBB\xBF[SpriteFileHeader]\r\n"), c.utf8);
-            std::string listedFirst = c.listedFirst;
-            if (png) listedFirst.replace(listedFirst.size() - 6, 4, ".png");
-            EXPECT_NE(description.find(listedFirst), std::string::npos) << description;
+            // The description names the TGA file also beside a PNG: a rebuild takes the PNG.
+            EXPECT_NE(description.find(c.listedFirst), std::string::npos) << description;
 
             const ProcessResult rebuild = RunCli({"sprite", "rebuild", "mod/" + name}, folder.Path());
             ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
@@ -192,6 +191,26 @@ TEST_F(SpriteCliTest, ASpriteFileNamedInAnyScriptExtractsAndRebuilds) {
         const ProcessResult verify = RunCli({"sprite", "verify", "mod/" + name}, folder.Path());
         EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
     }
+}
+
+// A sprite of no pixels gets a frame file of its size that holds none, with the header of
+// every other sprite frame: rows top to bottom, descriptor 0x20.
+TEST(SpriteFrameFiles, EveryFrameFileHasTheDescriptorOfTopDownRows) {
+    TempFolder folder;
+    SprFixture sprite = GunSprite();
+    sprite.sprites.push_back({});
+    WriteFileBytes(folder.Path() / "gun.spr", SprBytes(sprite));
+    const ProcessResult extracted = RunCli({"sprite", "extract", "gun.spr"}, folder.Path());
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.err;
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().extension() != ".tga") continue;
+        ++frames;
+        const Bytes file = ReadFileBytes(entry.path());
+        ASSERT_GE(file.size(), 18u) << entry.path();
+        EXPECT_EQ(file[17], 0x20) << entry.path();
+    }
+    EXPECT_EQ(frames, static_cast<int>(sprite.sprites.size()));
 }
 
 }  // namespace

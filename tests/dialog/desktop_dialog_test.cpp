@@ -103,6 +103,18 @@ TEST_F(DesktopDialogTest, TheStatusLineCountsTheFilesAnExtractLeaves) {
     }
 }
 
+// The status line notes a picture the rebuild packed at another depth than the file held.
+TEST_F(DesktopDialogTest, TheStatusLineNotesAPicturePackedAtAnotherDepth) {
+    const std::string bank = (folder.Path() / "KRImages.pix").string();
+    WriteFileBytes(folder.Path() / "KRImages.pix", PixBankBytes({{"Badge", 2, 1, {1, 2, 3, 4}}, kPictures[1]}));
+    Open(Pix(), "KRImages.pix");
+    Extract(Pix());
+    WriteFileBytes(folder.Path() / "Badge.tga", TgaBytes(2, 1, 32, 0x20, {1, 2, 3, 4, 5, 6, 7, 8}));
+    Rebuild(Pix());
+    EXPECT_EQ(StatusText(), "Rebuilt " + bank + ": " + std::to_string(std::filesystem::file_size(bank)) +
+                                " bytes. Badge: the 16-bit picture is packed as 32-bit.");
+}
+
 TEST_F(DesktopDialogTest, StatusLineSaysWhatTheLastCommandDid) {
     const std::string bank = (folder.Path() / "KRImages.pix").string();
     OpenPixBank();

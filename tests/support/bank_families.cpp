@@ -134,8 +134,10 @@ BankFamily Gadgets() {
             .firstLooseFile = "button_000.tga",
             .lastLooseFile = "knob_000.tga",
             // A gadget's images are the TGA files the folder holds for it; one that is no TGA
-            // image fails the rebuild without a message of the module's own.
+            // image fails the rebuild saying why, as in every family.
             .lastLooseFileSpoiled = true,
+            .spoiledRebuildMessages = {L"'knob_000.tga' is not a TGA image: it is shorter than a TGA header. Please "
+                                       L"save it as a 24- or 32-bit TGA or as a PNG."},
             .refusals = {{"no gadgets", ByteWriter().Ascii("GADG").U32(0).U32(0).Data()},
                          {"count far beyond the file",
                           ByteWriter().Ascii("GADG").U32(0).U32(0xFFFFFFFF).Append(bank).Data()},

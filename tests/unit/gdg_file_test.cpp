@@ -353,8 +353,14 @@ TEST_F(GdgFileTest, FailedRebuildsKeepTheOldBankAndLeaveNoTemporaryFile) {
         {"manifest ends early",
          [] { WriteFileText("GDGDATA.TXT", "0\r\n3\r\n7\tbutton\r\n-1\tempty\r\n"); },
          {L"GDGDATA.TXT lists 3 gadgets but names only 2."}},
-        {"an image that is no TGA", [] { WriteFileText("button_001.tga", "not an image"); }, {}},
-        {"an image without its pixels", [] { WriteFileBytes("empty_000.tga", test::TgaBytes(2, 2, 32, 0x20, {})); }, {}},
+        // An image a rebuild can't read says why, as in every family.
+        {"an image that is no TGA",
+         [] { WriteFileText("button_001.tga", "not an image"); },
+         {L"'button_001.tga' is not a TGA image: it is shorter than a TGA header. Please save it as a 24- or 32-bit "
+          L"TGA or as a PNG."}},
+        {"an image without its pixels",
+         [] { WriteFileBytes("empty_000.tga", test::TgaBytes(2, 2, 32, 0x20, {})); },
+         {L"'empty_000.tga' is cut short: it holds 0 of the 16 bytes of pixels its header gives."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -134,9 +134,8 @@ TEST_F(PixFileTest, RebuildStoresEveryTgaFileAsALoadGivesIt) {
     const Case cases[] = {
         {"32-bit top-down", 2, 32, 0x28, {}, pixels32},
         {"16-bit top-down", 2, 16, 0x20, {}, test::RampBytes(8, 2)},
-        {"right-to-left rows stay as stored", 2, 32, 0x18, {}, pixels32},
+        {"right-to-left rows are turned", 2, 32, 0x18, {}, pixels32},
         {"after an image id and a colour map", 2, 32, 0x28, test::RampBytes(9, 3), pixels32},
-        {"a file that ends early", 2, 32, 0x28, {}, Bytes(pixels32.begin(), pixels32.end() - 5)},
         {"bottom-up rows are turned", 2, 32, 0x08, {}, pixels32},
         {"24-bit becomes 32-bit", 2, 24, 0x20, {}, test::RampBytes(12, 4)},
         {"run-length encoded", 10, 32, 0x28, {}, runLength},
@@ -237,12 +236,16 @@ TEST_F(PixFileTest, FailedRebuildsSayWhyAndKeepTheOldBank) {
     ASSERT_TRUE(Shown(ExtractPixFile()));
     const Bytes original = test::ReadFileBytes("bank.pix");
     test::WriteFileBytes("empty.tga", {});
+    test::WriteFileBytes("short.tga", test::TgaBytes(2, 2, 32, 0x28, test::RampBytes(11, 1)));
     const struct {
         const char* manifest;
         std::wstring message;
     } cases[] = {
-        {"3\r\ntitle\r\nmissing\r\nx\r\n", ErrorMessage(2, L"opening file 'missing.tga'")},
-        {"3\r\ntitle\r\nempty\r\nx\r\n", L"The file 'empty.tga' is not a 16-, 24- or 32-bit TGA image."},
+        {"3\r\ntitle\r\nmissing\r\nx\r\n", ErrorMessage(2, L"opening file \'missing.tga\'")},
+        {"3\r\ntitle\r\nempty\r\nx\r\n",
+         L"'empty.tga' is not a TGA image: it is shorter than a TGA header. Please save it as a 24- or 32-bit TGA or "
+         L"as a PNG."},
+        {"2\r\ntitle\r\nshort\r\n", L"'short.tga' is cut short: it holds 11 of the 16 bytes of pixels its header gives."},
         {"3\r\ntitle\r\nMap Key\r\n", L"PIXDATA.TXT lists 3 pictures but names only 2."},
         {"1\r\nabcdefghijklmnopqrstuvwxyz789012\r\n",
          L"The picture name 'abcdefghijklmnopqrstuvwxyz789012' in PIXDATA.TXT is longer than 31 characters."},
@@ -291,27 +294,26 @@ TEST_F(PixFileTest, ARebuildNeverWritesTheBankOverTheListItIsMadeFrom) {
     }
 }
 
-TEST_F(PixFileTest, ARebuildSaysWhatEachTgaFileLoadedSaysInTheOrderFound) {
+TEST_F(PixFileTest, ARebuildStopsAtTheFirstTgaFileItCannotReadNamingIt) {
     Bytes mapped = Tga(kPictures[2]);
-    mapped[2] = 1;  // a colour-mapped image type, read as if it were true colour
+    mapped[2] = 1;  // a colour-mapped image type without a colour map
     mapped[17] = 0;  // rows bottom to top: loaded, not copied as stored
     test::WriteFileBytes("x.tga", mapped);
-    const std::wstring warning = L"Non-true color TGA 'x.tga' will not import properly!";
+    const std::wstring refusal = L"'x.tga' is a colour-mapped TGA without a colour map, which Tarnwick can't read: "
+                                 L"save it as a 24- or 32-bit TGA or as a PNG.";
     const struct {
         const char* manifest;
-        bool rebuilt;
         Texts messages;
     } cases[] = {
-        {"1\r\nx\r\n", true, {warning}},
-        {"2\r\nx\r\nmissing\r\n", false, {warning, ErrorMessage(2, L"opening file 'missing.tga'")}},
-        {"2\r\nx\r\nX\r\n", false,
-         {warning, L"The names 'x.tga' and 'X.tga' in PIXDATA.TXT lead to one file, 'X.tga', so nothing was rebuilt."}},
+        {"1\r\nx\r\n", {refusal}},
+        {"2\r\nx\r\nmissing\r\n", {refusal}},
+        {"2\r\nmissing\r\nx\r\n", {ErrorMessage(2, L"opening file \'missing.tga\'")}},
     };
     for (const auto& c : cases) {
         ui_.Clear();
         test::WriteFileText("PIXDATA.TXT", c.manifest);
         ResetPictureBank();
-        EXPECT_EQ(Shown(RebuildPixFile()), c.rebuilt) << c.manifest;
+        EXPECT_FALSE(Shown(RebuildPixFile())) << c.manifest;
         EXPECT_EQ(ui_.MessageTexts(), c.messages) << c.manifest;
     }
 }

@@ -1,9 +1,12 @@
-// PNG copies of loose TGA images: only where the PNG gives the image back, and back exactly.
+// PNG copies of loose TGA images: only where the PNG gives the image back, and back exactly
+// through the reader of loose images.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "imaging/loose_image_reader.h"
 #include "imaging/png_image.h"
+#include "platform/text.h"
 #include "platform/binary_file.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/sprite_fixtures.h"
@@ -40,11 +43,18 @@ TEST(PngImage, OnlyImagesAPngKeepsWholeBecomePngAndComeBackExactly) {
             EXPECT_FALSE(std::filesystem::exists(folder.Path() / "a.png"));
             continue;
         }
-        const auto createTga = [&](BinaryFile& tga) { return tga.Create(folder.File("b.tga"), ShareMode::DenyWrite); };
-        ASSERT_TRUE(WriteTgaOfPng(folder.File("a.png"), createTga));
+        // A rebuild reads the PNG where the TGA file is gone: the very pixels come back.
+        std::filesystem::remove(folder.Path() / "a.tga");
+        LooseImageReader reader;
+        ASSERT_TRUE(reader.Read(folder.File("a.tga")));
+        const LooseImage& image = reader.Image();
+        EXPECT_EQ(image.fileName, folder.File("a.png"));
         Bytes expected = c.tga;
         expected[17] = c.descriptorBack;
-        EXPECT_EQ(ReadFileBytes(folder.Path() / "b.tga"), expected);
+        EXPECT_EQ(TgaBytes(image.width, image.height, image.bitsPerPixel, c.descriptorBack,
+                           Bytes(image.pixels, image.pixels + image.PixelBytes())),
+                  expected);
+        EXPECT_EQ(image.fileAlpha, c.descriptorBack == 0x28);
     }
 }
 
@@ -54,23 +64,22 @@ TEST(PngImage, WhatIsNoPngGivesNoImage) {
     }
 }
 
-TEST(PngImage, APngThatCantBeReadSaysWhyAndCreatesNoTga) {
+TEST(PngImage, APngThatCantBeReadSaysWhy) {
     TempFolder folder;
     WriteFileBytes(folder.Path() / "bad.png", Bytes(64, 0x89));
     const struct {
         const char* png;
         std::wstring problem;
     } cases[] = {
-        {"missing.png", ErrorMessage(2, L"opening file 'missing.png'")},
+        {"missing.png", ErrorMessage(2, L"opening file '" + ShownName(folder.File("missing.png")) + L"'")},
         {"bad.png", L"The file 'bad.png' is not a PNG image the program can read."},
     };
     for (const auto& c : cases) {
-        bool created = false;
-        const StepResult read = WriteTgaOfPng(folder.File(c.png), [&](BinaryFile&) { return created = true; });
+        LooseImageReader reader;
+        const StepResult read = reader.Read(folder.File(c.png));
         EXPECT_FALSE(read) << c.png;
         ASSERT_EQ(read.problems.size(), 1u) << c.png;
         EXPECT_EQ(read.problems[0].text, c.problem) << c.png;
-        EXPECT_FALSE(created) << c.png;
     }
 }
 

@@ -142,7 +142,8 @@ TEST_F(SequenceFramesTest, ImportFailuresSayWhatIsMissing) {
     WriteFileText(folder.Path() / "BOOM.SEQ_2_0_0.tga", "not an image");
     EXPECT_FALSE(Import(record));
     EXPECT_EQ(ui.MessageTexts(),
-              std::vector<std::wstring>{L"The file 'BOOM.SEQ_2_0_0.tga' is not a 16-, 24- or 32-bit TGA image."});
+              std::vector<std::wstring>{L"'BOOM.SEQ_2_0_0.tga' is not a TGA image: it is shorter than a TGA header. "
+                                        L"Please save it as a 24- or 32-bit TGA or as a PNG."});
 }
 
 // Split at its first "." the image name of a sequence without one has no anchor y.

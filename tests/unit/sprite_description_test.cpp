@@ -197,7 +197,9 @@ TEST_F(SpriteDescriptionTest, FrameFilesThatCannotBeUsedAreNamed) {
         std::wstring message;
     } cases[] = {
         {"missing.0.0.tga", L"Error loading file missing.0.0.tga."},
-        {"eight.tga", L"Error loading file eight.tga."},
+        // A frame file of a form Tarnwick can't read says so, as in every family.
+        {"eight.tga", L"'eight.tga' is a true-colour TGA of 8 bits per pixel, which Tarnwick can't read: save it as a "
+                      L"24- or 32-bit TGA or as a PNG."},
         {"../up.tga", L"The frame file name '../up.tga' in x.spr.txt is not a plain file name, so it was not read."},
         {"C:\\up.tga", L"The frame file name 'C:\\up.tga' in x.spr.txt is not a plain file name, so it was not read."},
     };

@@ -239,19 +239,19 @@ TEST_F(TanksWorkflowTest, ATexMembersOwnProblemComesBeforeTheMessageNamingIt) {
     }
 }
 
-// What a member's rebuild notes on its way is said in order, whether the rebuild then
-// succeeds or a later step fails.
-TEST_F(TanksWorkflowTest, AWarningOfAMembersImageIsSaidBeforeWhateverFollows) {
-    const std::wstring warning = L"Non-true color TGA 'shadow_000.tga' will not import properly!";
+// A member's image the rebuild can't read ends it, saying why, before any later step runs.
+TEST_F(TanksWorkflowTest, AMembersImageThatCantBeReadEndsTheRebuildFirst) {
+    const Texts refused = {L"'shadow_000.tga' is a colour-mapped TGA without a colour map, which Tarnwick can't read: "
+                           L"save it as a 24- or 32-bit TGA or as a PNG.",
+                           L"Error rebuilding TEX file shadow"};
     const struct {
         const char* what;
         bool notesThere;
         bool rebuilt;
         Texts messages;
     } cases[] = {
-        {"rebuilt", true, true, {warning}},
-        {"a plain member's file missing", false, false,
-         {warning, ErrorMessage(2, L"opening file 'notes.txt'"), L"Error rebuilding AZP File"}},
+        {"the other members there", true, false, refused},
+        {"a plain member's file missing", false, false, refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,7 +259,7 @@ TEST_F(TanksWorkflowTest, AWarningOfAMembersImageIsSaidBeforeWhateverFollows) {
         ASSERT_TRUE(Open(test::VehicleMembers()));
         ASSERT_TRUE(Extract());
         Bytes image = ReadFileBytes("shadow_000.tga");
-        image[2] = 1;  // a colour-mapped image type, read as if it were true colour
+        image[2] = 1;  // a colour-mapped image type, with no colour map
         WriteFileBytes("shadow_000.tga", image);
         if (!c.notesThere) fs::remove("notes.txt");
         ui_.Clear();

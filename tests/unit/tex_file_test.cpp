@@ -265,20 +265,20 @@ TEST_F(TexFileTest, AFailedRebuildLeavesTheTexFileAsItWas) {
 
 // One pass over the manifest finds every block asked for, in whatever order they lie and are
 // asked: the first line that is the name ignoring letter case, as a reading from the top finds.
-TEST_F(TexFileTest, ARebuildSaysWhatItsImageLoadedSaysBeforeWhateverEndsIt) {
+TEST_F(TexFileTest, ARebuildSaysWhyItsImageCantBeReadBeforeAnythingElse) {
     const TexFixture tex = OneImageTexture();
     Bytes mapped = test::TgaBytes(5, 3, 32, 0x20, tex.images[0].pixels);
-    mapped[2] = 1;  // a colour-mapped image type, read as if it were true colour
-    const std::wstring warning = L"Non-true color TGA 'tank_000.tga' will not import properly!";
+    mapped[2] = 1;  // a colour-mapped image type, with no colour map
+    const std::wstring refusal = L"'tank_000.tga' is a colour-mapped TGA without a colour map, which Tarnwick can't "
+                                 L"read: save it as a 24- or 32-bit TGA or as a PNG.";
     const struct {
         const char* what;
         bool readOnly;
         bool rebuilt;
         Texts messages;
     } cases[] = {
-        {"rebuilt", false, true, {warning}},
-        {"the TEX file read-only", true, false,
-         {warning, L"Could not create new TEX file tank.tex. Is the original open or read-only?"}},
+        {"the TEX file writable", false, false, {refusal}},
+        {"the TEX file read-only", true, false, {refusal}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

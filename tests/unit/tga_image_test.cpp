@@ -73,6 +73,20 @@ Bytes ReversedRows(const Bytes& bytes, std::size_t rowBytes) {
     return reversed;
 }
 
+// Each row of `bytes`, pixels of `pixelBytes` bytes in rows of `width`, right to left.
+Bytes MirroredRows(const Bytes& bytes, std::size_t pixelBytes, std::size_t width = 0) {
+    if (width == 0) width = pixelBytes == 4 ? 3 : 2;  // the images of the orientation cases
+    Bytes mirrored;
+    const std::size_t rowBytes = width * pixelBytes;
+    for (std::size_t row = 0; row + rowBytes <= bytes.size(); row += rowBytes) {
+        for (std::size_t x = width; x-- > 0;) {
+            const auto at = static_cast<std::ptrdiff_t>(row + x * pixelBytes);
+            mirrored.insert(mirrored.end(), bytes.begin() + at, bytes.begin() + at + static_cast<std::ptrdiff_t>(pixelBytes));
+        }
+    }
+    return mirrored;
+}
+
 Bytes PixelBytes(const TgaImage& image) {
     const std::size_t size = std::size_t{image.width} * image.height * (image.bitsPerPixel / 8u);
     return image.pixels ? Bytes(image.pixels.get(), image.pixels.get() + size) : Bytes();
@@ -217,8 +231,9 @@ TEST(TgaImageTest, LoadPutsRowsTopToBottomWhateverTheFileHolds) {
         {"32-bit bottom-up", 32, 0x00, ReversedRows(topDown32, 12), 0x20, topDown32},
         {"16-bit bottom-up", 16, 0x00, ReversedRows(topDown16, 4), 0x20, topDown16},
         {"16-bit top-down", 16, 0x20, topDown16, 0x20, topDown16},
-        // Right-to-left bottom-up files are taken in file order as they stand.
-        {"right-to-left", 32, 0x10, topDown32, 0x10, topDown32},
+        {"right to left, bottom up", 32, 0x10, MirroredRows(ReversedRows(topDown32, 12), 4), 0x20, topDown32},
+        {"right to left, top down", 32, 0x30, MirroredRows(topDown32, 4), 0x20, topDown32},
+        {"16-bit right to left", 16, 0x38, MirroredRows(topDown16, 2), 0x28, topDown16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,53 +315,64 @@ TEST(TgaImageTest, RunLengthDataThatDoesNotFitTheImageStaysInsideIt) {
         {"run longer than the image", Concat({{0xFF}, green}), Concat({green, green, green})},
         {"literal packet longer than the image", Concat({{0x7F}, green, green, green, green, green}),
          Concat({green, green, green})},
-        {"data ends inside a literal packet", Concat({{0x02}, green, {1, 2}}), Concat({green, {1, 2, 0, 0}, Bytes(4, 0)})},
-        {"data ends inside a run's pixel", Concat({{0x80}, green, {0x81, 9, 9}}), Concat({green, Bytes(8, 0)})},
+        // Runs that end before the image does leave pixels the file does not hold: refused.
+        {"data ends inside a literal packet", Concat({{0x02}, green, {1, 2}}), {}},
+        {"data ends inside a run's pixel", Concat({{0x80}, green, {0x81, 9, 9}}), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LoadResult result = LoadFile(TgaFile({.imageType = 10, .width = 3, .height = 1}, c.packets));
-        ASSERT_TRUE(result.loaded);
+        ASSERT_EQ(result.loaded, !c.loaded.empty());
         EXPECT_EQ(PixelBytes(result.image), c.loaded);
     }
 }
 
-TEST(TgaImageTest, LoadWarnsAboutOtherImageTypesAndReadsThemAsUncompressed) {
+// A form the program does not read is refused, saying what to save instead, rather than its
+// bytes read as if they were pixels; reading alone shows nothing.
+TEST(TgaImageTest, AFormThatCantBeReadIsRefusedSayingWhatToSaveInstead) {
     TempFolder folder;
     const Bytes pixels = NumberedPixels(2, 1);
     WriteFileBytes(folder.Path() / "mapped.tga", TgaFile({.imageType = 1, .width = 2, .height = 1}, pixels));
     ScopedRecordingUi ui;
-    TgaImage image;
-
-    const TgaLoadResult read = image.Read(folder.File("mapped.tga"));
-    ASSERT_TRUE(read);
-    EXPECT_TRUE(read.notTrueColour);
-    EXPECT_TRUE(ui.Events().empty()) << "reading alone shows nothing";
+    TgaImage image = SampleImage();
 
     const TgaLoadResult loaded = image.Load(folder.File("mapped.tga"));
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(PixelBytes(image), pixels);
-    EXPECT_TRUE(ui.Events().empty()) << "a load tells, and whoever ran it shows";
-    ShowProblems({true, {}, loaded.notices});
-    const std::vector<RecordingUi::Message> messages = ui.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, L"Non-true color TGA '" + ShownName(folder.File("mapped.tga")) + L"' will not import properly!");
-    EXPECT_EQ(messages[0].title, L"Tarnwick");
-    EXPECT_EQ(messages[0].owner, MessageOwner::None);
+    EXPECT_EQ(loaded.status, TgaLoadStatus::UnreadableForm);
+    EXPECT_TRUE(loaded.notices.empty());
+    EXPECT_TRUE(ui.Events().empty());
+    ExpectSampleImage(image);
+    EXPECT_EQ(TgaRefusalText(loaded, folder.File("mapped.tga")),
+              L"'mapped.tga' is a colour-mapped TGA without a colour map, which Tarnwick can't read: save it as a 24- "
+              L"or 32-bit TGA or as a PNG.");
 }
 
-TEST(TgaImageTest, FileEndingInsideThePixelsLoadsWithTheRestZero) {
-    const Bytes firstPixels = {1, 2, 3, 4, 5, 6};  // one pixel and a half of 2 × 2
-    LoadResult result = LoadFile(TgaFile({.width = 2, .height = 2}, firstPixels));
-    ASSERT_TRUE(result.loaded);
-    EXPECT_EQ(PixelBytes(result.image), Concat({firstPixels, Bytes(10, 0)}));
-
-    // A header that claims many times what the file holds.
-    LoadResult large = LoadFile(TgaFile({.width = 40, .height = 20}, Bytes(100, 7)));
-    ASSERT_TRUE(large.loaded);
-    const Bytes pixels = PixelBytes(large.image);
-    EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 100), Bytes(100, 7));
-    EXPECT_TRUE(std::all_of(pixels.begin() + 100, pixels.end(), [](std::uint8_t b) { return b == 0; }));
+// Pixels the file does not hold are not made up: the load is refused, saying how many of them
+// the file holds.
+TEST(TgaImageTest, AFileEndingInsideThePixelsIsRefusedAsCutShort) {
+    const struct {
+        const char* what;
+        Bytes file;
+        std::uint64_t held;
+        std::uint64_t needed;
+    } cases[] = {
+        {"uncompressed, a pixel and a half of 2 x 2", TgaFile({.width = 2, .height = 2}, {1, 2, 3, 4, 5, 6}), 6, 16},
+        {"a header that claims many times what the file holds", TgaFile({.width = 40, .height = 20}, Bytes(100, 7)),
+         100, 3200},
+        {"runs that end early", TgaFile({.imageType = 10, .width = 4, .height = 1}, {0x81, 1, 2, 3, 4}), 8, 16},
+        {"16-bit, bottom up", TgaFile({.width = 3, .height = 1, .bitsPerPixel = 16, .descriptor = 0}, {1, 2}), 2, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        WriteFileBytes(folder.Path() / "short.tga", c.file);
+        TgaImage image = SampleImage();
+        const TgaLoadResult loaded = image.Load(folder.File("short.tga"));
+        EXPECT_EQ(loaded.status, TgaLoadStatus::CutShort);
+        ExpectSampleImage(image);
+        EXPECT_EQ(TgaRefusalText(loaded, folder.File("short.tga")),
+                  Format(L"'short.tga' is cut short: it holds %d of the %d bytes of pixels its header gives.",
+                         {static_cast<long long>(c.held), static_cast<long long>(c.needed)}));
+    }
 }
 
 // Packed files hold images of no width or no height; the TGA file an extract writes of one,
@@ -377,18 +403,29 @@ TEST(TgaImageTest, LoadFailureSaysWhyAndLeavesTheImageAsItWas) {
         TgaLoadStatus status;
     };
     const Case cases[] = {
-        {"no pixel bytes", TgaFile({.width = 2, .height = 2}, {}), NoPixels},
-        {"image id reaching past the end", TgaFile({.idLength = 200, .width = 2, .height = 2}, pixels), NoPixels},
+        {"no pixel bytes", TgaFile({.width = 2, .height = 2}, {}), CutShort},
+        {"image id reaching past the end", TgaFile({.idLength = 200, .width = 2, .height = 2}, pixels), CutShort},
         {"short header", Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0}, NoHeader},
         {"empty file", Bytes{}, NoHeader},
-        {"8 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 8}, pixels), UnsupportedDepth},
-        {"15 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 15}, pixels), UnsupportedDepth},
-        {"0 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 0}, pixels), UnsupportedDepth},
-        {"64 bits per pixel", TgaFile({.width = 1, .height = 2, .bitsPerPixel = 64}, pixels), UnsupportedDepth},
+        {"8-bit true colour", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 8}, pixels), UnreadableForm},
+        {"12-bit grey", TgaFile({.imageType = 3, .width = 2, .height = 2, .bitsPerPixel = 12}, pixels), UnreadableForm},
+        {"0 bits per pixel", TgaFile({.width = 2, .height = 2, .bitsPerPixel = 0}, pixels), UnreadableForm},
+        {"64 bits per pixel", TgaFile({.width = 1, .height = 2, .bitsPerPixel = 64}, pixels), UnreadableForm},
         {"run-length 8 bits per pixel",
-         TgaFile({.imageType = 10, .width = 2, .height = 2, .bitsPerPixel = 8}, pixels), UnsupportedDepth},
+         TgaFile({.imageType = 10, .width = 2, .height = 2, .bitsPerPixel = 8}, pixels), UnreadableForm},
+        {"no image", TgaFile({.imageType = 0, .width = 2, .height = 2}, pixels), UnreadableForm},
+        {"colour-mapped, 16-bit indices",
+         TgaFile({.colorMapType = 1, .imageType = 1, .colorMapLength = 1, .colorMapEntrySize = 24, .width = 2,
+                  .height = 2, .bitsPerPixel = 16},
+                 pixels),
+         UnreadableForm},
+        {"an index past the colour map",
+         TgaFile({.colorMapType = 1, .imageType = 1, .colorMapLength = 2, .colorMapEntrySize = 24, .width = 2,
+                  .height = 1, .bitsPerPixel = 8},
+                 Concat({Bytes(6, 9), {1, 2}})),
+         NoSuchColour},
         {"16 GB of pixels claimed by a tiny file", TgaFile({.width = 65535, .height = 65535}, pixels), OverLimit},
-        {"64 MB of pixels claimed by a tiny file", TgaFile({.width = 4096, .height = 4096}, pixels), TooLarge},
+        {"64 MB of pixels claimed by a tiny file", TgaFile({.width = 4096, .height = 4096}, pixels), CutShort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
