@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "app/dialog_units.h"
+#include "app/progress_window.h"
 #include "app/selection_list_box.h"
 #include "commands/menu_commands.h"
 #include "dialog/menu_bar.h"
@@ -89,11 +90,14 @@ QSize CTarnwickDlg::TemplateClientSize() {
 void CTarnwickDlg::BuildMenu() {
     menuBar_ = new QMenuBar(this);
     menuBar_->setNativeMenuBar(false);
-    for (const MenuPopupLayout& popup : MenuBarLayout()) {
+    std::vector<MenuPopupLayout> popups = MenuBarLayout();
+    popups.push_back(WorkMenuLayout());
+    for (const MenuPopupLayout& popup : popups) {
         QMenu* menu = menuBar_->addMenu(QString::fromWCharArray(popup.title));
         for (const MenuItemLayout& item : popup.items) {
             QAction* action = menu->addAction(QString::fromWCharArray(item.text));
             action->setData(item.command);
+            action->setEnabled(item.initialState == kMenuEnabled);
             connect(action, &QAction::triggered, this, [this, command = item.command] { RunMenuCommand(command); });
             actions_[item.command] = action;
         }
@@ -167,6 +171,21 @@ void CTarnwickDlg::ShowBusy(bool busy) {
 bool CTarnwickDlg::IsMinimised() const { return isMinimized(); }
 
 void CTarnwickDlg::EndDialog(int code) { done(code); }
+
+void CTarnwickDlg::ShowProgress(const std::wstring& title, const std::wstring& text, int percent) {
+    if (progress_ == nullptr) progress_ = new ProgressWindow(this, [this] { dialog_->OnCancelWork(); });
+    progress_->Show(ToQString(title), ToQString(text), percent);
+}
+
+void CTarnwickDlg::HideProgress() {
+    if (progress_ != nullptr) progress_->hide();
+}
+
+void CTarnwickDlg::closeEvent(QCloseEvent* event) {
+    // A command that runs ends at its next member first, and says what it did.
+    dialog_->OnClosing();
+    QDialog::closeEvent(event);
+}
 
 std::optional<std::wstring> CTarnwickDlg::DroppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile()) {

@@ -19,6 +19,7 @@ class QTimer;
 
 namespace tarnwick {
 
+class ProgressWindow;
 class SelectionListBox;
 
 // The program's one window on Qt: the menus, the list box, the previews' canvas on the screen
@@ -46,6 +47,8 @@ public:
     QString StatusLabelText() const;
     SelectionListBox* ListBox() const { return listBox_; }
     QStringList ListItems() const;
+    // The progress window of the command that runs; null when none has run yet.
+    ProgressWindow* Progress() const { return progress_; }
     bool IsTimerRunning(int id) const;
     int TimerInterval(int id) const;
     // The client area below the menu bar, in pixels, as the template sizes it.
@@ -54,6 +57,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -70,6 +74,8 @@ private:
     void ShowBusy(bool busy) override;
     bool IsMinimised() const override;
     void EndDialog(int code) override;
+    void ShowProgress(const std::wstring& title, const std::wstring& text, int percent) override;
+    void HideProgress() override;
 
     void BuildMenu();
     // The list's context menu at `position` of the list, over the item there.
@@ -85,6 +91,7 @@ private:
     std::optional<std::wstring> fileToOpenWhenShown_;
     std::map<int, QAction*> actions_;
     std::map<int, QTimer*> timers_;
+    ProgressWindow* progress_ = nullptr;
     std::unique_ptr<MainDialog> dialog_;
 };
 

@@ -11,10 +11,12 @@
 #include "commands/family_commands.h"
 #include "commands/held_for_writing.h"
 #include "formats/bank_skeleton.h"
+#include "formats/command_progress.h"
 #include "formats/file_in_use.h"
 #include "formats/loose_image.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
+#include "formats/work_folder.h"
 #include "imaging/png_image.h"
 #include "platform/binary_file.h"
 #include "platform/file_error.h"
@@ -185,7 +187,7 @@ bool BringFiles(const std::wstring& from, const std::vector<std::wstring>& names
         }
         if (!CopyAndCommit(source, target, JoinPath(to, names[i]))) return false;
         copied = i + 1;
-        Ui().Progress(L"Extracting", static_cast<int>(i + 1), static_cast<int>(names.size()));
+        MemberDone(L"Extracting", static_cast<int>(i + 1), static_cast<int>(names.size()));
     }
     return true;
 }
@@ -491,8 +493,10 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
                  LooseImages images, std::size_t* written) {
     // Open and Extract read the packed file through one open.
     const PackedFileScope reads;
-    std::size_t copied = 0;
-    if (written != nullptr) *written = 0;
+    // Counted as the files come, so that a cancelled extract says how many it kept.
+    std::size_t uncounted = 0;
+    std::size_t& copied = written != nullptr ? *written : uncounted;
+    copied = 0;
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     if (!items) return false;
     if (names.empty() && images == LooseImages::Tga) return RunExtractSteps(family, written);
@@ -530,15 +534,13 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
         !TurnImagesToPng(extract.Gate(), work.Folder(), outputs, PlainMemberFiles(family, *items))) {
         return false;
     }
-    const bool brought = BringFiles(work.Folder(), outputs, work.Home(), path, keptManifests, copied);
-    if (written != nullptr) *written = copied;
-    return brought;
+    return BringFiles(work.Folder(), outputs, work.Home(), path, keptManifests, copied);
 }
 
 bool RebuildFile(const Family& family, const std::wstring& path) {
     const HeldForWriting hold(path);
     if (!hold.Held()) return false;
-    const std::wstring folder = FolderPart(path);
+    const std::wstring folder = WorkFolderOf(path);
     std::vector<std::wstring> pngs;
     const std::vector<std::wstring> plainMembers =
         family.listItems != nullptr ? PlainMemberFiles(family, family.listItems()) : std::vector<std::wstring>{};

@@ -18,15 +18,15 @@ enum class LooseImages {
     Png  // PNG where it keeps every bit of the image, else TGA, with a message
 };
 
-// Opens the packed file `path` and writes its loose files beside it; given `members`, only
-// theirs, and of the family's manifests those that don't exist there yet, whole. An unknown
-// member is refused before anything is written. `written`, where given, gets the number of
-// files written beside it.
+// Opens the packed file `path` and writes its loose files into its work folder
+// (formats/work_folder.h); given `members`, only theirs, and of the family's manifests those
+// that don't exist there yet, whole. An unknown member is refused before anything is written.
+// `written`, where given, gets the number of files written there.
 bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& members,
                  LooseImages images = LooseImages::Tga, std::size_t* written = nullptr);
 
 // The family's rebuild of `path`, which it holds or was pointed at, from the loose files in
-// its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; both
+// its work folder, the current folder. An image NAME.png is taken where NAME.tga is absent; both
 // there is refused, naming both.
 bool RebuildFile(const Family& family, const std::wstring& path);
 
@@ -34,7 +34,7 @@ bool RebuildFile(const Family& family, const std::wstring& path);
 // any file, as the member is), through the family's own checks and an atomic replacement;
 // every other byte of the file is copied from where it lies. `source` must be a regular file
 // of a size the member can have, which is asked before it is opened. A loose file of the
-// member beside the packed file is written anew with the new member, with a message.
+// member in the packed file's work folder is written anew with the new member, with a message.
 bool ReplaceMember(const Family& family, const std::wstring& path, const std::wstring& member,
                    const std::wstring& source);
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/command_progress.h"
 #include "formats/output_gate.h"
 #include "imaging/tga_image.h"
 #include "platform/folder.h"
@@ -249,7 +250,7 @@ StepResult WriteSpriteDescription() {
                 }));
             }
         }
-        Ui().Progress(L"Extracting", i + 1, spriteCount);
+        MemberDone(L"Extracting", i + 1, spriteCount);
     }
     for (std::size_t j = 0; j < store.sequences.size(); ++j) {
         WriteSequence(text, static_cast<int>(j), store.sequences[j]);
@@ -337,7 +338,7 @@ StepResult ReadSpriteDescription(const FrameTaker& takeFrame) {
         if (!read.Take(ReadSprite(frameName, store.descriptionFileName, frames, sprite))) return read;
         if (takeFrame && !takeFrame(sprite)) return read.Take(StepResult::Failure());
         store.sprites.push_back(std::move(sprite));
-        Ui().Progress(L"Packing", static_cast<int>(i + 1), header.NumSprites);
+        MemberDone(L"Packing", static_cast<int>(i + 1), header.NumSprites);
     }
     return read;
 }

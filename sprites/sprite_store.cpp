@@ -1,5 +1,7 @@
 #include "sprites/sprite_store.h"
 
+#include "formats/work_folder.h"
+#include "platform/folder.h"
 #include "platform/text.h"
 
 namespace tarnwick {
@@ -43,7 +45,7 @@ bool IsStmFileName(std::wstring_view name) { return EndsWithIgnoringCase(name, L
 void SetSpriteFileName(const std::wstring& path) {
     SpriteStore& store = TheSpriteStore();
     store.spriteFileName = path;
-    store.descriptionFileName = path + L".txt";
+    store.descriptionFileName = WorkFolderOf(path) + FileNamePart(path) + L".txt";
 }
 
 }  // namespace tarnwick

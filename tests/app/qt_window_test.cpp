@@ -140,7 +140,9 @@ TEST_F(QtWindowTest, WindowFollowsTheTemplateAndTheStatusLineGrowsIt) {
 }
 
 TEST_F(QtWindowTest, MenuBarIsBuiltFromTheLayoutAndShowsTheStates) {
-    const std::vector<MenuPopupLayout> layout = MenuBarLayout();
+    // The seven menus, then the Work menu.
+    std::vector<MenuPopupLayout> layout = MenuBarLayout();
+    layout.push_back(WorkMenuLayout());
     const QList<QAction*> popups = dialog->MenuBar()->actions();
     ASSERT_EQ(popups.size(), static_cast<qsizetype>(layout.size()));
     for (std::size_t p = 0; p < layout.size(); ++p) {
