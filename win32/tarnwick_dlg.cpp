@@ -11,6 +11,7 @@
 #include "dialog/menu_bar.h"
 #include "platform/canvas.h"
 #include "resources/resource.h"
+#include "win32/progress_window.h"
 #include "win32/win32_user_interface.h"
 
 namespace tarnwick {
@@ -37,6 +38,8 @@ RECT ChildRect(HWND parent, HWND child) {
 CTarnwickDlg::CTarnwickDlg(Win32UserInterface& ui, std::optional<std::wstring> fileToOpen)
     : ui_(ui), fileToOpen_(std::move(fileToOpen)) {}
 
+CTarnwickDlg::~CTarnwickDlg() = default;
+
 INT_PTR CTarnwickDlg::DoModal(HINSTANCE instance) {
     instance_ = instance;
     m_hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_TARNWICK));
@@ -62,6 +65,7 @@ void CTarnwickDlg::OnInitDialog() {
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     PlaceStatusBar();
+    AppendWorkMenu();
     dialog_ = std::make_unique<MainDialog>(static_cast<DialogWindow&>(*this));
     dialog_->WindowCanvas().SetBackgroundColor(
         [](COLORREF c) { return std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c); }(
@@ -82,6 +86,17 @@ void CTarnwickDlg::PlaceStatusBar() {
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + (bar.bottom - bar.top),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(statusBar_, WM_SIZE, 0, 0);
+}
+
+void CTarnwickDlg::AppendWorkMenu() {
+    const MenuPopupLayout work = WorkMenuLayout();
+    HMENU popup = CreatePopupMenu();
+    if (popup == nullptr) return;
+    for (const MenuItemLayout& item : work.items) {
+        AppendMenuW(popup, MF_STRING | item.initialState, static_cast<UINT_PTR>(item.command), item.text);
+    }
+    AppendMenuW(GetMenu(hwnd_), MF_POPUP, reinterpret_cast<UINT_PTR>(popup), work.title);
+    DrawMenuBar(hwnd_);
 }
 
 void CTarnwickDlg::UpdateCanvasGeometry() {
@@ -120,6 +135,11 @@ INT_PTR CTarnwickDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             dialog_->OnTimer(static_cast<int>(wParam));
             return TRUE;
+        case WM_CLOSE:
+            // A command that runs ends at its next member first, and says what it did; the
+            // window then closes as the close box closes it.
+            dialog_->OnClosing();
+            return FALSE;
         case WM_CONTEXTMENU:
             if (reinterpret_cast<HWND>(wParam) != list_) return FALSE;
             ShowMemberMenu(lParam);
@@ -256,6 +276,15 @@ void CTarnwickDlg::StartTimer(int id, int milliseconds) {
 }
 
 void CTarnwickDlg::StopTimer(int id) { KillTimer(hwnd_, static_cast<UINT_PTR>(id)); }
+
+void CTarnwickDlg::ShowProgress(const std::wstring& title, const std::wstring& text, int percent) {
+    if (!progress_) progress_ = std::make_unique<ProgressWindow>(instance_, hwnd_, [this] { dialog_->OnCancelWork(); });
+    progress_->Show(title, text, percent);
+}
+
+void CTarnwickDlg::HideProgress() {
+    if (progress_) progress_->Hide();
+}
 
 void CTarnwickDlg::RepaintCanvas() {
     // Every pixel of the client area is drawn anew, so nothing needs erasing first.

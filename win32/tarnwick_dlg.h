@@ -15,12 +15,14 @@ namespace tarnwick {
 // list box, a status bar below the template's area, and the previews' canvas drawn into the
 // client area. It shows what the dialog's behaviour (MainDialog) tells it and forwards every
 // message of the user to it: menu commands, list selections, timer ticks, dropped files.
+class ProgressWindow;
 class Win32UserInterface;
 
 class CTarnwickDlg : private DialogWindow {
 public:
     // `fileToOpen` opens once the window is up; `ui` shows its messages over this window.
     CTarnwickDlg(Win32UserInterface& ui, std::optional<std::wstring> fileToOpen);
+    ~CTarnwickDlg();
     CTarnwickDlg(const CTarnwickDlg&) = delete;
     CTarnwickDlg& operator=(const CTarnwickDlg&) = delete;
 
@@ -36,6 +38,8 @@ private:
     void OnPaint();
     void OnDropFiles(HDROP drop);
     void PlaceStatusBar();
+    // The Work menu after the seven of the resource script, built from its layout.
+    void AppendWorkMenu();
     void UpdateCanvasGeometry();
 
     // What the dialog shows through the window.
@@ -50,6 +54,8 @@ private:
     // Window timers, which tick into OnMessage.
     void StopTimer(int id) override;
     void StartTimer(int id, int milliseconds) override;
+    void ShowProgress(const std::wstring& title, const std::wstring& text, int percent) override;
+    void HideProgress() override;
 
     Win32UserInterface& ui_;
     HINSTANCE instance_ = nullptr;
@@ -59,6 +65,7 @@ private:
     HICON m_hIcon = nullptr;
     bool busy_ = false;
     std::optional<std::wstring> fileToOpen_;
+    std::unique_ptr<ProgressWindow> progress_;
     std::unique_ptr<MainDialog> dialog_;
 };
 
