@@ -190,6 +190,11 @@ void MainDialog::OnWorkCommand(int command, int index) {
 bool MainDialog::ChooseWorkFolder(const wchar_t* title) {
     const std::optional<std::wstring> folder = Ui().ChooseFolder(title, WorkFolderOf(openedFile_));
     if (!folder) return false;
+    // A folder named in the dialog may not be there yet.
+    if (!CreateFolders(*folder)) {
+        ShowCommandMessage(Format(L"The folder '%s' can't be made.", {EscapeControlCharacters(*folder)}));
+        return false;
+    }
     SetWorkFolder(openedFile_, *folder);
     Settings().RememberWorkFolder(openedFile_, *folder);
     return true;
