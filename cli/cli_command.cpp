@@ -174,6 +174,9 @@ std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::st
             }
             request.workFolder = AbsolutePath(args[at + 1]);
             at += 2;
+        } else if (folderOption != nullptr && args[at].starts_with("--")) {
+            problem = "unknown option '" + args[at] + "' of " + request.command;
+            return std::nullopt;
         } else {
             break;
         }
