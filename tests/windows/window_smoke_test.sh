@@ -3,17 +3,23 @@
 # opened with the sample effects archive, a sequence selected plays (two screenshots of the
 # window a moment apart differ); opened with the sample picture bank, a picture selected shows;
 # opened with the sample gadget bank, a click on the gadget already selected shows its next
-# image. Escape closes the window each time.
-#   window_smoke_test.sh BUILD_WINDOWS SAMPLES [SCREENSHOT.png]
+# image. Escape closes the window each time. Then a long extract: a gadget bank of 1500
+# gadgets of 10 images each opened, Gadget > Extract chosen from the menu bar shows the
+# progress window titled "N% Extracting ScrnGadg.gdg", Escape cancels it with fewer images
+# written than the bank holds, and the window goes on.
+#   window_smoke_test.sh BUILD_WINDOWS SAMPLES [SCREENSHOT.png [PROGRESS.png]]
 # BUILD_WINDOWS holds tarnwick.exe and tarnwick-cli.exe, SAMPLES the sample files; SCREENSHOT,
-# when given, is where the window playing the effect is saved. Runs under xvfb-run itself
-# when there is no display.
+# when given, is where the window playing the effect is saved, PROGRESS where the window with
+# the progress window over it is. The gadget bank is made by tarnwick-bench-data of a Linux
+# build, which TARNWICK_BENCH_DATA names. Runs under xvfb-run itself when there is no display.
 set -euo pipefail
 build=$(realpath "$1")
 samples=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
+progress_shot=${4:+$(realpath -m "$4")}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$samples" ${screenshot:+"$screenshot"}
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$samples" ${screenshot:+"$screenshot"} \
+    ${progress_shot:+"$progress_shot"}
 fi
 export WINEDEBUG=-all
 work=$(mktemp -d)
@@ -97,4 +103,56 @@ run pix "$samples/pix/KRImages.pix" "$picture"
 run gadget "$samples/gadget/ScrnGadg.gdg" click
 [ "$(differing "$work/before.png" "$work/shown.png")" != 0 ] || fail "clicking the first gadget showed nothing"
 [ "$(differing "$work/shown.png" "$work/later.png")" != 0 ] || fail "clicking the selected gadget again did not show its next image"
+# A long extract, cancelled once its progress window is seen.
+bench_data=${TARNWICK_BENCH_DATA:?TARNWICK_BENCH_DATA must name tarnwick-bench-data of a Linux build}
+mkdir "$work/long"
+gadgets=1500
+"$bench_data" gadget "$work/long/ScrnGadg.gdg" "$gadgets" 4096 16384 >/dev/null
+wine "$build/tarnwick.exe" "$(windows_path "$work/long/ScrnGadg.gdg")" &
+pid=$!
+win=""
+for _ in $(seq 150); do
+  win=$(xdotool search --name "^ScrnGadg.gdg - Tarnwick\$" 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break
+  sleep 0.2
+done
+[ -n "$win" ] || fail "no window titled 'ScrnGadg.gdg - Tarnwick' appeared for the long extract"
+sleep 1.5
+xdotool windowfocus "$win" 2>/dev/null || true
+# File, FX File, Tanks / Guns / Shadows, Gadget: its Extract.
+xdotool key --window "$win" alt+f
+for _ in 1 2 3; do sleep 0.3; xdotool key --window "$win" Right; done
+sleep 0.3
+xdotool key --window "$win" e
+progress=""
+for _ in $(seq 300); do
+  progress=$(xdotool search --onlyvisible --name "^[0-9]+% Extracting ScrnGadg.gdg\$" 2>/dev/null | head -1 || true)
+  [ -n "$progress" ] && break
+  sleep 0.1
+done
+[ -n "$progress" ] || fail "no progress window titled 'N% Extracting ScrnGadg.gdg' appeared"
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name "^[1-9][0-9]*% Extracting ScrnGadg.gdg\$" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+title=$(xdotool getwindowname "$progress")
+[ -n "$progress_shot" ] && import -window root "$progress_shot"
+xdotool key --window "$win" Escape
+for _ in $(seq 300); do
+  xdotool search --onlyvisible --name "% Extracting ScrnGadg.gdg\$" >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name "% Extracting ScrnGadg.gdg\$" >/dev/null 2>&1 && fail "Escape did not end the extract"
+kill -0 "$pid" 2>/dev/null || fail "the window closed with the extract"
+written=$(find "$work/long" -maxdepth 1 -name '*.tga' | wc -l)
+[ "$written" -gt 0 ] && [ "$written" -lt $((gadgets * 10)) ] || fail "$written of $((gadgets * 10)) images were written"
+xdotool key --window "$win" Escape 2>/dev/null || true
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "Escape did not close the window after the long extract"
+wait "$pid" || true
+pid=""
 echo "the Win32 window played an effect, showed a picture and stepped through a gadget's images under Wine"
+echo "the Win32 window showed '$title' during a long extract, and Escape cancelled it with $written images written"
