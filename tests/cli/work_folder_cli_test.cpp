@@ -155,5 +155,38 @@ TEST_F(WorkFolderGateCliTest, HelpNamesTheFolderOptions) {
     EXPECT_NE(r.out.find("rebuild [--from DIR] FILE"), std::string::npos);
 }
 
+// Every family's sample: an extract into a work folder and a rebuild from it write the same
+// packed file as an extract and rebuild beside it, and nothing beside the packed file.
+TEST(WorkFolderSamples, EveryFamilyComesBackFromItsWorkFolderAsFromBesideIt) {
+    TempFolder folder;
+    const ProcessResult made = RunProgram(TARNWICK_SAMPLES_PATH, {"beside"}, folder.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_EQ(RunProgram(TARNWICK_SAMPLES_PATH, {"away"}, folder.Path()).exitCode, 0);
+    const struct {
+        const char* family;
+        const char* path;  // below the samples' folder
+    } samples[] = {
+        {"fx", "fx/Effects.azp"},      {"tanks", "tanks/Vehicles.azp"}, {"gadget", "gadget/ScrnGadg.gdg"},
+        {"pix", "pix/KRImages.pix"},   {"sfx", "sfx/music.sfx"},        {"sprite", "sprite/Soldier"},
+        {"sprite", "sprite/Terrain"}, {"sprite", "sprite/TerrainA.stm"},
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.path);
+        const std::string beside = "beside/" + std::string(sample.path);
+        const std::string away = "away/" + std::string(sample.path);
+        const std::string loose = "loose/" + std::string(sample.path);
+        const Names before = FolderListing(folder.Path() / fs::path(away).parent_path());
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{sample.family, "extract", beside}, {sample.family, "rebuild", beside},
+              {sample.family, "extract", "--to", loose, away}, {sample.family, "rebuild", "--from", loose, away}}) {
+            const ProcessResult r = RunCli(args, folder.Path());
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+        }
+        EXPECT_EQ(ReadFileBytes(folder.Path() / away), ReadFileBytes(folder.Path() / beside));
+        EXPECT_EQ(FolderListing(folder.Path() / fs::path(away).parent_path()), before);
+        EXPECT_FALSE(FolderListing(folder.Path() / loose).empty());
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::test
