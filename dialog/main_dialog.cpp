@@ -252,10 +252,10 @@ bool MainDialog::OnReplaceMember(const Family& family, const std::wstring& membe
     StartWork(
         L"Replacing",
         [&family, path, member, source] { return ReplaceMember(family, path, member, source.value_or(std::wstring())); },
+        // A replace writes one member and copies the rest as it lies: it has no member to stop
+        // at, and runs to its end.
         [this, &family, path, member, source](WorkEnd end) {
-            if (end == WorkEnd::Cancelled) {
-                SetStatus(CancelledText(L"Replacing " + ShownName(member)) + L": " + path + L" is as it was");
-            } else if (end != WorkEnd::Succeeded) {
+            if (end != WorkEnd::Succeeded) {
                 SetStatus(FailedText(L"Replacing " + ShownName(member)));
             } else {
                 SetListItems(family.listItems());

@@ -8,7 +8,7 @@ namespace {
 
 constexpr const wchar_t* kClassName = L"TarnwickProgress";
 constexpr int kWidth = 380;
-constexpr int kHeight = 150;
+constexpr int kHeight = 136;
 
 }  // namespace
 
