@@ -24,6 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../support/long_extract_smoke.sh"
 
 gadgets=1500
 count=$((gadgets * 10))
@@ -39,45 +40,6 @@ for _ in $(seq 150); do
   sleep 0.2
 done
 [ -n "$win" ] || fail "no window titled 'ScrnGadg.gdg - Tarnwick' appeared"
-sleep 1
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null || true
-# File, FX File, Tanks / Guns / Shadows, Gadget: its Extract.
-xdotool key --window "$win" alt+f
-for _ in 1 2 3; do sleep 0.2; xdotool key Right; done
-sleep 0.3
-xdotool key e
-progress=""
-for _ in $(seq 200); do
-  progress=$(xdotool search --onlyvisible --name "^[0-9]+% Extracting ScrnGadg.gdg\$" 2>/dev/null | head -1 || true)
-  [ -n "$progress" ] && break
-  sleep 0.05
-done
-[ -n "$progress" ] || fail "no progress window titled 'N% Extracting ScrnGadg.gdg' appeared"
-# Shown while the extract plans its 15,000 files, then counting the gadgets done.
-for _ in $(seq 40); do
-  xdotool search --onlyvisible --name "^[1-9][0-9]*% Extracting ScrnGadg.gdg\$" >/dev/null 2>&1 && break
-  sleep 0.05
-done
-title=$(xdotool getwindowname "$progress")
-[ -n "$screenshot" ] && import -window root -crop 860x572+74+60 +repage "$screenshot"
-xdotool key --window "$progress" Escape
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name "% Extracting ScrnGadg.gdg\$" >/dev/null 2>&1 || break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name "% Extracting ScrnGadg.gdg\$" >/dev/null 2>&1 && fail "Escape did not end the extract"
-kill -0 "$pid" 2>/dev/null || fail "the window closed with the extract"
-written=$(find "$work" -maxdepth 1 -name '*.tga' | wc -l)
-[ "$written" -gt 0 ] && [ "$written" -lt "$count" ] || fail "$written of $count images were written"
-win=$(xdotool search --onlyvisible --name "^ScrnGadg.gdg - Tarnwick\$" 2>/dev/null | head -1 || true)
-[ -n "$win" ] || fail "the window lost its title"
-# The window may be gone before xdotool is done with it.
-xdotool key --window "$win" Escape 2>/dev/null || true
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "Escape did not close the window"
-wait "$pid" || true
+long_extract "$win" "$pid" "$work" "$count" progress "$screenshot" 860x572+74+60
 pid=""
 echo "the Qt window showed '$title' during a long extract, and Escape cancelled it with $written of $count images written"

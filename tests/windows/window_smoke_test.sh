@@ -30,6 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../support/long_extract_smoke.sh"
 
 # Z: is the root of the Linux file system under Wine.
 windows_path() { echo "Z:${1//\//\\}"; }
@@ -117,42 +118,9 @@ for _ in $(seq 150); do
   sleep 0.2
 done
 [ -n "$win" ] || fail "no window titled 'ScrnGadg.gdg - Tarnwick' appeared for the long extract"
-sleep 1.5
-xdotool windowfocus "$win" 2>/dev/null || true
-# File, FX File, Tanks / Guns / Shadows, Gadget: its Extract.
-xdotool key --window "$win" alt+f
-for _ in 1 2 3; do sleep 0.3; xdotool key --window "$win" Right; done
-sleep 0.3
-xdotool key --window "$win" e
-progress=""
-for _ in $(seq 300); do
-  progress=$(xdotool search --onlyvisible --name "^[0-9]+% Extracting ScrnGadg.gdg\$" 2>/dev/null | head -1 || true)
-  [ -n "$progress" ] && break
-  sleep 0.1
-done
-[ -n "$progress" ] || fail "no progress window titled 'N% Extracting ScrnGadg.gdg' appeared"
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name "^[1-9][0-9]*% Extracting ScrnGadg.gdg\$" >/dev/null 2>&1 && break
-  sleep 0.1
-done
-title=$(xdotool getwindowname "$progress")
-[ -n "$progress_shot" ] && import -window root "$progress_shot"
-xdotool key --window "$win" Escape
-for _ in $(seq 300); do
-  xdotool search --onlyvisible --name "% Extracting ScrnGadg.gdg\$" >/dev/null 2>&1 || break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name "% Extracting ScrnGadg.gdg\$" >/dev/null 2>&1 && fail "Escape did not end the extract"
-kill -0 "$pid" 2>/dev/null || fail "the window closed with the extract"
-written=$(find "$work/long" -maxdepth 1 -name '*.tga' | wc -l)
-[ "$written" -gt 0 ] && [ "$written" -lt $((gadgets * 10)) ] || fail "$written of $((gadgets * 10)) images were written"
-xdotool key --window "$win" Escape 2>/dev/null || true
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "Escape did not close the window after the long extract"
-wait "$pid" || true
+sleep 0.5
+# Wine gives the keyboard to the window, not to the progress window it shows beside.
+long_extract "$win" "$pid" "$work/long" $((gadgets * 10)) window "$progress_shot"
 pid=""
 echo "the Win32 window played an effect, showed a picture and stepped through a gadget's images under Wine"
 echo "the Win32 window showed '$title' during a long extract, and Escape cancelled it with $written images written"
