@@ -35,8 +35,4 @@ void SetWorkFolder(const std::wstring& packedFilePath, const std::wstring& folde
     }
 }
 
-bool HasOwnWorkFolder(const std::wstring& packedFilePath) {
-    return ChosenFolders().contains(FoldedName(packedFilePath));
-}
-
 }  // namespace tarnwick

@@ -16,7 +16,4 @@ std::wstring WorkFolderOf(const std::wstring& packedFilePath);
 // makes it the packed file's own folder again. The choice lasts for the run of the program.
 void SetWorkFolder(const std::wstring& packedFilePath, const std::wstring& folder);
 
-// Whether the work folder of `packedFilePath` is a folder other than its own.
-bool HasOwnWorkFolder(const std::wstring& packedFilePath);
-
 }  // namespace tarnwick
