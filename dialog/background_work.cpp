@@ -25,7 +25,16 @@ public:
     void NoteOpenedFile(const std::wstring& path) override {
         held_.push_back([=, shown = &shown_] { shown->NoteOpenedFile(path); });
     }
-    void Progress(const std::wstring& what, int done, int total) override { work_.Reached({what, done, total}); }
+    void ProgressBytes(std::uint64_t done, std::uint64_t total) override {
+        bytesDone_ = done;
+        bytesTotal_ = total;
+    }
+    void Progress(const std::wstring& what, int done, int total) override {
+        work_.Reached({what, done, total, bytesDone_, bytesTotal_});
+        // Bytes are said again with each member that has them.
+        bytesDone_ = 0;
+        bytesTotal_ = 0;
+    }
 
     UserInterface& Shown() { return shown_; }
     // What was held, in order; shown once. Each shows on the services the work started
@@ -36,6 +45,8 @@ private:
     BackgroundWork& work_;
     UserInterface& shown_;
     std::vector<std::function<void()>> held_;
+    std::uint64_t bytesDone_ = 0;
+    std::uint64_t bytesTotal_ = 0;
 };
 
 BackgroundWork::BackgroundWork() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,9 @@ struct WorkProgress {
     std::wstring what;  // "Extracting", "Packing"...; empty before the first member
     int done = 0;
     int total = 0;
+    // The members' bytes, where the steps count them; 0 of 0 where they don't.
+    std::uint64_t bytesDone = 0;
+    std::uint64_t bytesTotal = 0;
 };
 
 class BackgroundWork {

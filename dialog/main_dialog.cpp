@@ -45,6 +45,20 @@ bool IsWorkCommand(int command) {
 
 std::wstring CancelledText(const std::wstring& what) { return what + L" cancelled"; }
 
+// A count of bytes as the progress window shows it: "812 bytes", "4.2 KB", "37.5 MB".
+std::wstring ShownBytes(std::uint64_t bytes) {
+    if (bytes < 1024) return Count(bytes, L"byte", L"bytes");
+    const wchar_t* units[] = {L"KB", L"MB", L"GB", L"TB"};
+    std::size_t unit = 0;
+    std::uint64_t scale = 1024;
+    while (unit + 1 < std::size(units) && bytes / scale >= 1024) {
+        scale *= 1024;
+        ++unit;
+    }
+    const std::uint64_t tenths = bytes * 10 / scale;
+    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" " + units[unit];
+}
+
 // A folder as the status line names it, as the current folder is named: without the separator
 // at its end, but for a root ("/", "C:\").
 std::wstring ShownFolder(std::wstring folder) {
@@ -322,9 +336,16 @@ void MainDialog::StartWork(std::wstring verb, std::function<bool()> work, std::f
 
 void MainDialog::ShowWorkProgress() {
     const WorkProgress progress = work_.Progress();
-    const int percent = progress.total > 0 ? static_cast<int>(static_cast<long long>(progress.done) * 100 / progress.total) : 0;
-    const std::wstring text = progress.what.empty() ? L"Starting" : progress.what + L" " + std::to_wstring(progress.done) +
-                                                                        L" of " + std::to_wstring(progress.total);
+    // By the bytes where the steps count them, as members differ in size, else by the members.
+    int percent = 0;
+    if (progress.bytesTotal > 0) {
+        percent = static_cast<int>(progress.bytesDone * 100 / progress.bytesTotal);
+    } else if (progress.total > 0) {
+        percent = static_cast<int>(static_cast<long long>(progress.done) * 100 / progress.total);
+    }
+    std::wstring text = progress.what.empty() ? L"Starting" : progress.what + L" " + std::to_wstring(progress.done) +
+                                                                  L" of " + std::to_wstring(progress.total);
+    if (progress.bytesTotal > 0) text += L", " + ShownBytes(progress.bytesDone) + L" of " + ShownBytes(progress.bytesTotal);
     window_.ShowProgress(std::to_wstring(percent) + L"% " + workVerb_ + L" " + FileNamePart(openedFile_), text, percent);
 }
 

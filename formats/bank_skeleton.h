@@ -296,6 +296,12 @@ StepResult ExtractBankFiles(const BankFormat<State>& format, const State& held) 
     CheckedReader reader(*packedFile);
     BankExtractor extractor(settings, reader, held.packedFilePath, gate);
     const int count = static_cast<int>(held.entries.size());
+    // The progress counts the entries' bytes too, where the directory gives them.
+    std::uint64_t bytesTotal = 0;
+    std::uint64_t bytesDone = 0;
+    if (format.dataSize != nullptr) {
+        for (const auto& entry : held.entries) bytesTotal += entry.*format.dataSize;
+    }
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         manifest.Write(format.manifestLine(held, i) + "\n");
         OutputOwner owner = BankEntryOwner(format, held, i);
@@ -313,7 +319,8 @@ StepResult ExtractBankFiles(const BankFormat<State>& format, const State& held) 
         const bool entryFailed = !entry.succeeded;
         extracted.Take(entry);
         if (entryFailed && settings.extractStopsAtFirstFailure) break;
-        MemberDone(L"Extracting", static_cast<int>(i + 1), count);
+        if (format.dataSize != nullptr) bytesDone += held.entries[i].*format.dataSize;
+        MemberDone(L"Extracting", static_cast<int>(i + 1), count, bytesDone, bytesTotal);
     }
     if (!extracted) extracted.Take(bank_skeleton::ExtractFailed());
     manifest.Close();

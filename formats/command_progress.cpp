@@ -11,7 +11,8 @@ namespace {
 std::atomic<bool> stopAsked{false};
 }
 
-void MemberDone(const wchar_t* what, int done, int total) {
+void MemberDone(const wchar_t* what, int done, int total, std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+    if (bytesTotal > 0) Ui().ProgressBytes(bytesDone, bytesTotal);
     Ui().Progress(what, done, total);
     if (stopAsked.load()) throw CommandCancelled{};
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,9 @@ public:
     virtual void NoteOpenedFile(const std::wstring& /*path*/) {}
     // Reports how far a long Extract or Rebuild has come; `done` runs from 1 to `total`.
     virtual void Progress(const std::wstring& /*what*/, int /*done*/, int /*total*/) {}
+    // The bytes of the members done and of them all, where the command knows them; said just
+    // before the Progress of the same member.
+    virtual void ProgressBytes(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
 };
 
 // The services in use. Until a front end installs its own, the console form is used.

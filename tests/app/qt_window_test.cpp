@@ -394,7 +394,7 @@ TEST_F(QtWindowTest, ALongExtractShowsTheProgressWindowWhileTheWindowGoesOn) {
         return holding && dialog->Progress() != nullptr && dialog->Progress()->isVisible() &&
                dialog->Progress()->windowTitle() == QStringLiteral("50% Extracting KRImages.pix");
     }, 5000));
-    EXPECT_EQ(dialog->Progress()->Text(), QStringLiteral("Extracting 2 of 4"));
+    EXPECT_EQ(dialog->Progress()->Text(), QStringLiteral("Extracting 2 of 4, 16 bytes of 32 bytes"));
     EXPECT_EQ(dialog->Progress()->Percent(), 50);
     EXPECT_LE(dialog->TimerInterval(kWorkTimer), 100);
     EXPECT_FALSE(dialog->CommandAction(kCmdPixExtract)->isEnabled());

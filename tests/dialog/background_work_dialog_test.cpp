@@ -42,6 +42,7 @@ protected:
         window.waitsForWork = false;
         dialog->WatchWork([this](const WorkProgress& progress) {
             if (progress.done != 1 || held.exchange(true)) return;
+            heldAt = progress;
             reached.set_value();
             while (!release.load() && !StopAsked()) std::this_thread::yield();
         });
@@ -63,6 +64,7 @@ protected:
     }
 
     std::promise<void> reached;
+    WorkProgress heldAt;
     std::atomic<bool> release{false};
     std::atomic<bool> held{false};
 };
@@ -72,13 +74,22 @@ TEST_P(BackgroundWorkDialogTest, ProgressIsReportedForEveryMember) {
     std::vector<WorkProgress> reported;
     // Kept on the work's thread, read once it has ended.
     dialog->WatchWork([&](const WorkProgress& progress) { reported.push_back(progress); });
+    // The members' bytes, where the family tells them, are counted too.
+    std::uint64_t bytes = 0;
+    for (const MemberFacts& member : TheFamily().memberFacts()) {
+        for (const MemberFact& fact : member.facts) bytes += std::string(fact.key) == "bytes" ? fact.value : 0;
+    }
     Extract(TheFamily());
     ASSERT_EQ(reported.size(), static_cast<std::size_t>(Members()));
     for (int i = 0; i < Members(); ++i) {
-        EXPECT_EQ(reported[static_cast<std::size_t>(i)].what, L"Extracting");
-        EXPECT_EQ(reported[static_cast<std::size_t>(i)].done, i + 1);
-        EXPECT_EQ(reported[static_cast<std::size_t>(i)].total, Members());
+        const WorkProgress& progress = reported[static_cast<std::size_t>(i)];
+        EXPECT_EQ(progress.what, L"Extracting");
+        EXPECT_EQ(progress.done, i + 1);
+        EXPECT_EQ(progress.total, Members());
+        EXPECT_EQ(progress.bytesTotal, bytes);
+        if (i > 0) EXPECT_GT(progress.bytesDone + (bytes == 0 ? 1 : 0), reported[static_cast<std::size_t>(i) - 1].bytesDone);
     }
+    EXPECT_EQ(reported.back().bytesDone, bytes);
     // Shown as soon as the work starts, however far it has come by then.
     EXPECT_TRUE(IsProgressTitle(window.progressTitles.front(), "Extracting")) << WideToUtf8(window.progressTitles.front());
     EXPECT_FALSE(window.progressShown);
@@ -99,8 +110,9 @@ TEST_P(BackgroundWorkDialogTest, TheWindowGoesOnWhileTheWorkRunsAndHoldsWhatItUs
     reached.get_future().wait();
     ASSERT_TRUE(dialog->IsWorking());
     dialog->OnTimer(kWorkTimer);
-    EXPECT_EQ(WideToUtf8(window.progressTitles.back()),
-              std::to_string(100 / Members()) + "% Extracting " + GetParam().fileName);
+    // The share of the bytes done where the family counts them, else of the members.
+    const std::uint64_t percent = heldAt.bytesTotal > 0 ? heldAt.bytesDone * 100 / heldAt.bytesTotal : 100 / Members();
+    EXPECT_EQ(WideToUtf8(window.progressTitles.back()), std::to_string(percent) + "% Extracting " + GetParam().fileName);
     EXPECT_TRUE(window.progressShown);
     EXPECT_EQ(window.busyShown, std::vector<bool>{true});
     // Menus can't be chosen, and what would read the module's state waits.
