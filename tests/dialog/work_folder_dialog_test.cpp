@@ -182,6 +182,29 @@ TEST_P(WorkFolderDialogTest, TheWorkMenuActsOnlyOnAListedFile) {
     }
 }
 
+// Replace Member brings the member's loose file in the work folder up to date, not one beside
+// the packed file.
+TEST_F(DialogTest, ReplaceMemberUpdatesTheLooseFileInTheWorkFolder) {
+    const fs::path bank = folder.Path() / "KRImages.pix";
+    const fs::path work = folder.Path() / "work";
+    WriteFileBytes(bank, PixBankBytes({{"Title", 2, 1, RampBytes(8, 1)}, {"Map Key", 1, 1, RampBytes(4, 2)}}));
+    Open(*FindFamily("pix"), "KRImages.pix");
+    ui.AnswerNextFolderDialog(work.wstring());
+    dialog->OnCommand(kCmdWorkExtractTo);
+    ASSERT_TRUE(fs::exists(work / "Title.tga"));
+    const fs::path source = folder.Path() / "new.tga";
+    WriteFileBytes(source, TgaBytes(2, 1, 32, 8, RampBytes(8, 9)));
+    ui.Clear();
+    ui.AnswerNextFileDialog(source.wstring());
+    dialog->OnMemberCommand(kCmdMemberReplace, 0);
+    EXPECT_EQ(ui.MessageTexts(), std::vector<std::wstring>{L"'Title.tga' beside 'KRImages.pix' now holds the new member "
+                                                           L"too, so a rebuild keeps it."});
+    EXPECT_EQ(ReadFileBytes(bank), PixBankBytes({{"Title", 2, 1, RampBytes(8, 9)}, {"Map Key", 1, 1, RampBytes(4, 2)}}));
+    // As an extract writes the new member: top-down rows.
+    EXPECT_EQ(ReadFileBytes(work / "Title.tga"), TgaBytes(2, 1, 32, 0x20, RampBytes(8, 9)));
+    EXPECT_FALSE(fs::exists(folder.Path() / "Title.tga"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Banks, WorkFolderDialogTest, testing::ValuesIn(BankMenuFamilies()),
                          [](const testing::TestParamInfo<BankFamily>& info) { return std::string(info.param.name); });
 
