@@ -57,6 +57,12 @@ std::optional<std::wstring> QtUserInterface::ChooseFileToOpen(const std::wstring
     return dialog.selectedFiles().first().toStdWString();
 }
 
+std::optional<std::wstring> QtUserInterface::ChooseFolder(const std::wstring& title, const std::wstring& start) {
+    const QString folder = QFileDialog::getExistingDirectory(mainWindow_.data(), ToQString(title), ToQString(start));
+    if (folder.isEmpty()) return std::nullopt;
+    return folder.toStdWString();
+}
+
 void QtUserInterface::NoteOpenedFile(const std::wstring& path) { RememberOpenedFile(path); }
 
 }  // namespace tarnwick

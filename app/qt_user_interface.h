@@ -6,8 +6,8 @@
 
 namespace tarnwick {
 
-// The user-interface services in their Qt form: message boxes, the beep and the open-file
-// dialog of the desktop, which starts in the folder of the file opened last.
+// The user-interface services in their Qt form: message boxes, the beep, and the open-file and
+// folder dialogs of the desktop, which starts in the folder of the file opened last.
 class QtUserInterface : public UserInterface {
 public:
     void SetMainWindow(QWidget* window) { mainWindow_ = window; }
@@ -16,6 +16,7 @@ public:
                      MessageIcon icon) override;
     void Beep() override;
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
+    std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
     void NoteOpenedFile(const std::wstring& path) override;
 
 private:

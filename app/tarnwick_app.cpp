@@ -4,6 +4,7 @@
 
 #include "app/qt_sound_output.h"
 #include "app/qt_user_interface.h"
+#include "app/qt_window_settings.h"
 #include "app/tarnwick_dlg.h"
 #include "resources/app_icon.h"
 
@@ -21,14 +22,17 @@ bool CTarnwickApp::InitInstance() {
     const std::optional<std::wstring> fileToOpen = FileNamedOnCommandLine(arguments());
     QtUserInterface ui;
     QtSoundOutput sound;
+    QtWindowSettings settings;
     SetUi(&ui);
     SetSoundOutput(&sound);
+    SetSettings(&settings);
     {
         CTarnwickDlg dialog;
         ui.SetMainWindow(&dialog);
         if (fileToOpen) dialog.OpenWhenShown(*fileToOpen);
         dialog.exec();
     }
+    SetSettings(nullptr);
     SetSoundOutput(nullptr);
     SetUi(nullptr);
     return false;

@@ -17,10 +17,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "dialog/dialog_units.h"
 #include "app/member_table_view.h"
 #include "app/preview_pane_widget.h"
+#include "app/progress_window.h"
 #include "commands/menu_commands.h"
+#include "dialog/dialog_units.h"
 #include "dialog/menu_bar.h"
 #include "platform/user_interface.h"
 #include "resources/app_icon.h"
@@ -133,11 +134,14 @@ QSize CTarnwickDlg::TemplateClientSize() {
 void CTarnwickDlg::BuildMenu() {
     menuBar_ = new QMenuBar(this);
     menuBar_->setNativeMenuBar(false);
-    for (const MenuPopupLayout& popup : MenuBarLayout()) {
+    std::vector<MenuPopupLayout> popups = MenuBarLayout();
+    popups.push_back(WorkMenuLayout());
+    for (const MenuPopupLayout& popup : popups) {
         QMenu* menu = menuBar_->addMenu(QString::fromWCharArray(popup.title));
         for (const MenuItemLayout& item : popup.items) {
             QAction* action = menu->addAction(QString::fromWCharArray(item.text));
             action->setData(item.command);
+            action->setEnabled(item.initialState == kMenuEnabled);
             connect(action, &QAction::triggered, this, [this, command = item.command] { RunMenuCommand(command); });
             actions_[item.command] = action;
         }
@@ -215,6 +219,21 @@ void CTarnwickDlg::ShowBusy(bool busy) {
 bool CTarnwickDlg::IsMinimised() const { return isMinimized(); }
 
 void CTarnwickDlg::EndDialog(int code) { done(code); }
+
+void CTarnwickDlg::ShowProgress(const std::wstring& title, const std::wstring& text, int percent) {
+    if (progress_ == nullptr) progress_ = new ProgressWindow(this, [this] { dialog_->OnCancelWork(); });
+    progress_->Show(ToQString(title), ToQString(text), percent);
+}
+
+void CTarnwickDlg::HideProgress() {
+    if (progress_ != nullptr) progress_->hide();
+}
+
+void CTarnwickDlg::closeEvent(QCloseEvent* event) {
+    // A command that runs ends at its next member first, and says what it did.
+    dialog_->OnClosing();
+    QDialog::closeEvent(event);
+}
 
 std::vector<std::wstring> CTarnwickDlg::DroppedFiles(const QMimeData* data) {
     std::vector<std::wstring> files;

@@ -23,6 +23,7 @@ namespace tarnwick {
 
 class MemberTableView;
 class PreviewPaneWidget;
+class ProgressWindow;
 
 // The program's one window on Qt: the menus; the filter field over the member table and the
 // previews' pane beside it, split by a bar the user moves; and a status line below them. It
@@ -56,6 +57,8 @@ public:
     QSplitter* Splitter() const { return splitter_; }
     // The name column of the rows shown, top to bottom.
     QStringList ListItems() const;
+    // The progress window of the command that runs; null when none has run yet.
+    ProgressWindow* Progress() const { return progress_; }
     bool IsTimerRunning(int id) const;
     int TimerInterval(int id) const;
     // The client area below the menu bar, in pixels, as the template sizes it: the window is
@@ -64,6 +67,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -80,6 +84,8 @@ private:
     void ShowBusy(bool busy) override;
     bool IsMinimised() const override;
     void EndDialog(int code) override;
+    void ShowProgress(const std::wstring& title, const std::wstring& text, int percent) override;
+    void HideProgress() override;
 
     void BuildMenu();
     // The list's context menu at `position` of the list, over the row there. The command
@@ -99,6 +105,7 @@ private:
     std::optional<std::wstring> fileToOpenWhenShown_;
     std::map<int, QAction*> actions_;
     std::map<int, QTimer*> timers_;
+    ProgressWindow* progress_ = nullptr;
     std::unique_ptr<MainDialog> dialog_;
 };
 

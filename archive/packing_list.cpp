@@ -4,6 +4,7 @@
 
 #include "formats/bank_skeleton.h"
 #include "formats/checked_reader.h"
+#include "formats/command_progress.h"
 #include "formats/manifest_fields.h"
 #include "formats/member_bake.h"
 #include "platform/text.h"
@@ -248,7 +249,7 @@ StepResult ForEachPackedMember(const wchar_t* what,
     for (int i = 0; i < count; ++i) {
         const auto index = static_cast<std::size_t>(i);
         if (!all.Take(memberStep(index, AnsiToWide(EntryName(list.entries[index]))))) return all;
-        Ui().Progress(what, i + 1, count);
+        MemberDone(what, i + 1, count);
     }
     return all;
 }

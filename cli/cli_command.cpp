@@ -6,6 +6,7 @@
 #include "commands/loose_watch.h"
 #include "commands/member_commands.h"
 #include "formats/packed_file_scope.h"
+#include "formats/work_folder.h"
 #include "platform/console.h"
 #include "platform/console_ui.h"
 #include "platform/error_report.h"
@@ -26,17 +27,19 @@ void PrintUsage(std::FILE* to) {
     std::fprintf(to,
                  "Usage: tarnwick-cli [FAMILY] list [--long | --json] FILE\n"
                  "           list the members, one per line, or with what is known of each\n"
-                 "       tarnwick-cli [FAMILY] extract [--png] [--overwrite] FILE [MEMBER...]\n"
+                 "       tarnwick-cli [FAMILY] extract [--png] [--overwrite] [--to DIR] FILE [MEMBER...]\n"
                  "           unpack FILE, or only those members, into loose files beside it;\n"
                  "           --png writes PNG images where they keep every bit, else TGA;\n"
-                 "           loose files with edits not packed yet are kept unless --overwrite\n"
-                 "       tarnwick-cli [FAMILY] rebuild FILE\n"
-                 "           pack the loose files beside FILE into it (NAME.png where NAME.tga is absent)\n"
+                 "           loose files with edits not packed yet are kept unless --overwrite;\n"
+                 "           --to DIR writes them into DIR instead (made when missing)\n"
+                 "       tarnwick-cli [FAMILY] rebuild [--from DIR] FILE\n"
+                 "           pack the loose files beside FILE into it (NAME.png where NAME.tga is absent);\n"
+                 "           --from DIR packs those in DIR; FILE is written where it is\n"
                  "       tarnwick-cli [FAMILY] replace FILE MEMBER SOURCE\n"
                  "           write FILE anew with MEMBER taken from SOURCE\n"
                  "       tarnwick-cli [FAMILY] verify FILE\n"
                  "           check that FILE comes back byte for byte from its loose files\n"
-                 "       tarnwick-cli [FAMILY] watch FILE\n"
+                 "       tarnwick-cli [FAMILY] watch [--from DIR] FILE\n"
                  "           rebuild FILE each time its loose files change and settle, until Ctrl-C\n"
                  "       tarnwick-cli --help | --version\n"
                  "FAMILY is one of: %s; left out, it is chosen from FILE as the window chooses.\n"
@@ -134,6 +137,8 @@ struct Request {
     std::wstring path;
     std::vector<std::wstring> members;
     std::wstring source;
+    // The work folder the loose files go to or come from (--to, --from); empty: FILE's own.
+    std::wstring workFolder;
 };
 
 // Reads the words after the command; an empty result with `problem` set on wrong usage.
@@ -161,8 +166,30 @@ std::optional<Request> ReadRequest(const std::vector<std::string>& args, std::st
     if (at < args.size() && request.command == "list" && (args[at] == "--long" || args[at] == "--json")) {
         request.listForm = args[at++] == "--long" ? ListForm::Long : ListForm::Json;
     }
-    while (at < args.size() && request.command == "extract" && (args[at] == "--png" || args[at] == "--overwrite")) {
-        (args[at++] == "--png" ? request.png : request.overwrite) = true;
+    // The options of extract, rebuild and watch, in any order before FILE.
+    const char* folderOption = request.command == "extract"                               ? "--to"
+                               : request.command == "rebuild" || request.command == "watch" ? "--from"
+                                                                                            : nullptr;
+    while (at < args.size()) {
+        if (request.command == "extract" && args[at] == "--png" && !request.png) {
+            request.png = true;
+            ++at;
+        } else if (request.command == "extract" && args[at] == "--overwrite" && !request.overwrite) {
+            request.overwrite = true;
+            ++at;
+        } else if (folderOption != nullptr && args[at] == folderOption && request.workFolder.empty()) {
+            if (at + 1 >= args.size() || args[at + 1].empty()) {
+                problem = std::string(folderOption) + " needs a folder";
+                return std::nullopt;
+            }
+            request.workFolder = FullPath(Utf8ToWide(args[at + 1]));
+            at += 2;
+        } else if (folderOption != nullptr && args[at].starts_with("--")) {
+            problem = "unknown option '" + args[at] + "' of " + request.command;
+            return std::nullopt;
+        } else {
+            break;
+        }
     }
     std::vector<std::string> operands(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
     const std::size_t count = operands.size();
@@ -197,11 +224,24 @@ bool PrintText(const std::string& text, std::FILE* out, const wchar_t* what) {
     return false;
 }
 
+// Makes the folder that --to or --from names the work folder of FILE, creating it when it is
+// missing. False, after saying why, when it can't be made.
+bool UseWorkFolder(const Request& request) {
+    if (request.workFolder.empty()) return true;
+    if (!CreateFolders(request.workFolder)) {
+        ShowCommandMessage(Format(L"The folder '%s' can't be made.", {EscapeControlCharacters(request.workFolder)}));
+        return false;
+    }
+    SetWorkFolder(request.path, request.workFolder);
+    return true;
+}
+
 bool RunRequest(const Request& request, std::FILE* out, bool& identical) {
     // One command, one open of the packed file for all its reads.
     const PackedFileScope reads;
     const Family& family = *request.family;
     const std::string& command = request.command;
+    if (!UseWorkFolder(request)) return false;
     if (command == "list") {
         const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, request.path);
         if (!items) return false;

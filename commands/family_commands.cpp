@@ -3,6 +3,7 @@
 #include "formats/file_in_use.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
+#include "formats/work_folder.h"
 
 #include "platform/binary_file.h"
 #include "platform/folder.h"
@@ -22,10 +23,30 @@ std::wstring& OpenedFile() {
     return path;
 }
 
+// Counts, when it goes, the files `gate` created that are still there into `written` (where
+// given), however the steps ended: a file a step made only for the next one, and deleted, is
+// not among them.
+class WrittenFiles {
+public:
+    WrittenFiles(const OutputGate& gate, std::size_t* written) : gate_(gate), written_(written) {}
+    ~WrittenFiles() {
+        if (written_ == nullptr) return;
+        for (const std::wstring& file : gate_.CreatedFiles()) {
+            *written_ += !gate_.IsLeftAsItIs(file) && FileExists(file) ? 1 : 0;
+        }
+    }
+    WrittenFiles(const WrittenFiles&) = delete;
+    WrittenFiles& operator=(const WrittenFiles&) = delete;
+
+private:
+    const OutputGate& gate_;
+    std::size_t* written_;
+};
+
 }  // namespace
 
 bool EnterFolderOf(const std::wstring& path) {
-    const std::wstring folder = FolderPart(path);
+    const std::wstring folder = WorkFolderOf(path);
     if (folder.empty() || SetCurrentFolder(folder)) return true;
     // Loose files would otherwise be read and written in whatever folder was current before.
     ShowModuleMessage(Format(L"The folder '%s' can't be made the current folder.", {folder}));
@@ -37,6 +58,8 @@ std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, co
     // The load and what runs after it read the packed file through one open.
     const PackedFileScope reads;
     OpenedFile().clear();
+    // Named before its work folder, which may lie elsewhere, becomes the current folder.
+    const std::wstring opened = IsAbsolutePath(path) ? path : JoinPath(CurrentFolder(), path);
     // A name typed or dropped may lead nowhere; that is no damaged file of the family.
     if (!FileExists(path)) {
         ShowCommandMessage(Format(L"The file '%s' does not exist.", {EscapeControlCharacters(path)}));
@@ -47,7 +70,7 @@ std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, co
         ShowCommandMessage(family.loadFailure);
         return std::nullopt;
     }
-    OpenedFile() = JoinPath(CurrentFolder(), FileNamePart(path));
+    OpenedFile() = opened;
     std::vector<std::wstring> items = family.listItems();
     if (family.afterOpen != nullptr) family.afterOpen();
     return items;
@@ -84,16 +107,11 @@ bool RunExtractSteps(const Family& family, std::size_t* written, const std::vect
     family.planExtract(gate);
     // What planning refused is said before anything is written.
     ShowProblems(gate.TakeRefusals());
+    // Counted however the steps end: a cancelled extract keeps the files it completed and
+    // says how many.
+    const WrittenFiles count(gate, written);
     if (!RunFamilySteps(family.extractSteps)) return false;
-    if (!gate.AnyRefused()) {
-        // A file a step made only for the next one, and deleted, is not among them.
-        if (written != nullptr) {
-            for (const std::wstring& file : gate.CreatedFiles()) {
-                *written += !gate.IsLeftAsItIs(file) && FileExists(file) ? 1 : 0;
-            }
-        }
-        return true;
-    }
+    if (!gate.AnyRefused()) return true;
     // The refusals were said as they were found; the command still fails, so that a
     // member left out is never taken for a whole extract.
     if (failure != nullptr) ShowCommandMessage(failure);

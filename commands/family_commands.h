@@ -9,12 +9,13 @@
 // ends keep their own parts: the file dialog, the list box, the view mode and the beep.
 namespace tarnwick {
 
-// Open, once the file is chosen: makes the folder of `path` current, loads the file with the
+// Open, once the file is chosen: makes the work folder of `path` current, loads the file with the
 // family's load operation, takes the list items and runs the family's after-open step.
 // Returns the list items; on failure shows why and returns nothing.
 std::optional<std::vector<std::wstring>> OpenFamilyFile(const Family& family, const std::wstring& path);
 
-// Makes the folder of `path` current, where the family's loose files are read and written.
+// Makes the work folder of `path` (formats/work_folder.h) current, where the family's loose
+// files are read and written.
 // False, after saying so, when it can't be.
 bool EnterFolderOf(const std::wstring& path);
 

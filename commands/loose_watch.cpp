@@ -6,6 +6,7 @@
 
 #include "commands/family_commands.h"
 #include "commands/member_commands.h"
+#include "formats/work_folder.h"
 #include "platform/folded_names.h"
 #include "platform/folder.h"
 #include "platform/folder_watch.h"
@@ -84,7 +85,7 @@ void WatchAndRebuild(const Family& family, const std::wstring& path, const std::
                      const std::function<bool()>& goOn) {
     // A folder that gives no notices is looked at this often.
     constexpr int kLookAgainMilliseconds = 2000;
-    const std::wstring folder = FolderPart(path);
+    const std::wstring folder = WorkFolderOf(path);
     const std::wstring packed = FileNamePart(path);
     FolderWatch watch(folder);
     FolderState seen = FolderState::Of(folder, packed);

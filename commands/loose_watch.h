@@ -36,7 +36,7 @@ private:
 // writes it in several steps, and a modder saving several files saves them one by one.
 inline constexpr int kSettleMilliseconds = 500;
 
-// Watches the folder of the packed file `path` and rebuilds it with `family` each time its
+// Watches the work folder of the packed file `path` and rebuilds it with `family` each time its
 // loose files change and then settle, saying in one line for each rebuild what changed and
 // how it went; a failed rebuild leaves the packed file as it was (its messages are shown as
 // any rebuild's) and the watch goes on. Ends when `goOn` says so, which it asks between waits.

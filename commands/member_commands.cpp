@@ -12,10 +12,12 @@
 #include "commands/held_for_writing.h"
 #include "commands/member_digest.h"
 #include "formats/bank_skeleton.h"
+#include "formats/command_progress.h"
 #include "formats/file_in_use.h"
 #include "imaging/loose_image_reader.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
+#include "formats/work_folder.h"
 #include "imaging/png_image.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
@@ -166,7 +168,7 @@ bool BringFiles(const std::wstring& from, const std::vector<std::wstring>& names
         }
         if (!CopyAndCommit(source, target, JoinPath(to, names[i]))) return false;
         copied = i + 1;
-        Ui().Progress(L"Extracting", static_cast<int>(i + 1), static_cast<int>(names.size()));
+        MemberDone(L"Extracting", static_cast<int>(i + 1), static_cast<int>(names.size()));
     }
     return true;
 }
@@ -793,8 +795,10 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
                  LooseImages images, std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
     // Open and Extract read the packed file through one open.
     const PackedFileScope reads;
-    std::size_t copied = 0;
-    if (written != nullptr) *written = 0;
+    // Counted as the files come, so that a cancelled extract says how many it kept.
+    std::size_t uncounted = 0;
+    std::size_t& copied = written != nullptr ? *written : uncounted;
+    copied = 0;
     if (kept != nullptr) kept->clear();
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     if (!items) return false;
@@ -821,15 +825,11 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
             for (const std::wstring& output : extracted->outputs) {
                 if (!left.contains(FoldedName(output))) outputs.push_back(output);
             }
-            if (!BringFiles(work.Folder(), outputs, work.Home(), path, extracted->keptManifests, copied)) {
-                if (written != nullptr) *written = copied;
-                return false;
-            }
+            if (!BringFiles(work.Folder(), outputs, work.Home(), path, extracted->keptManifests, copied)) return false;
         }
     }
     // A whole extract writes in place, as into an empty folder, but for the files it leaves.
     if (inPlace && !RunExtractSteps(family, &copied, decision->leave)) return false;
-    if (written != nullptr) *written = copied;
     // An image written in its other form would leave both there, and a rebuild would take the
     // TGA file whatever the other holds.
     for (const std::wstring& other : decision->otherForms) DeleteFileByName(other);

@@ -32,13 +32,14 @@ struct LooseEdit {
 enum class EditAnswer { Overwrite, Keep, Cancel };
 using EditQuestion = std::function<EditAnswer(const std::vector<LooseEdit>& edits)>;
 
-// Opens the packed file `path` and writes its loose files beside it; given `members`, only
-// theirs, and of the family's manifests those that don't exist there yet, whole. An unknown
-// member is refused before anything is written. A loose file already there that holds what
+// Opens the packed file `path` and writes its loose files into its work folder
+// (formats/work_folder.h); given `members`, only theirs, and of the family's manifests those
+// that don't exist there yet, whole. An unknown member is refused before anything is written.
+// A loose file already there that holds what
 // the extract would write, or packs to the same member, is left as it is; for those that
 // hold edits `ask` says what to do (left out: they are kept), and `kept` gets the ones kept.
 // Cancelled, nothing is written and the extract fails without a message. `written`, where
-// given, gets the number of files written beside it.
+// given, gets the number of files written there.
 bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& members,
                  LooseImages images = LooseImages::Tga, std::size_t* written = nullptr, const EditQuestion& ask = {},
                  std::vector<LooseEdit>* kept = nullptr);
@@ -48,7 +49,7 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
 std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits);
 
 // The family's rebuild of `path`, which it holds or was pointed at, from the loose files in
-// its folder, the current folder. An image NAME.png is taken where NAME.tga is absent; files
+// its work folder, the current folder. An image NAME.png is taken where NAME.tga is absent; files
 // no list names are not looked at. With `changes`, puts there a line for each member whose
 // picture is packed at another depth than the file held ("Badge: the 16-bit picture is
 // packed as 32-bit."), then what the family's steps say they changed (an alpha channel
@@ -57,15 +58,14 @@ bool RebuildFile(const Family& family, const std::wstring& path, std::vector<std
 
 // Rebuilds `path` as the rebuild command does: opened first where it exists, so that what a
 // rebuild carries over from the file it read is kept; else made anew from the loose files in
-// its folder.
-// `changes`, where given, gets what the rebuild says it changed, as RebuildFile gives it.
+// its work folder. `changes`, where given, gets what the rebuild says it changed, as RebuildFile gives it.
 bool OpenAndRebuild(const Family& family, const std::wstring& path, std::vector<std::wstring>* changes = nullptr);
 
 // Writes the packed file `path` anew with `member` packed from `source` (a picture, a sound or
 // any file, as the member is), through the family's own checks and an atomic replacement;
 // every other byte of the file is copied from where it lies. `source` must be a regular file
 // of a size the member can have, which is asked before it is opened. A loose file of the
-// member beside the packed file is written anew with the new member, with a message.
+// member in the packed file's work folder is written anew with the new member, with a message.
 bool ReplaceMember(const Family& family, const std::wstring& path, const std::wstring& member,
                    const std::wstring& source);
 

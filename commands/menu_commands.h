@@ -28,6 +28,9 @@ inline constexpr int kCmdSfxRebuild = ID_SFX_REBUILD;
 inline constexpr int kCmdMemberExtract = ID_MEMBER_EXTRACT;
 inline constexpr int kCmdMemberReplace = ID_MEMBER_REPLACE;
 inline constexpr int kCmdMemberVerify = ID_MEMBER_VERIFY;
+inline constexpr int kCmdWorkExtractTo = ID_WORK_EXTRACT_TO;
+inline constexpr int kCmdWorkExtractSelected = ID_WORK_EXTRACT_SELECTED;
+inline constexpr int kCmdWorkRebuildFrom = ID_WORK_REBUILD_FROM;
 
 // Menu item states, with the window system's own values: greyed is drawn grey, disabled
 // can't be chosen.

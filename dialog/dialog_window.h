@@ -34,6 +34,16 @@ public:
     virtual bool IsMinimised() const = 0;
     // Closes the window with the end code (File > Exit).
     virtual void EndDialog(int code) = 0;
+    // Shows the progress window of the command that runs beside the event loop, over the
+    // window: titled `title` ("37% Extracting KRImages.pix"), with `text` (how many members of
+    // how many), a bar at `percent` and a Cancel button that reports OnCancelWork. A progress
+    // window shown already takes the new title, text and percent.
+    virtual void ShowProgress(const std::wstring& title, const std::wstring& text, int percent) = 0;
+    virtual void HideProgress() = 0;
+    // Whether the command's work is waited for before the command returns, as in a window
+    // with no event loop of its own (a test's); the windows on the screen go on while it runs,
+    // ticking the work timer.
+    virtual bool WaitsForWork() const { return false; }
 };
 
 }  // namespace tarnwick

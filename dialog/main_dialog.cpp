@@ -1,6 +1,8 @@
 #include "dialog/main_dialog.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -11,27 +13,18 @@
 #include "commands/view_mode.h"
 #include "dialog/menu_bar.h"
 #include "dialog/preview_pane.h"
+#include "formats/command_progress.h"
+#include "formats/work_folder.h"
 #include "platform/error_report.h"
 #include "platform/folder.h"
 #include "platform/sound_output.h"
 #include "platform/text.h"
 #include "platform/user_interface.h"
+#include "platform/window_settings.h"
 
 namespace tarnwick {
 
 namespace {
-
-// The busy cursor, for as long as an Extract or Rebuild runs.
-class BusyScope {
-public:
-    explicit BusyScope(DialogWindow& window) : window_(window) { window_.ShowBusy(true); }
-    ~BusyScope() { window_.ShowBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    DialogWindow& window_;
-};
 
 std::wstring Count(std::uintmax_t n, const wchar_t* one, const wchar_t* many) {
     return std::to_wstring(n) + L" " + (n == 1 ? one : many);
@@ -47,6 +40,35 @@ std::wstring CommandName(const Family& family, int command) {
 
 std::wstring FailedText(const std::wstring& what) { return what + L" failed"; }
 
+bool IsWorkCommand(int command) {
+    return command == kCmdWorkExtractTo || command == kCmdWorkExtractSelected || command == kCmdWorkRebuildFrom;
+}
+
+std::wstring CancelledText(const std::wstring& what) { return what + L" cancelled"; }
+
+// A count of bytes as the progress window shows it: "812 bytes", "4.2 KB", "37.5 MB".
+std::wstring ShownBytes(std::uint64_t bytes) {
+    if (bytes < 1024) return Count(bytes, L"byte", L"bytes");
+    const wchar_t* units[] = {L"KB", L"MB", L"GB", L"TB"};
+    std::size_t unit = 0;
+    std::uint64_t scale = 1024;
+    while (unit + 1 < std::size(units) && bytes / scale >= 1024) {
+        scale *= 1024;
+        ++unit;
+    }
+    const std::uint64_t tenths = bytes * 10 / scale;
+    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" " + units[unit];
+}
+
+// A folder as the status line names it, as the current folder is named: without the separator
+// at its end, but for a root ("/", "C:\").
+std::wstring ShownFolder(std::wstring folder) {
+    if (folder.size() > 1 && (folder.back() == L'/' || folder.back() == L'\\') && folder[folder.size() - 2] != L':') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
 // The file's size, for the status line; 0 when it can't be read.
 std::uintmax_t FileSize(const std::wstring& path) {
     std::error_code error;
@@ -61,10 +83,13 @@ MainDialog::MainDialog(DialogWindow& window) : window_(window) {
     for (const MenuPopupLayout& popup : MenuBarLayout()) {
         for (const MenuItemLayout& item : popup.items) EnableMenuItem(item.command, item.initialState);
     }
+    // The Work menu's items start as the window builds them, disabled, until a file is listed.
     window_.ShowTitle(kProgramTitle);
     // Until the first Open, relative names refer to the program's own folder.
     SetCurrentFolder(ExecutableFolder());
 }
+
+MainDialog::~MainDialog() = default;
 
 void MainDialog::EnableMenuItem(int command, unsigned state) {
     menuStates_[command] = state;
@@ -112,6 +137,8 @@ void MainDialog::OnFilterText(const std::wstring& text) {
 }
 
 void MainDialog::OnSelectRows(const std::vector<int>& rows, int row) {
+    // The work that runs may be extracting the selected members.
+    if (IsWorking()) return;
     table_.SelectRows(rows);
     selectedMembers_ = table_.SelectedMembers();
     const int member = table_.MemberAt(row);
@@ -131,63 +158,140 @@ void MainDialog::SetStatus(std::wstring text) {
 }
 
 void MainDialog::OnCommand(int command) {
-    if (MenuItemState(command) != kMenuEnabled) return;
+    if (IsWorking() || MenuItemState(command) != kMenuEnabled) return;
     if (command == kCmdFileExit) {
         RunHandler([this] { window_.EndDialog(0); });
         return;
     }
+    if (IsWorkCommand(command)) {
+        OnWorkCommand(command, -1);
+        return;
+    }
     for (const Family& family : Families()) {
-        bool succeeded = false;
         if (command == family.openCommand) {
+            bool succeeded = false;
             RunHandler([&] { succeeded = OnFamilyOpen(family); });
+            // A handler cut short by an error reported on its way counts as failed too.
+            if (!succeeded) SetStatus(FailedText(CommandName(family, command)));
         } else if (command == family.extractCommand) {
-            RunHandler([&] { succeeded = OnFamilyExtract(family); });
+            RunHandler([&] { OnFamilyExtract(family); });
         } else if (command == family.rebuildCommand) {
-            RunHandler([&] { succeeded = OnFamilyRebuild(family); });
+            RunHandler([&] { OnFamilyRebuild(family); });
         } else {
             continue;
         }
-        // A handler cut short by an error reported on its way counts as failed too.
-        if (!succeeded) SetStatus(FailedText(CommandName(family, command)));
         return;
     }
 }
 
 bool MainDialog::MemberCommandEnabled(int command, int index) const {
-    if (FindFamilyByViewMode(m_nViewMode) == nullptr || openedFile_.empty() || items_.empty()) return false;
-    return command == kCmdMemberVerify || (index >= 0 && static_cast<std::size_t>(index) < items_.size());
+    if (IsWorking() || FindFamilyByViewMode(m_nViewMode) == nullptr || openedFile_.empty() || items_.empty()) {
+        return false;
+    }
+    const bool ofMember = index >= 0 && static_cast<std::size_t>(index) < items_.size();
+    if (command == kCmdWorkExtractSelected) return ofMember || !selectedMembers_.empty();
+    return command == kCmdMemberVerify || IsWorkCommand(command) || ofMember;
 }
 
 void MainDialog::OnMemberCommand(int command, int index) {
     if (!MemberCommandEnabled(command, index)) return;
+    if (IsWorkCommand(command)) {
+        OnWorkCommand(command, index);
+        return;
+    }
     const Family& family = *FindFamilyByViewMode(m_nViewMode);
     const bool ofMember = index >= 0 && static_cast<std::size_t>(index) < items_.size();
     const std::wstring member = ofMember ? items_[static_cast<std::size_t>(index)] : std::wstring();
-    bool succeeded = false;
-    std::wstring what;
     if (command == kCmdMemberExtract && ofMember) {
-        what = L"Extracting " + ShownName(member);
-        RunHandler([&] { succeeded = OnExtractMember(family, member); });
+        RunHandler([&] { OnExtractMembers(family, {member}, ShownName(member), CurrentFolder()); });
     } else if (command == kCmdMemberReplace && ofMember) {
-        what = L"Replacing " + ShownName(member);
+        bool succeeded = false;
         RunHandler([&] { succeeded = OnReplaceMember(family, member); });
+        if (!succeeded) SetStatus(FailedText(L"Replacing " + ShownName(member)));
     } else if (command == kCmdMemberVerify) {
-        what = L"Verifying " + FileNamePart(openedFile_);
-        RunHandler([&] { succeeded = OnVerify(family); });
-    } else {
-        return;
+        RunHandler([&] { OnVerify(family); });
     }
-    if (!succeeded) SetStatus(FailedText(what));
 }
 
-bool MainDialog::OnExtractMember(const Family& family, const std::wstring& member) {
-    const BusyScope busy(window_);
-    const std::wstring folder = CurrentFolder();
-    std::size_t written = 0;
-    if (!ExtractFile(family, openedFile_, {member}, LooseImages::Tga, &written)) return false;
-    Ui().Beep();
-    SetStatus(L"Extracted " + ShownName(member) + L": " + Count(written, L"file", L"files") + L" into " + folder);
+void MainDialog::OnWorkCommand(int command, int index) {
+    const Family* family = FindFamilyByViewMode(m_nViewMode);
+    if (family == nullptr || openedFile_.empty()) return;
+    RunHandler([&] {
+        if (command == kCmdWorkExtractTo) {
+            if (!ChooseWorkFolder(L"Extract To")) return;
+            OnExtractMembers(*family, {}, {}, ShownFolder(WorkFolderOf(openedFile_)));
+        } else if (command == kCmdWorkRebuildFrom) {
+            if (!ChooseWorkFolder(L"Rebuild From")) return;
+            OnFamilyRebuild(*family, true);
+        } else if (command == kCmdWorkExtractSelected) {
+            std::vector<int> rows = selectedMembers_;
+            // The row under the pointer, when it is not among the selected.
+            if (index >= 0 && std::find(rows.begin(), rows.end(), index) == rows.end()) rows = {index};
+            std::vector<std::wstring> members;
+            for (const int row : rows) {
+                if (row >= 0 && static_cast<std::size_t>(row) < items_.size()) {
+                    members.push_back(items_[static_cast<std::size_t>(row)]);
+                }
+            }
+            if (members.empty()) return;
+            const std::wstring what =
+                members.size() == 1 ? ShownName(members.front()) : Count(members.size(), L"member", L"members");
+            OnExtractMembers(*family, std::move(members), what, CurrentFolder());
+        }
+    });
+}
+
+bool MainDialog::ChooseWorkFolder(const wchar_t* title) {
+    const std::optional<std::wstring> folder = Ui().ChooseFolder(title, WorkFolderOf(openedFile_));
+    if (!folder) return false;
+    // A folder named in the dialog may not be there yet.
+    if (!CreateFolders(*folder)) {
+        ShowCommandMessage(Format(L"The folder '%s' can't be made.", {EscapeControlCharacters(*folder)}));
+        return false;
+    }
+    SetWorkFolder(openedFile_, *folder);
+    Settings().RememberWorkFolder(openedFile_, *folder);
     return true;
+}
+
+void MainDialog::UseRememberedWorkFolder(const std::wstring& path) {
+    const std::wstring remembered = Settings().RememberedWorkFolder(path);
+    if (!remembered.empty() && FileKindOf(remembered).kind != FileKind::Folder) {
+        // Loose files looked for elsewhere than the modder left them could be taken for theirs.
+        ShowCommandMessage(Format(L"The work folder '%s' of %s is not there any more, so its loose files are read "
+                                  L"and written beside it.",
+                                  {EscapeControlCharacters(remembered), FileNamePart(path)}));
+        Settings().RememberWorkFolder(path, {});
+        SetWorkFolder(path, {});
+        return;
+    }
+    SetWorkFolder(path, remembered);
+}
+
+void MainDialog::OnExtractMembers(const Family& family, std::vector<std::wstring> members, std::wstring what,
+                                  std::wstring folder) {
+    // Of the whole file (Extract To...), or of some members.
+    const bool whole = members.empty();
+    auto written = std::make_shared<std::size_t>(0);
+    const std::wstring path = openedFile_;
+    StartWork(
+        L"Extracting",
+        [&family, path, members = std::move(members), written] {
+            return ExtractFile(family, path, members, LooseImages::Tga, written.get());
+        },
+        [this, &family, what, whole, written, folder = std::move(folder)](WorkEnd end) {
+            const std::wstring files = Count(*written, L"file", L"files");
+            const std::wstring command = whole ? CommandName(family, family.extractCommand) : L"Extracting " + what;
+            if (end == WorkEnd::Cancelled) {
+                SetStatus(CancelledText(command) + L": " + files + L" kept in " + folder);
+            } else if (end != WorkEnd::Succeeded) {
+                if (whole && end == WorkEnd::Failed) SetViewMode(kViewNone);
+                SetStatus(FailedText(command));
+            } else {
+                Ui().Beep();
+                SetStatus(L"Extracted " + (whole ? L"" : what + L": ") + files + L" into " + folder);
+            }
+        });
 }
 
 bool MainDialog::OnReplaceMember(const Family& family, const std::wstring& member) {
@@ -198,25 +302,112 @@ bool MainDialog::OnReplaceMember(const Family& family, const std::wstring& membe
         source = Ui().ChooseFileToOpen(filter);
         if (!source) return true;
     }
-    const BusyScope busy(window_);
-    if (!ReplaceMember(family, openedFile_, member, source.value_or(std::wstring()))) return false;
-    SetListItems(&family, family.listItems());
-    ClearPreview();
-    SetViewMode(family.viewMode);
-    Ui().Beep();
-    SetStatus(L"Replaced " + ShownName(member) + L" in " + openedFile_ + L" from " + *source);
+    const std::wstring path = openedFile_;
+    StartWork(
+        L"Replacing",
+        [&family, path, member, source] { return ReplaceMember(family, path, member, source.value_or(std::wstring())); },
+        // A replace writes one member and copies the rest as it lies: it has no member to stop
+        // at, and runs to its end.
+        [this, &family, path, member, source](WorkEnd end) {
+            if (end != WorkEnd::Succeeded) {
+                SetStatus(FailedText(L"Replacing " + ShownName(member)));
+            } else {
+                SetListItems(&family, family.listItems());
+                ClearPreview();
+                SetViewMode(family.viewMode);
+                Ui().Beep();
+                SetStatus(L"Replaced " + ShownName(member) + L" in " + path + L" from " + *source);
+            }
+        });
     return true;
 }
 
-bool MainDialog::OnVerify(const Family& family) {
-    const BusyScope busy(window_);
-    const std::optional<VerifyReport> report = VerifyFile(family, openedFile_);
-    if (!report) return false;
-    std::wstring text;
-    for (const std::wstring& line : report->lines) text += (text.empty() ? L"" : L"\n") + line;
-    ShowCommandMessage(text);
-    SetStatus(report->lines.front());
-    return true;
+void MainDialog::OnVerify(const Family& family) {
+    auto report = std::make_shared<std::optional<VerifyReport>>();
+    const std::wstring path = openedFile_;
+    StartWork(
+        L"Verifying",
+        [&family, path, report] {
+            *report = VerifyFile(family, path);
+            return report->has_value();
+        },
+        [this, path, report](WorkEnd end) {
+            const std::wstring what = L"Verifying " + FileNamePart(path);
+            if (end == WorkEnd::Cancelled) {
+                SetStatus(CancelledText(what));
+            } else if (end != WorkEnd::Succeeded) {
+                SetStatus(FailedText(what));
+            } else {
+                std::wstring text;
+                for (const std::wstring& line : (*report)->lines) text += (text.empty() ? L"" : L"\n") + line;
+                ShowCommandMessage(text);
+                SetStatus((*report)->lines.front());
+            }
+        });
+}
+
+void MainDialog::StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end) {
+    if (IsWorking()) return;
+    workVerb_ = std::move(verb);
+    endWork_ = std::move(end);
+    workEnd_ = WorkEnd::CutShort;
+    window_.ShowBusy(true);
+    // The menus can't be chosen while the work runs; they show their states again after it.
+    for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, kMenuDisabled | kMenuGrayed);
+    work_.Start([this, work = std::move(work)] {
+        WorkEnd end = WorkEnd::CutShort;
+        // An error the general report catches cuts the command short, as it does in a handler.
+        RunHandler([&] {
+            try {
+                end = work() ? WorkEnd::Succeeded : WorkEnd::Failed;
+            } catch (const CommandCancelled&) {
+                end = WorkEnd::Cancelled;
+            }
+        });
+        workEnd_ = end;
+    });
+    ShowWorkProgress();
+    if (window_.WaitsForWork()) {
+        EndWork();
+        return;
+    }
+    SetTimer(kWorkTimer, kWorkTimerPeriod);
+}
+
+void MainDialog::ShowWorkProgress() {
+    const WorkProgress progress = work_.Progress();
+    // By the bytes where the steps count them, as members differ in size, else by the members.
+    int percent = 0;
+    if (progress.bytesTotal > 0) {
+        percent = static_cast<int>(progress.bytesDone * 100 / progress.bytesTotal);
+    } else if (progress.total > 0) {
+        percent = static_cast<int>(static_cast<long long>(progress.done) * 100 / progress.total);
+    }
+    std::wstring text = progress.what.empty() ? L"Starting" : progress.what + L" " + std::to_wstring(progress.done) +
+                                                                  L" of " + std::to_wstring(progress.total);
+    if (progress.bytesTotal > 0) text += L", " + ShownBytes(progress.bytesDone) + L" of " + ShownBytes(progress.bytesTotal);
+    window_.ShowProgress(std::to_wstring(percent) + L"% " + workVerb_ + L" " + FileNamePart(openedFile_), text, percent);
+}
+
+void MainDialog::EndWork() {
+    if (!IsWorking()) return;
+    KillTimer(kWorkTimer);
+    window_.HideProgress();
+    window_.ShowBusy(false);
+    for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, state);
+    // What the work said comes first, as the command's own messages came before its end.
+    work_.Finish();
+    const std::function<void(WorkEnd)> end = std::move(endWork_);
+    endWork_ = nullptr;
+    RunHandler([&] { end(workEnd_); });
+}
+
+void MainDialog::OnCancelWork() { work_.Cancel(); }
+
+void MainDialog::OnClosing() {
+    if (!IsWorking()) return;
+    work_.Cancel();
+    EndWork();
 }
 
 void MainDialog::OnEnterKey(int row) {
@@ -225,6 +416,10 @@ void MainDialog::OnEnterKey(int row) {
 }
 
 void MainDialog::OnEscapeKey() {
+    if (IsWorking()) {
+        OnCancelWork();
+        return;
+    }
     RunHandler([this] { StopPreview(); });
 }
 
@@ -248,6 +443,9 @@ void MainDialog::SetViewMode(int viewMode) {
         EnableMenuItem(family.extractCommand, state);
         EnableMenuItem(family.rebuildCommand, state);
     }
+    // The Work menu acts on the file listed.
+    const unsigned workState = viewMode != kViewNone ? kMenuEnabled : kMenuDisabled | kMenuGrayed;
+    for (const MenuItemLayout& item : WorkMenuLayout().items) EnableMenuItem(item.command, workState);
 }
 
 void MainDialog::ClearPreview() {
@@ -269,6 +467,7 @@ bool MainDialog::OnFamilyOpen(const Family& family) {
 
 bool MainDialog::OpenChosenFile(const Family& family, const std::wstring& path) {
     Ui().NoteOpenedFile(path);
+    UseRememberedWorkFolder(path);
     std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     if (!items) {
         SetViewMode(kViewNone);
@@ -285,6 +484,7 @@ bool MainDialog::OpenChosenFile(const Family& family, const std::wstring& path) 
 }
 
 void MainDialog::OpenFile(const std::wstring& path) {
+    if (IsWorking()) return;
     const Family* family = nullptr;
     bool succeeded = false;
     RunHandler([&] {
@@ -311,38 +511,65 @@ void MainDialog::OnDropFiles(const std::vector<std::wstring>& paths) {
               (others == 1 ? L"was" : L"were") + L" not opened: one file opens at a time)");
 }
 
-bool MainDialog::OnFamilyExtract(const Family& family) {
-    const BusyScope busy(window_);
+void MainDialog::OnFamilyExtract(const Family& family) {
     const std::wstring folder = CurrentFolder();
-    std::size_t written = 0;
-    if (!RunExtractSteps(family, &written)) {
-        SetViewMode(kViewNone);
-        return false;
-    }
-    Ui().Beep();
-    SetStatus(L"Extracted " + Count(written, L"file", L"files") + L" into " + folder);
-    return true;
+    auto written = std::make_shared<std::size_t>(0);
+    StartWork(
+        L"Extracting", [&family, written] { return RunExtractSteps(family, written.get()); },
+        [this, &family, folder, written](WorkEnd end) {
+            const std::wstring command = CommandName(family, family.extractCommand);
+            const std::wstring files = Count(*written, L"file", L"files");
+            if (end == WorkEnd::Cancelled) {
+                SetStatus(CancelledText(command) + L": " + files + L" kept in " + folder);
+            } else if (end != WorkEnd::Succeeded) {
+                if (end == WorkEnd::Failed) SetViewMode(kViewNone);
+                SetStatus(FailedText(command));
+            } else {
+                Ui().Beep();
+                SetStatus(L"Extracted " + files + L" into " + folder);
+            }
+        });
 }
 
-bool MainDialog::OnFamilyRebuild(const Family& family) {
-    const BusyScope busy(window_);
-    std::vector<std::wstring> changes;
-    if (!RebuildFile(family, openedFile_, &changes)) {
-        SetViewMode(kViewNone);
-        return false;
-    }
-    if (family.relistAfterRebuild) {
-        SetListItems(&family, family.listItems());
-        ClearPreview();
-    }
-    SetViewMode(family.viewMode);
-    Ui().Beep();
-    // What the rebuild changed of the file it held: the first change, and how many more.
-    std::wstring note;
-    if (!changes.empty()) note = L". " + changes.front();
-    if (changes.size() > 1) note += L" (" + Count(changes.size() - 1, L"more change", L"more changes") + L")";
-    SetStatus(L"Rebuilt " + openedFile_ + L": " + Count(FileSize(openedFile_), L"byte", L"bytes") + note);
-    return true;
+void MainDialog::OnFamilyRebuild(const Family& family, bool reopen) {
+    const std::wstring path = openedFile_;
+    auto changes = std::make_shared<std::vector<std::wstring>>();
+    StartWork(
+        L"Rebuilding",
+        [&family, path, reopen, changes] {
+            // A work folder chosen since the file was opened is where the module reads its lists.
+            if (reopen && !OpenFamilyFile(family, path)) return false;
+            try {
+                return RebuildFile(family, path, changes.get());
+            } catch (const CommandCancelled&) {
+                // The packed file is as it was; the module holds it again, as after its Open.
+                OpenFamilyFile(family, path);
+                throw;
+            }
+        },
+        [this, &family, path, changes](WorkEnd end) {
+            const std::wstring command = CommandName(family, family.rebuildCommand);
+            if (end == WorkEnd::Cancelled) {
+                SetStatus(CancelledText(command) + L": " + path + L" is as it was");
+                return;
+            }
+            if (end != WorkEnd::Succeeded) {
+                if (end == WorkEnd::Failed) SetViewMode(kViewNone);
+                SetStatus(FailedText(command));
+                return;
+            }
+            if (family.relistAfterRebuild) {
+                SetListItems(&family, family.listItems());
+                ClearPreview();
+            }
+            SetViewMode(family.viewMode);
+            Ui().Beep();
+            // What the rebuild changed of the file it held: the first change, and how many more.
+            std::wstring note;
+            if (!changes->empty()) note = L". " + changes->front();
+            if (changes->size() > 1) note += L" (" + Count(changes->size() - 1, L"more change", L"more changes") + L")";
+            SetStatus(L"Rebuilt " + path + L": " + Count(FileSize(path), L"byte", L"bytes") + note);
+        });
 }
 
 void MainDialog::RedrawWindow() {
@@ -351,6 +578,8 @@ void MainDialog::RedrawWindow() {
 }
 
 void MainDialog::OnSelchangeList(int index) {
+    // The preview would read the module state the work uses.
+    if (IsWorking()) return;
     RunHandler([&] {
         RedrawWindow();
         if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return;
@@ -373,6 +602,16 @@ void MainDialog::OnSelchangeList(int index) {
 
 void MainDialog::OnTimer(int id) {
     if (!IsTimerRunning(id)) return;
+    if (id == kWorkTimer) {
+        if (work_.Ended()) {
+            EndWork();
+        } else {
+            ShowWorkProgress();
+        }
+        return;
+    }
+    // The previews hold still while a command's work uses the module state they draw from.
+    if (IsWorking()) return;
     RunHandler([&] {
         // A minimised window draws nothing and its animations stand still.
         if (window_.IsMinimised()) return;

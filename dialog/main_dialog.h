@@ -1,9 +1,11 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "commands/family.h"
+#include "dialog/background_work.h"
 #include "dialog/dialog_window.h"
 #include "dialog/member_table.h"
 #include "platform/canvas.h"
@@ -16,11 +18,19 @@
 // DialogWindow.
 namespace tarnwick {
 
+// The window timer that looks after a command running beside the event loop: it shows the
+// progress and ends the command once its work is done. Ticks often enough that the window
+// answers within a tenth of a second.
+inline constexpr int kWorkTimer = 3;
+inline constexpr int kWorkTimerPeriod = 50;
+
 class MainDialog {
 public:
     // Shows the menu's states as the program starts them and makes the program's own folder
     // the current folder, where relative names point until the first Open.
     explicit MainDialog(DialogWindow& window);
+    // A command still running is cancelled and waited for.
+    ~MainDialog();
     MainDialog(const MainDialog&) = delete;
     MainDialog& operator=(const MainDialog&) = delete;
 
@@ -51,10 +61,16 @@ public:
     // Enter over shown row `row` plays or shows it, as selecting it does; it never closes the
     // window, which closes only by File > Exit, its close box or Alt+F4.
     void OnEnterKey(int row);
-    // Escape stops what plays; it never closes the window either.
+    // Escape stops what plays, and while a command runs cancels it; it never closes the window
+    // either.
     void OnEscapeKey();
     // Stops the sound and the animation timers; what was drawn stays.
     void StopPreview();
+    // The progress window's Cancel: the command that runs stops at its next member.
+    void OnCancelWork();
+    // The window is about to close: a command that runs is cancelled, and waited for, so that
+    // it ends at a member and says what it did.
+    void OnClosing();
     // Opens a file named on the command line or dropped on the window with the family its
     // name says, as that family's Open does once the file is chosen.
     void OpenFile(const std::wstring& path);
@@ -81,6 +97,11 @@ public:
     const std::vector<int>& SelectedMembers() const { return selectedMembers_; }
     const std::wstring& StatusText() const { return statusText_; }
     bool IsTimerRunning(int id) const { return timers_.contains(id); }
+    // Whether a command runs beside the event loop; menus, selections and timers wait for it.
+    bool IsWorking() const { return work_.Running(); }
+    // Calls `watcher` on the work's thread each time the command that runs reports a member
+    // done, after the progress window can show it.
+    void WatchWork(std::function<void(const WorkProgress&)> watcher) { work_.WatchProgress(std::move(watcher)); }
     // The running timer's period in milliseconds; 0 when it doesn't run.
     int TimerInterval(int id) const;
 
@@ -101,14 +122,31 @@ private:
     // animation timers and the sound.
     void ClearPreview();
 
-    // Every family's Open, Extract and Rebuild. Each returns false when the command failed,
-    // and says on the status line what it did.
+    // How a command's work ended.
+    enum class WorkEnd { Succeeded, Failed, Cancelled, CutShort };
+    // Runs `work` beside the event loop, with the progress window titled by `verb` and the
+    // file, and then `end` on the window's thread with how it ended.
+    void StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end);
+    void ShowWorkProgress();
+    void EndWork();
+
+    // Every family's Open, Extract and Rebuild, and the commands on members and on the work
+    // folder. Open returns false when the command failed; the others run beside the event
+    // loop, and say on the status line what they did once they end.
     bool OnFamilyOpen(const Family& family);
-    bool OnFamilyExtract(const Family& family);
-    bool OnFamilyRebuild(const Family& family);
-    bool OnExtractMember(const Family& family, const std::wstring& member);
+    void OnFamilyExtract(const Family& family);
+    void OnFamilyRebuild(const Family& family, bool reopen = false);
+    // An extract of `members` (none: every member) into `folder`, the work folder, as the
+    // status line names it; `what` names the members there.
+    void OnExtractMembers(const Family& family, std::vector<std::wstring> members, std::wstring what,
+                          std::wstring folder);
     bool OnReplaceMember(const Family& family, const std::wstring& member);
-    bool OnVerify(const Family& family);
+    void OnVerify(const Family& family);
+    void OnWorkCommand(int command, int index);
+    // Asks for the work folder of the open file and makes it that; false when the user cancels.
+    bool ChooseWorkFolder(const wchar_t* title);
+    // Makes the folder remembered for the packed file `path` its work folder.
+    void UseRememberedWorkFolder(const std::wstring& path);
     // The rest of Open, once the file is chosen.
     bool OpenChosenFile(const Family& family, const std::wstring& path);
 
@@ -128,6 +166,12 @@ private:
     std::vector<int> selectedMembers_;
     Canvas canvas_;
     Rect previewShown_;
+    // The command that runs beside the event loop, and what ends it.
+    std::wstring workVerb_;
+    std::function<void(WorkEnd)> endWork_;
+    WorkEnd workEnd_ = WorkEnd::Succeeded;
+    // Last, so that a command still running is waited for before the rest goes.
+    BackgroundWork work_;
 };
 
 }  // namespace tarnwick

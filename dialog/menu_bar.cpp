@@ -16,10 +16,19 @@ std::vector<MenuPopupLayout> MenuBarLayout() {
     return popups;
 }
 
+MenuPopupLayout WorkMenuLayout() {
+    return {L"&Work",
+            {{L"Extract &To...", kCmdWorkExtractTo, kMenuDisabled | kMenuGrayed},
+             {L"Extract &Selected", kCmdWorkExtractSelected, kMenuDisabled | kMenuGrayed},
+             {L"Rebuild &From...", kCmdWorkRebuildFrom, kMenuDisabled | kMenuGrayed}}};
+}
+
 std::vector<MenuItemLayout> MemberMenuLayout() {
-    return {{L"E&xtract This Member...", kCmdMemberExtract, kMenuEnabled},
-            {L"&Replace Member...", kCmdMemberReplace, kMenuEnabled},
-            {L"&Verify", kCmdMemberVerify, kMenuEnabled}};
+    std::vector<MenuItemLayout> items = {{L"E&xtract This Member...", kCmdMemberExtract, kMenuEnabled},
+                                         {L"&Replace Member...", kCmdMemberReplace, kMenuEnabled},
+                                         {L"&Verify", kCmdMemberVerify, kMenuEnabled}};
+    for (const MenuItemLayout& item : WorkMenuLayout().items) items.push_back({item.text, item.command, kMenuEnabled});
+    return items;
 }
 
 }  // namespace tarnwick

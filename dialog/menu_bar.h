@@ -20,8 +20,13 @@ struct MenuPopupLayout {
 // The seven menus in order.
 std::vector<MenuPopupLayout> MenuBarLayout();
 
-// The list box's context menu: the member under the pointer taken out or put in alone, and
-// the open file checked. Its items are enabled while a file is listed.
+// The Work menu, which the windows put after the seven: where the loose files of the open
+// packed file go and come from (its work folder), and an extract of the selected members.
+// Its items are enabled while a file is listed.
+MenuPopupLayout WorkMenuLayout();
+
+// The list box's context menu: the member under the pointer taken out or put in alone, the
+// open file checked, then the Work menu's items. Its items are enabled while a file is listed.
 std::vector<MenuItemLayout> MemberMenuLayout();
 
 }  // namespace tarnwick

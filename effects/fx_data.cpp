@@ -9,6 +9,7 @@
 #include "effects/fx_module.h"
 #include "effects/sequence_frames.h"
 #include "formats/checked_reader.h"
+#include "formats/command_progress.h"
 #include "formats/field_splitter.h"
 #include "formats/manifest_fields.h"
 #include "formats/output_gate.h"
@@ -297,7 +298,7 @@ StepResult ExtractFx() {
         text.Write(SequenceLine(sequence));
         const OutputOwnerScope owner(SequenceOwner(sequence, i));
         if (!IsOutputOwnerRefused()) extracted.Take(ExtractSequenceFrames(members, sequence, frames));
-        Ui().Progress(L"Extracting frames", i + 1, block.sequenceCount);
+        MemberDone(L"Extracting frames", i + 1, block.sequenceCount);
     }
     text.Close();
     if (gateScope.IsOutermost() && gateScope.Gate().AnyRefused()) extracted.succeeded = false;
@@ -358,7 +359,7 @@ StepResult RebuildFx() {
     for (int i = 0; i < block.sequenceCount; ++i) {
         const OutputOwnerScope owner(FrameFileOwner(block.sequences[i]));
         if (!rebuilt.Take(ImportFrameImages(frames, block.sequences[i], images))) return rebuilt;
-        Ui().Progress(L"Packing frames", i + 1, block.sequenceCount);
+        MemberDone(L"Packing frames", i + 1, block.sequenceCount);
     }
     return rebuilt.Take(WriteFxDataFile());
 }

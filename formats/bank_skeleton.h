@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "formats/command_progress.h"
 #include "formats/checked_reader.h"
 #include "formats/manifest_fields.h"
 #include "formats/output_gate.h"
 #include "formats/packed_file_scope.h"
 #include "formats/step_result.h"
+#include "formats/work_folder.h"
 #include "platform/binary_file.h"
 #include "platform/folder.h"
 #include "platform/replacement_file.h"
@@ -214,12 +216,12 @@ std::wstring OpenErrorText(std::uint32_t systemError, const std::wstring& name);
 // opening file '...' (what it means)." and the code of the failed open.
 StepResult OpenToRead(BinaryFile& file, const std::wstring& path);
 
-// Points the state at the packed file `path` and the manifest beside it, as a load of it
-// does; a rebuild then writes `path`.
+// Points the state at the packed file `path` and the manifest in its work folder, as a load
+// of it does; a rebuild then writes `path`.
 template <typename State>
 void SetBankPaths(const BankSettings& settings, State& bank, const std::wstring& path) {
     bank.packedFilePath = path;
-    bank.manifestPath = FolderPart(path) + settings.manifestName;
+    bank.manifestPath = WorkFolderOf(path) + settings.manifestName;
 }
 
 // Reads the header and directory of the packed file at `path`; no messages.
@@ -294,6 +296,12 @@ StepResult ExtractBankFiles(const BankFormat<State>& format, const State& held) 
     CheckedReader reader(*packedFile);
     BankExtractor extractor(settings, reader, held.packedFilePath, gate);
     const int count = static_cast<int>(held.entries.size());
+    // The progress counts the entries' bytes too, where the directory gives them.
+    std::uint64_t bytesTotal = 0;
+    std::uint64_t bytesDone = 0;
+    if (format.dataSize != nullptr) {
+        for (const auto& entry : held.entries) bytesTotal += entry.*format.dataSize;
+    }
     for (std::size_t i = 0; i < held.entries.size(); ++i) {
         manifest.Write(format.manifestLine(held, i) + "\n");
         OutputOwner owner = BankEntryOwner(format, held, i);
@@ -311,7 +319,8 @@ StepResult ExtractBankFiles(const BankFormat<State>& format, const State& held) 
         const bool entryFailed = !entry.succeeded;
         extracted.Take(entry);
         if (entryFailed && settings.extractStopsAtFirstFailure) break;
-        Ui().Progress(L"Extracting", static_cast<int>(i + 1), count);
+        if (format.dataSize != nullptr) bytesDone += held.entries[i].*format.dataSize;
+        MemberDone(L"Extracting", static_cast<int>(i + 1), count, bytesDone, bytesTotal);
     }
     if (!extracted) extracted.Take(bank_skeleton::ExtractFailed());
     manifest.Close();
@@ -369,7 +378,7 @@ StepResult RebuildBankFile(const BankFormat<State>& format, State& held,
             Entry entry{};
             if (!packing.Take(format.packEntry(packer, packedLine, entry))) return packing;
             rebuilt.entries.push_back(entry);
-            Ui().Progress(L"Packing", i + 1, count);
+            MemberDone(L"Packing", i + 1, count);
         }
         packer.WriteAt(directoryStart, rebuilt.entries.data(), sizeof(Entry) * rebuilt.entries.size());
         format.finishRebuild(held, rebuilt, output.File());

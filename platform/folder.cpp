@@ -1,6 +1,7 @@
 #include "platform/folder.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/folder_index.h"
@@ -30,6 +31,15 @@ bool IsWindowsDeviceName(std::wstring_view name) {
 }  // namespace
 
 std::string NativePath(const std::wstring& path) { return WideToUtf8(path); }
+
+bool CreateFolders(const std::wstring& folder) {
+    const std::string utf8 = WideToUtf8(folder);
+    // From UTF-8 whatever the system's code page, as the program's own paths are.
+    const std::filesystem::path native(std::u8string(utf8.begin(), utf8.end()));
+    std::error_code error;
+    std::filesystem::create_directories(native, error);
+    return std::filesystem::is_directory(native, error);
+}
 
 std::wstring ResolveName(const std::wstring& path) {
     if (path.empty()) return path;

@@ -52,6 +52,10 @@ std::wstring ExecutableFolder();
 
 bool FileExists(const std::wstring& path);
 
+// Makes the folder `folder` with the folders it lies in, where they are missing. True when
+// the folder is there at the end.
+bool CreateFolders(const std::wstring& folder);
+
 // What stands at a path, asked before anything opens it: opening a fifo for reading waits
 // for a writer that may never come, and a device gives bytes without end. A link is followed.
 enum class FileKind { Missing, Regular, Folder, Fifo, Device, Other };

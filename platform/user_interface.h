@@ -1,9 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
 // The user-interface services the program relies on: message boxes, the beep, the open-file
-// dialog and progress of long runs. The dialog gives them their Qt form, tarnwick-cli prints
+// and folder dialogs and progress of long runs. The dialog gives them their Qt form, tarnwick-cli prints
 // them on standard error, and tests record them.
 namespace tarnwick {
 
@@ -26,10 +27,18 @@ public:
     // The open-file dialog. `filter` is a list of description|pattern| pairs. Returns the full
     // path of the chosen file, or nothing when the user cancels.
     virtual std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) = 0;
+    // The folder dialog, titled `title`, starting in `start`. Returns the chosen folder's full
+    // path, or nothing when the user cancels.
+    virtual std::optional<std::wstring> ChooseFolder(const std::wstring& /*title*/, const std::wstring& /*start*/) {
+        return std::nullopt;
+    }
     // A file was opened: the next open-file dialog starts in its folder.
     virtual void NoteOpenedFile(const std::wstring& /*path*/) {}
     // Reports how far a long Extract or Rebuild has come; `done` runs from 1 to `total`.
     virtual void Progress(const std::wstring& /*what*/, int /*done*/, int /*total*/) {}
+    // The bytes of the members done and of them all, where the command knows them; said just
+    // before the Progress of the same member.
+    virtual void ProgressBytes(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
 };
 
 // The services in use. Until a front end installs its own, the console form is used.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/command_progress.h"
 #include "formats/output_gate.h"
 #include "imaging/loose_image_reader.h"
 #include "imaging/tga_image.h"
@@ -243,7 +244,7 @@ StepResult WriteSpriteDescription() {
                 return TgaSaveResult{WriteTgaPixels(file, kFrameDescriptor, sprite.width, sprite.height, 32, &kNoPixel), 0};
             }));
         }
-        Ui().Progress(L"Extracting", i + 1, spriteCount);
+        MemberDone(L"Extracting", i + 1, spriteCount);
     }
     for (std::size_t j = 0; j < store.sequences.size(); ++j) {
         WriteSequence(text, static_cast<int>(j), store.sequences[j]);
@@ -331,7 +332,7 @@ StepResult ReadSpriteDescription(const FrameTaker& takeFrame) {
         if (!read.Take(ReadSprite(frameName, store.descriptionFileName, frames, sprite))) return read;
         if (takeFrame && !takeFrame(sprite)) return read.Take(StepResult::Failure());
         store.sprites.push_back(std::move(sprite));
-        Ui().Progress(L"Packing", static_cast<int>(i + 1), header.NumSprites);
+        MemberDone(L"Packing", static_cast<int>(i + 1), header.NumSprites);
     }
     return read;
 }

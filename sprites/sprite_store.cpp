@@ -1,5 +1,7 @@
 #include "sprites/sprite_store.h"
 
+#include "formats/work_folder.h"
+#include "platform/folder.h"
 #include "platform/text.h"
 
 namespace tarnwick {
@@ -45,7 +47,7 @@ void SetSpriteFileName(const std::wstring& path) { SetSpriteFileName(TheSpriteSt
 
 void SetSpriteFileName(SpriteStore& store, const std::wstring& path) {
     store.spriteFileName = path;
-    store.descriptionFileName = path + L".txt";
+    store.descriptionFileName = WorkFolderOf(path) + FileNamePart(path) + L".txt";
 }
 
 }  // namespace tarnwick

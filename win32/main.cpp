@@ -2,6 +2,7 @@
 // is up.
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <optional>
@@ -12,7 +13,9 @@
 #include "platform/user_interface.h"
 #include "win32/tarnwick_dlg.h"
 #include "win32/wave_out_sound.h"
+#include "platform/window_settings.h"
 #include "win32/win32_user_interface.h"
+#include "win32/win32_window_settings.h"
 
 namespace {
 
@@ -32,15 +35,21 @@ std::optional<std::wstring> FileNamedOnCommandLine() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
+    // The shell's folder dialog needs COM on the window's thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     tarnwick::Win32UserInterface ui;
     tarnwick::WaveOutSound sound;
+    tarnwick::Win32WindowSettings settings;
     tarnwick::SetUi(&ui);
     tarnwick::SetSoundOutput(&sound);
+    tarnwick::SetSettings(&settings);
     {
         tarnwick::CTarnwickDlg dialog(ui, FileNamedOnCommandLine());
         dialog.DoModal(instance);
     }
+    tarnwick::SetSettings(nullptr);
     tarnwick::SetSoundOutput(nullptr);
     tarnwick::SetUi(nullptr);
+    if (SUCCEEDED(com)) CoUninitialize();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "dialog/menu_bar.h"
 #include "platform/canvas.h"
 #include "resources/resource.h"
+#include "win32/progress_window.h"
 #include "win32/win32_user_interface.h"
 
 namespace tarnwick {
@@ -55,6 +56,8 @@ int WindowDpi(HWND hwnd) {
 
 CTarnwickDlg::CTarnwickDlg(Win32UserInterface& ui, std::optional<std::wstring> fileToOpen)
     : ui_(ui), fileToOpen_(std::move(fileToOpen)) {}
+
+CTarnwickDlg::~CTarnwickDlg() = default;
 
 INT_PTR CTarnwickDlg::DoModal(HINSTANCE instance) {
     instance_ = instance;
@@ -102,6 +105,7 @@ void CTarnwickDlg::OnInitDialog() {
     RECT outer{};
     GetWindowRect(hwnd_, &outer);
     smallest_ = {outer.right - outer.left, outer.bottom - outer.top};
+    AppendWorkMenu();
     dialog_ = std::make_unique<MainDialog>(static_cast<DialogWindow&>(*this));
     dialog_->WindowCanvas().SetBackgroundColor(
         [](COLORREF c) { return std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c); }(
@@ -134,6 +138,17 @@ void CTarnwickDlg::PlaceStatusBar() {
     GetWindowRect(hwnd_, &outer);
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + (bar.bottom - bar.top),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CTarnwickDlg::AppendWorkMenu() {
+    const MenuPopupLayout work = WorkMenuLayout();
+    HMENU popup = CreatePopupMenu();
+    if (popup == nullptr) return;
+    for (const MenuItemLayout& item : work.items) {
+        AppendMenuW(popup, MF_STRING | item.initialState, static_cast<UINT_PTR>(item.command), item.text);
+    }
+    AppendMenuW(GetMenu(hwnd_), MF_POPUP, reinterpret_cast<UINT_PTR>(popup), work.title);
+    DrawMenuBar(hwnd_);
 }
 
 void CTarnwickDlg::Layout() {
@@ -249,6 +264,9 @@ INT_PTR CTarnwickDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         case WM_CLOSE:
+            // A command that runs ends at its next member first, and says what it did; the
+            // window then closes as File > Exit closes it.
+            dialog_->OnClosing();
             dialog_->OnCommand(kCmdFileExit);
             return TRUE;
         case WM_NOTIFY: {
@@ -454,6 +472,15 @@ void CTarnwickDlg::StartTimer(int id, int milliseconds) {
 }
 
 void CTarnwickDlg::StopTimer(int id) { KillTimer(hwnd_, static_cast<UINT_PTR>(id)); }
+
+void CTarnwickDlg::ShowProgress(const std::wstring& title, const std::wstring& text, int percent) {
+    if (!progress_) progress_ = std::make_unique<ProgressWindow>(instance_, hwnd_, [this] { dialog_->OnCancelWork(); });
+    progress_->Show(title, text, percent);
+}
+
+void CTarnwickDlg::HideProgress() {
+    if (progress_) progress_->Hide();
+}
 
 void CTarnwickDlg::RepaintCanvas() {
     // Every pixel of the pane is drawn anew, so nothing needs erasing first.

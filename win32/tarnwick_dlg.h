@@ -17,12 +17,14 @@ namespace tarnwick {
 // template's size, and is laid out anew in dialog units whenever its size or its screen's DPI
 // changes. It shows what the dialog's behaviour (MainDialog) tells it and forwards every
 // message of the user to it: menu commands, selections, keys, timer ticks, dropped files.
+class ProgressWindow;
 class Win32UserInterface;
 
 class CTarnwickDlg : private DialogWindow {
 public:
     // `fileToOpen` opens once the window is up; `ui` shows its messages over this window.
     CTarnwickDlg(Win32UserInterface& ui, std::optional<std::wstring> fileToOpen);
+    ~CTarnwickDlg();
     CTarnwickDlg(const CTarnwickDlg&) = delete;
     CTarnwickDlg& operator=(const CTarnwickDlg&) = delete;
 
@@ -51,6 +53,8 @@ private:
     // last report.
     void ReportSelection();
     int FocusedRow() const;
+    // The Work menu after the seven of the resource script, built from its layout.
+    void AppendWorkMenu();
 
     // What the dialog shows through the window.
     void ShowListRows(const MemberTable& table) override;
@@ -64,6 +68,8 @@ private:
     // Window timers, which tick into OnMessage.
     void StopTimer(int id) override;
     void StartTimer(int id, int milliseconds) override;
+    void ShowProgress(const std::wstring& title, const std::wstring& text, int percent) override;
+    void HideProgress() override;
 
     Win32UserInterface& ui_;
     HINSTANCE instance_ = nullptr;
@@ -87,6 +93,7 @@ private:
     std::optional<std::pair<std::vector<int>, int>> selectionBeforeKey_;
     std::vector<int> SelectedRows() const;
     std::optional<std::wstring> fileToOpen_;
+    std::unique_ptr<ProgressWindow> progress_;
     std::unique_ptr<MainDialog> dialog_;
 };
 

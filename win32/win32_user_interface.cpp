@@ -1,6 +1,7 @@
 #include "win32/win32_user_interface.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -25,7 +26,30 @@ std::wstring LastOpenedFolder() {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : L"";
 }
 
+// Starts the folder dialog in the folder its caller gave.
+int CALLBACK StartInFolder(HWND dialog, UINT message, LPARAM, LPARAM start) {
+    if (message == BFFM_INITIALIZED && start != 0) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
+}
+
 }  // namespace
+
+std::optional<std::wstring> Win32UserInterface::ChooseFolder(const std::wstring& title, const std::wstring& start) {
+    BROWSEINFOW browse{};
+    browse.hwndOwner = owner_;
+    browse.lpszTitle = title.c_str();
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    browse.lpfn = StartInFolder;
+    browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
+    if (chosen == nullptr) return std::nullopt;
+    std::wstring folder(32768, L'\0');
+    const bool named = SHGetPathFromIDListEx(chosen, folder.data(), static_cast<DWORD>(folder.size()), GPFIDL_DEFAULT);
+    CoTaskMemFree(chosen);
+    if (!named) return std::nullopt;
+    folder.resize(folder.find(L'\0'));
+    return folder;
+}
 
 void Win32UserInterface::ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
                                      MessageIcon icon) {

@@ -5,12 +5,13 @@
 
 namespace tarnwick {
 
-// The user-interface services in their Windows form: message boxes, MessageBeep and the
-// common open-file dialog with the family's filters, which starts in the folder of the file
+// The user-interface services in their Windows form: message boxes, MessageBeep, the shell's
+// folder dialog and the common open-file dialog with the family's filters, which starts in the folder of the file
 // opened last (kept for the user under HKEY_CURRENT_USER\Software\Tarnwick).
 class Win32UserInterface : public UserInterface {
 public:
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
+    std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
     void NoteOpenedFile(const std::wstring& path) override;
     void Beep() override;
     void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,

@@ -21,10 +21,13 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "app/qt_sound_output.h"
+#include "app/progress_window.h"
 #include "app/qt_user_interface.h"
 #include "app/member_table_view.h"
 #include "app/preview_pane_widget.h"
@@ -34,6 +37,7 @@
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
 #include "dialog/menu_bar.h"
+#include "formats/command_progress.h"
 #include "tests/support/bank_fixtures.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/sprite_fixtures.h"
@@ -213,7 +217,9 @@ TEST_F(QtWindowTest, ResizedNothingOverlapsAndBothSidesGrow) {
 }
 
 TEST_F(QtWindowTest, MenuBarIsBuiltFromTheLayoutAndShowsTheStates) {
-    const std::vector<MenuPopupLayout> layout = MenuBarLayout();
+    // The seven menus, then the Work menu.
+    std::vector<MenuPopupLayout> layout = MenuBarLayout();
+    layout.push_back(WorkMenuLayout());
     const QList<QAction*> popups = dialog->MenuBar()->actions();
     ASSERT_EQ(popups.size(), static_cast<qsizetype>(layout.size()));
     for (std::size_t p = 0; p < layout.size(); ++p) {
@@ -492,6 +498,42 @@ TEST_F(QtWindowTest, DesktopSoundOutputPlaysOnlyWhereThereIsAnAudioDevice) {
     output.Play({2, 1, 11025, 4}, std::vector<std::uint8_t>(100, 0));
     EXPECT_FALSE(output.IsPlaying());
     EXPECT_TRUE(ui.Events().empty());
+}
+
+TEST_F(QtWindowTest, ALongExtractShowsTheProgressWindowWhileTheWindowGoesOn) {
+    std::vector<PictureFixture> pictures;
+    for (int i = 0; i < 4; ++i) pictures.push_back({"Picture " + std::to_string(i), 2, 1, RampBytes(8, 1)});
+    OpenPixBank(pictures);
+    // The work holds at its second member until the test has seen the window; Cancel lets
+    // it stop there.
+    std::atomic<bool> holding{false};
+    dialog->Behaviour().WatchWork([&](const WorkProgress& progress) {
+        if (progress.done != 2) return;
+        holding = true;
+        while (!StopAsked()) std::this_thread::yield();
+    });
+    dialog->CommandAction(kCmdPixExtract)->trigger();
+    ASSERT_TRUE(dialog->Behaviour().IsWorking());
+    // The event loop runs meanwhile: the work timer shows the progress window with its title.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return holding && dialog->Progress() != nullptr && dialog->Progress()->isVisible() &&
+               dialog->Progress()->windowTitle() == QStringLiteral("50% Extracting KRImages.pix");
+    }, 5000));
+    EXPECT_EQ(dialog->Progress()->Text(), QStringLiteral("Extracting 2 of 4, 16 bytes of 32 bytes"));
+    EXPECT_EQ(dialog->Progress()->Percent(), 50);
+    EXPECT_LE(dialog->TimerInterval(kWorkTimer), 100);
+    EXPECT_FALSE(dialog->CommandAction(kCmdPixExtract)->isEnabled());
+    EXPECT_FALSE(dialog->CommandAction(kCmdFileExit)->isEnabled());
+
+    // The progress window's Cancel.
+    QTest::keyClick(dialog->Progress(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Behaviour().IsWorking(); }, 5000));
+    EXPECT_FALSE(dialog->Progress()->isVisible());
+    EXPECT_TRUE(dialog->CommandAction(kCmdPixExtract)->isEnabled());
+    EXPECT_EQ(dialog->StatusLabelText().toStdString(),
+              "PIX > Extract cancelled: 3 files kept in " + std::filesystem::current_path().string());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Picture 1.tga"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Picture 2.tga"));
 }
 
 }  // namespace

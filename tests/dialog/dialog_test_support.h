@@ -33,6 +33,12 @@ public:
     void ShowBusy(bool busy) override { busyShown.push_back(busy); }
     bool IsMinimised() const override { return minimised; }
     void EndDialog(int code) override { endCode = code; }
+    void ShowProgress(const std::wstring& title, const std::wstring& /*text*/, int /*percent*/) override {
+        progressTitles.push_back(title);
+        progressShown = true;
+    }
+    void HideProgress() override { progressShown = false; }
+    bool WaitsForWork() const override { return waitsForWork; }
 
     std::map<int, unsigned> menuStates;
     // The name column of the rows shown, top to bottom, and the members shown selected.
@@ -46,6 +52,11 @@ public:
     std::vector<bool> busyShown;
     bool minimised = false;
     std::optional<int> endCode;
+    // The titles the progress window showed, in order, and whether it shows now.
+    std::vector<std::wstring> progressTitles;
+    bool progressShown = false;
+    // A test that looks at the work while it runs turns this off and ticks the work timer.
+    bool waitsForWork = true;
 };
 
 // The dialog's behaviour over a recording window in a temporary folder, with the recorder in

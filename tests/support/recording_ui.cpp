@@ -17,6 +17,14 @@ std::optional<std::wstring> RecordingUi::ChooseFileToOpen(const std::wstring& fi
     return answer;
 }
 
+std::optional<std::wstring> RecordingUi::ChooseFolder(const std::wstring&, const std::wstring& start) {
+    events_.push_back({Event::Kind::FolderDialog, {}, start});
+    if (folderAnswers_.empty()) return std::nullopt;
+    std::optional<std::wstring> answer = std::move(folderAnswers_.front());
+    folderAnswers_.pop_front();
+    return answer;
+}
+
 std::vector<RecordingUi::Message> RecordingUi::Messages() const {
     std::vector<Message> messages;
     for (const Event& e : events_) {

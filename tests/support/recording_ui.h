@@ -20,18 +20,20 @@ public:
         MessageIcon icon;
     };
     struct Event {
-        enum class Kind { Message, Beep, FileDialog } kind;
+        enum class Kind { Message, Beep, FileDialog, FolderDialog } kind;
         Message message;  // for messages
-        std::wstring filter;  // for file dialogs
+        std::wstring filter;  // for file dialogs; for folder dialogs, the folder it starts in
     };
 
     void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
                      MessageIcon icon) override;
     void Beep() override;
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
+    std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
     void NoteOpenedFile(const std::wstring& path) override { openedFiles_.push_back(path); }
 
     void AnswerNextFileDialog(std::optional<std::wstring> path) { answers_.push_back(std::move(path)); }
+    void AnswerNextFolderDialog(std::optional<std::wstring> folder) { folderAnswers_.push_back(std::move(folder)); }
 
     const std::vector<Event>& Events() const { return events_; }
     std::vector<Message> Messages() const;
@@ -44,12 +46,14 @@ public:
     void Clear() {
         events_.clear();
         answers_.clear();
+        folderAnswers_.clear();
         openedFiles_.clear();
     }
 
 private:
     std::vector<Event> events_;
     std::deque<std::optional<std::wstring>> answers_;
+    std::deque<std::optional<std::wstring>> folderAnswers_;
     std::vector<std::wstring> openedFiles_;
 };
 

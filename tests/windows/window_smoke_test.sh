@@ -5,18 +5,24 @@
 # opened with the sample gadget bank, a click on the gadget already selected shows its next
 # image. Escape stops what plays and never closes the window; Alt+F4 closes it each time.
 # Resized larger, and on a screen of 150 %, the picture shows in the previews' pane and
-# nothing is drawn over the list.
-#   window_smoke_test.sh BUILD_WINDOWS SAMPLES [SCREENSHOT.png] [RESIZED_SCREENSHOT.png]
+# nothing is drawn over the list. Then a long extract: a gadget bank of 1500 gadgets of 10
+# images each opened, Gadget > Extract chosen from the menu bar shows the progress window
+# titled "N% Extracting ScrnGadg.gdg", Escape cancels it with fewer images written than the
+# bank holds, and the window goes on.
+#   window_smoke_test.sh BUILD_WINDOWS SAMPLES [SCREENSHOT.png] [RESIZED_SCREENSHOT.png] [PROGRESS.png]
 # BUILD_WINDOWS holds tarnwick.exe and tarnwick-cli.exe, SAMPLES the sample files; SCREENSHOT,
-# when given, is where the window playing the effect is saved. Runs under xvfb-run itself
-# when there is no display.
+# when given, is where the window playing the effect is saved, PROGRESS where the window with
+# the progress window over it is. The gadget bank is made by tarnwick-bench-data of a Linux
+# build, which TARNWICK_BENCH_DATA names. Runs under xvfb-run itself when there is no display.
 set -euo pipefail
 build=$(realpath "$1")
 samples=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
 resized_screenshot=${4:+$(realpath -m "$4")}
+progress_shot=${5:+$(realpath -m "$5")}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$build" "$samples" "$screenshot" "$resized_screenshot"
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$build" "$samples" "$screenshot" "$resized_screenshot" \
+    "$progress_shot"
 fi
 export WINEDEBUG=-all
 work=$(mktemp -d)
@@ -27,6 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../support/long_extract_smoke.sh"
 
 # Z: is the root of the Linux file system under Wine.
 windows_path() { echo "Z:${1//\//\\}"; }
@@ -142,4 +149,23 @@ trap cleanup EXIT
 run gadget "$samples/gadget/ScrnGadg.gdg" click
 [ "$(differing "$work/before.png" "$work/shown.png")" != 0 ] || fail "clicking the first gadget showed nothing"
 [ "$(differing "$work/shown.png" "$work/later.png")" != 0 ] || fail "clicking the selected gadget again did not show its next image"
+# A long extract, cancelled once its progress window is seen.
+bench_data=${TARNWICK_BENCH_DATA:?TARNWICK_BENCH_DATA must name tarnwick-bench-data of a Linux build}
+mkdir "$work/long"
+gadgets=1500
+"$bench_data" gadget "$work/long/ScrnGadg.gdg" "$gadgets" 4096 16384 >/dev/null
+wine "$build/tarnwick.exe" "$(windows_path "$work/long/ScrnGadg.gdg")" &
+pid=$!
+win=""
+for _ in $(seq 150); do
+  win=$(xdotool search --name "^ScrnGadg.gdg - Tarnwick\$" 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break
+  sleep 0.2
+done
+[ -n "$win" ] || fail "no window titled 'ScrnGadg.gdg - Tarnwick' appeared for the long extract"
+sleep 0.5
+# Wine gives the keyboard to the window, not to the progress window it shows beside.
+long_extract "$win" "$pid" "$work/long" $((gadgets * 10)) window "$progress_shot"
+pid=""
 echo "the Win32 window played an effect, showed a picture (resized, and at 150 %) and stepped through a gadget's images under Wine"
+echo "the Win32 window showed '$title' during a long extract, and Escape cancelled it with $written images written"
