@@ -148,12 +148,13 @@ opens_window() {
   done
   [ -n "$win" ] || fail "'$*' opened no window titled '$title'"
   xdotool windowfocus "$win" 2>/dev/null || true
-  xdotool key --window "$win" Escape
+  # Alt+F4 closes the window, as its close box does (Escape never closes it).
+  xdotool key --window "$win" alt+F4
   for _ in $(seq 50); do
     xdotool search --name "^$title\$" >/dev/null 2>&1 || break
     sleep 0.2
   done
-  xdotool search --name "^$title\$" >/dev/null 2>&1 && fail "Escape did not close the window"
+  xdotool search --name "^$title\$" >/dev/null 2>&1 && fail "Alt+F4 did not close the window"
   wait "$pid" || true
   pid=""
 }
