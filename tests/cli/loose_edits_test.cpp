@@ -72,9 +72,10 @@ TEST_P(LooseEditsTest, AnExtractKeepsAnEditUnlessToldToOverwriteIt) {
 
 // An editor may save an image with other header bytes or as PNG: while its pixels are the
 // packed member's, it holds no edit, and an extract leaves it as it is.
-TEST_P(LooseEditsTest, AnImageSavedWithOtherHeaderBytesOrAsPngHoldsNoEdit) {
+using LooseImageEditsTest = LooseEditsTest;
+
+TEST_P(LooseImageEditsTest, AnImageSavedWithOtherHeaderBytesOrAsPngHoldsNoEdit) {
     const fs::path image = work / GetParam().edited;
-    if (image.extension() != ".tga") GTEST_SKIP() << "no image";
     ASSERT_EQ(Run({"extract"}).exitCode, 0);
     Bytes saved = ReadFileBytes(image);
     saved[17] &= 0xF0;  // no alpha bits declared: no family reads them
@@ -89,7 +90,7 @@ TEST_P(LooseEditsTest, AnImageSavedWithOtherHeaderBytesOrAsPngHoldsNoEdit) {
     fs::create_directory(other);
     fs::copy_file(work / GetParam().file, other / GetParam().file);
     ASSERT_EQ(RunCli({"extract", "--png", GetParam().file}, other).exitCode, 0);
-    if (!fs::exists(other / png.filename())) GTEST_SKIP() << "a PNG can't keep this image";
+    if (!fs::exists(other / png.filename())) return;  // a PNG can't keep this image
     fs::remove(image);
     fs::copy_file(other / png.filename(), png);
     before = State();
@@ -106,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, LooseEditsTest,
                                          EditCase{"pix", "KRImages.pix", "Badge.tga"},
                                          EditCase{"pix", "KRImages.pix", "PIXDATA.TXT"},
                                          EditCase{"sfx", "music.sfx", "sound_002.wav"},
+                                         EditCase{"sprite", "Soldier", "Soldier.001.7.36.tga"}));
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, LooseImageEditsTest,
+                         testing::Values(EditCase{"fx", "Effects.azp", "SPARK.SEQ_3_7_7.tga"},
+                                         EditCase{"tanks", "Vehicles.azp", "Flag_000.tga"},
+                                         EditCase{"gadget", "ScrnGadg.gdg", "SliderKnob_001.tga"},
+                                         EditCase{"pix", "KRImages.pix", "Badge.tga"},
                                          EditCase{"sprite", "Soldier", "Soldier.001.7.36.tga"}));
 
 }  // namespace
