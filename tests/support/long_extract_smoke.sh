@@ -47,6 +47,7 @@ long_extract() {
   [ "$written" -gt 0 ] && [ "$written" -lt "$images" ] || fail "$written of $images images were written"
   win=$(xdotool search --onlyvisible --name "^ScrnGadg.gdg - Tarnwick\$" 2>/dev/null | head -1 || true)
   [ -n "$win" ] || fail "the window lost its title after the extract"
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null || true
   xdotool key --window "$win" Escape 2>/dev/null || true
   sleep 0.5
   kill -0 "$pid" 2>/dev/null || fail "Escape closed the window after the extract"
