@@ -507,9 +507,11 @@ bool AnyOutputThere(const Family& family, const std::unordered_set<std::wstring>
     const auto there = [](const std::wstring& name) { return FileExists(name) && IsLooseFile(name); };
     OutputGate plan;
     family.planExtract(plan);
-    for (const std::wstring& name : plan.OwnedFiles()) {
-        const std::wstring other = Contains(plainMembers, name) ? std::wstring{} : OtherImageForm(name);
-        if (there(name) || (!other.empty() && there(other))) return true;
+    if (plan.AnyOwnedFile([&](const std::wstring& name) {
+            const std::wstring other = Contains(plainMembers, name) ? std::wstring{} : OtherImageForm(name);
+            return there(name) || (!other.empty() && there(other));
+        })) {
+        return true;
     }
     return std::any_of(family.manifests.begin(), family.manifests.end(),
                        [&](const wchar_t* manifest) { return there(manifest); });

@@ -211,12 +211,12 @@ std::vector<std::wstring> OutputGate::CreatedFilesOf(std::wstring_view ownerName
     return names;
 }
 
-std::vector<std::wstring> OutputGate::OwnedFiles() const {
-    std::vector<std::wstring> names;
+bool OutputGate::AnyOwnedFile(const std::function<bool(const std::wstring&)>& test) const {
+    bool found = false;
     files_.ForEach([&](FoldedNames::Id id) {
-        if ((holders_[id] & kReserved) == 0) names.emplace_back(files_.Name(id));
+        if (!found && (holders_[id] & kReserved) == 0) found = test(std::wstring(files_.Name(id)));
     });
-    return names;
+    return found;
 }
 
 void OutputGate::RefuseName(const OutputOwner& owner) {

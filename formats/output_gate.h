@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,8 +114,9 @@ public:
     // with `ownerName`, only those of owners of that name (letter case ignored).
     std::vector<std::wstring> CreatedFiles() const;
     std::vector<std::wstring> CreatedFilesOf(std::wstring_view ownerName) const;
-    // The files owners planned or created, in the order claimed: what the command will write.
-    std::vector<std::wstring> OwnedFiles() const;
+    // Whether `test` holds for any file owners planned or created (what the command will
+    // write), asked in the order claimed until it does.
+    bool AnyOwnedFile(const std::function<bool(const std::wstring&)>& test) const;
 
 private:
     // Who holds a claimed file: the number of an owner in `owners_`, or with kReserved, of a

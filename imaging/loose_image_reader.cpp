@@ -32,10 +32,13 @@ std::wstring PngFileNameOf(const std::wstring& name) {
 
 std::vector<std::wstring> LooseImageNames() {
     std::vector<std::wstring> names = FindFiles(L"*.tga");
+    const std::vector<std::wstring> pngs = FindFiles(L"*.png");
+    // Most folders hold no PNG: a bank's hundred thousand names are then not held twice.
+    if (pngs.empty()) return names;
     std::unordered_set<std::wstring> tgas;  // folded
     for (const std::wstring& name : names) tgas.insert(FoldedName(name));
     const std::size_t tgaCount = names.size();
-    for (const std::wstring& png : FindFiles(L"*.png")) {
+    for (const std::wstring& png : pngs) {
         std::wstring standsFor = png.substr(0, png.size() - 4) + L".tga";
         if (tgas.insert(FoldedName(standsFor)).second) names.push_back(std::move(standsFor));
     }
