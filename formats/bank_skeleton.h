@@ -77,7 +77,7 @@ class BankExtractor {
 public:
     BankExtractor(const BankSettings& settings, CheckedReader& packed, const std::wstring& packedFilePath,
                   OutputGate& gate)
-        : settings_(settings), packed_(packed), packedFilePath_(packedFilePath), gate_(gate), owner_{settings.entryNoun, {}} {}
+        : packed_(packed), packedFilePath_(packedFilePath), gate_(gate), owner_{settings.entryNoun, {}} {}
 
     CheckedReader& Packed() { return packed_; }
 
@@ -93,7 +93,6 @@ public:
     StepResult Holds(std::uint64_t offset, std::uint64_t size, const std::wstring& what);
 
 private:
-    const BankSettings& settings_;
     CheckedReader& packed_;
     const std::wstring& packedFilePath_;
     OutputGate& gate_;
