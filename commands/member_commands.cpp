@@ -789,10 +789,9 @@ EditDecision Decide(const Family& family, const Workspace& work, const PrivateEx
     return decision;
 }
 
-}  // namespace
-
-bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
-                 LooseImages images, std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
+// ExtractFile, and ExtractHeldFile where `held` says that the module holds `path` already.
+bool Extract(const Family& family, const std::wstring& path, bool held, const std::vector<std::wstring>& names,
+             LooseImages images, std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
     // Open and Extract read the packed file through one open.
     const PackedFileScope reads;
     // Counted as the files come, so that a cancelled extract says how many it kept.
@@ -800,7 +799,8 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
     std::size_t& copied = written != nullptr ? *written : uncounted;
     copied = 0;
     if (kept != nullptr) kept->clear();
-    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    const std::optional<std::vector<std::wstring>> items =
+        held ? std::optional<std::vector<std::wstring>>(family.listItems()) : OpenFamilyFile(family, path);
     if (!items) return false;
     const bool inPlace = names.empty() && images == LooseImages::Tga;
     // Into a folder that holds none of its files, the extract writes them in place.
@@ -834,6 +834,18 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
     // TGA file whatever the other holds.
     for (const std::wstring& other : decision->otherForms) DeleteFileByName(other);
     return true;
+}
+
+}  // namespace
+
+bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
+                 LooseImages images, std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
+    return Extract(family, path, false, names, images, written, ask, kept);
+}
+
+bool ExtractHeldFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
+                     std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
+    return Extract(family, path, true, names, LooseImages::Tga, written, ask, kept);
 }
 
 std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits) {

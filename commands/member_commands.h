@@ -44,6 +44,12 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
                  LooseImages images = LooseImages::Tga, std::size_t* written = nullptr, const EditQuestion& ask = {},
                  std::vector<LooseEdit>* kept = nullptr);
 
+// ExtractFile of the packed file `path` that the family's module holds from its Open (the
+// window's, which lists it), as TGA images: a file gone or changed since is extracted as it was
+// read, and the family's own messages say what fails, as the family's Extract has always said.
+bool ExtractHeldFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& members,
+                     std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept);
+
 // "3 loose files differ from the packed file: A.tga, B.tga, C.wav." naming the files of
 // `edits` (the first few, and how many more).
 std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits);

@@ -269,27 +269,41 @@ void MainDialog::UseRememberedWorkFolder(const std::wstring& path) {
 }
 
 void MainDialog::OnExtractMembers(const Family& family, std::vector<std::wstring> members, std::wstring what,
-                                  std::wstring folder) {
-    // Of the whole file (Extract To...), or of some members.
+                                  std::wstring folder, bool held) {
+    // Of the whole file (the family's Extract, Extract To...), or of some members.
     const bool whole = members.empty();
-    auto written = std::make_shared<std::size_t>(0);
+    auto outcome = std::make_shared<ExtractOutcome>();
     const std::wstring path = openedFile_;
     StartWork(
         L"Extracting",
-        [&family, path, members = std::move(members), written] {
-            return ExtractFile(family, path, members, LooseImages::Tga, written.get());
+        [&family, path, held, members = std::move(members), outcome] {
+            // Asked from the work through the services in use, which hand it to the window's thread.
+            const EditQuestion ask = [outcome](const std::vector<LooseEdit>& edits) {
+                const int answer = Ui().AskThreeWay(EditedFilesMessage(edits), kProgramTitle,
+                                                    {L"Overwrite them", L"Keep them", L"Cancel"});
+                outcome->answer = answer == 0 ? EditAnswer::Overwrite : answer == 1 ? EditAnswer::Keep : EditAnswer::Cancel;
+                return *outcome->answer;
+            };
+            return held ? ExtractHeldFile(family, path, members, &outcome->written, ask, &outcome->kept)
+                        : ExtractFile(family, path, members, LooseImages::Tga, &outcome->written, ask, &outcome->kept);
         },
-        [this, &family, what, whole, written, folder = std::move(folder)](WorkEnd end) {
-            const std::wstring files = Count(*written, L"file", L"files");
+        [this, &family, what, whole, outcome, folder = std::move(folder)](WorkEnd end) {
+            const std::wstring files = Count(outcome->written, L"file", L"files");
             const std::wstring command = whole ? CommandName(family, family.extractCommand) : L"Extracting " + what;
-            if (end == WorkEnd::Cancelled) {
+            if (outcome->answer == EditAnswer::Cancel) {
+                SetStatus(CancelledText(command) + L": nothing written into " + folder);
+            } else if (end == WorkEnd::Cancelled) {
                 SetStatus(CancelledText(command) + L": " + files + L" kept in " + folder);
             } else if (end != WorkEnd::Succeeded) {
                 if (whole && end == WorkEnd::Failed) SetViewMode(kViewNone);
                 SetStatus(FailedText(command));
             } else {
                 Ui().Beep();
-                SetStatus(L"Extracted " + (whole ? L"" : what + L": ") + files + L" into " + folder);
+                std::size_t keptFiles = 0;
+                for (const LooseEdit& edit : outcome->kept) keptFiles += edit.files.size();
+                const std::wstring kept =
+                    keptFiles == 0 ? L"" : L"; " + Count(keptFiles, L"edited loose file", L"edited loose files") + L" kept";
+                SetStatus(L"Extracted " + (whole ? L"" : what + L": ") + files + L" into " + folder + kept);
             }
         });
 }
@@ -511,25 +525,7 @@ void MainDialog::OnDropFiles(const std::vector<std::wstring>& paths) {
               (others == 1 ? L"was" : L"were") + L" not opened: one file opens at a time)");
 }
 
-void MainDialog::OnFamilyExtract(const Family& family) {
-    const std::wstring folder = CurrentFolder();
-    auto written = std::make_shared<std::size_t>(0);
-    StartWork(
-        L"Extracting", [&family, written] { return RunExtractSteps(family, written.get()); },
-        [this, &family, folder, written](WorkEnd end) {
-            const std::wstring command = CommandName(family, family.extractCommand);
-            const std::wstring files = Count(*written, L"file", L"files");
-            if (end == WorkEnd::Cancelled) {
-                SetStatus(CancelledText(command) + L": " + files + L" kept in " + folder);
-            } else if (end != WorkEnd::Succeeded) {
-                if (end == WorkEnd::Failed) SetViewMode(kViewNone);
-                SetStatus(FailedText(command));
-            } else {
-                Ui().Beep();
-                SetStatus(L"Extracted " + files + L" into " + folder);
-            }
-        });
-}
+void MainDialog::OnFamilyExtract(const Family& family) { OnExtractMembers(family, {}, {}, CurrentFolder(), true); }
 
 void MainDialog::OnFamilyRebuild(const Family& family, bool reopen) {
     const std::wstring path = openedFile_;
@@ -603,6 +599,7 @@ void MainDialog::OnSelchangeList(int index) {
 void MainDialog::OnTimer(int id) {
     if (!IsTimerRunning(id)) return;
     if (id == kWorkTimer) {
+        if (work_.ServeQuestion()) return;
         if (work_.Ended()) {
             EndWork();
         } else {

@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/family.h"
+#include "commands/member_commands.h"
 #include "dialog/background_work.h"
 #include "dialog/dialog_window.h"
 #include "dialog/member_table.h"
@@ -122,6 +124,12 @@ private:
     // animation timers and the sound.
     void ClearPreview();
 
+    // What an extract did, and what the user answered to its question about edits, if asked.
+    struct ExtractOutcome {
+        std::size_t written = 0;
+        std::optional<EditAnswer> answer;
+        std::vector<LooseEdit> kept;
+    };
     // How a command's work ended.
     enum class WorkEnd { Succeeded, Failed, Cancelled, CutShort };
     // Runs `work` beside the event loop, with the progress window titled by `verb` and the
@@ -137,9 +145,10 @@ private:
     void OnFamilyExtract(const Family& family);
     void OnFamilyRebuild(const Family& family, bool reopen = false);
     // An extract of `members` (none: every member) into `folder`, the work folder, as the
-    // status line names it; `what` names the members there.
+    // status line names it; `what` names the members there. `held`: of the file as the module
+    // holds it (the family's Extract), else opened anew.
     void OnExtractMembers(const Family& family, std::vector<std::wstring> members, std::wstring what,
-                          std::wstring folder);
+                          std::wstring folder, bool held = false);
     bool OnReplaceMember(const Family& family, const std::wstring& member);
     void OnVerify(const Family& family);
     void OnWorkCommand(int command, int index);

@@ -1,5 +1,6 @@
 #include "win32/win32_user_interface.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
@@ -58,6 +59,33 @@ void Win32UserInterface::ShowMessage(const std::wstring& text, const std::wstrin
     // Running out of memory is reported over every window.
     if (icon == MessageIcon::Exclamation) type |= MB_ICONEXCLAMATION | MB_SYSTEMMODAL;
     MessageBoxW(owner == MessageOwner::MainWindow ? owner_ : nullptr, text.c_str(), title.c_str(), type);
+}
+
+int Win32UserInterface::AskThreeWay(const std::wstring& text, const std::wstring& title,
+                                    const std::array<std::wstring, 3>& answers) {
+    // The window's manifest asks for the common controls of version 6, whose task dialog
+    // takes buttons of our own words.
+    const TASKDIALOG_BUTTON buttons[] = {{100, answers[0].c_str()}, {101, answers[1].c_str()},
+                                         {IDCANCEL, answers[2].c_str()}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner_;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszContent = text.c_str();
+    config.cButtons = static_cast<UINT>(std::size(buttons));
+    config.pButtons = buttons;
+    config.nDefaultButton = 101;
+    int chosen = IDCANCEL;
+    if (FAILED(TaskDialogIndirect(&config, &chosen, nullptr, nullptr))) {
+        // Without the task dialog the message box's own three buttons stand for ours.
+        const std::wstring said = text + L"\n\nYes: " + answers[0] + L". No: " + answers[1] + L". Cancel: " +
+                                  answers[2] + L".";
+        const int answer = MessageBoxW(owner_, said.c_str(), title.c_str(), MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+        return answer == IDYES ? 0 : answer == IDNO ? 1 : 2;
+    }
+    return chosen == 100 ? 0 : chosen == 101 ? 1 : 2;
 }
 
 void Win32UserInterface::Beep() { MessageBeep(MB_OK); }

@@ -20,8 +20,8 @@ public:
         MessageIcon icon;
     };
     struct Event {
-        enum class Kind { Message, Beep, FileDialog, FolderDialog } kind;
-        Message message;  // for messages
+        enum class Kind { Message, Beep, FileDialog, FolderDialog, Question } kind;
+        Message message;  // for messages; for questions, the text and title
         std::wstring filter;  // for file dialogs; for folder dialogs, the folder it starts in
     };
 
@@ -31,9 +31,16 @@ public:
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
     std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
     void NoteOpenedFile(const std::wstring& path) override { openedFiles_.push_back(path); }
+    // Answers with the next prepared answer; none left, with the last, as closing the box does.
+    int AskThreeWay(const std::wstring& text, const std::wstring& title,
+                    const std::array<std::wstring, 3>& answers) override;
 
     void AnswerNextFileDialog(std::optional<std::wstring> path) { answers_.push_back(std::move(path)); }
     void AnswerNextFolderDialog(std::optional<std::wstring> folder) { folderAnswers_.push_back(std::move(folder)); }
+    void AnswerNextQuestion(int answer) { questionAnswers_.push_back(answer); }
+    // The texts of the questions asked, in order, and the answers each offered.
+    std::vector<std::wstring> QuestionTexts() const;
+    const std::vector<std::array<std::wstring, 3>>& QuestionAnswers() const { return offered_; }
 
     const std::vector<Event>& Events() const { return events_; }
     std::vector<Message> Messages() const;
@@ -47,6 +54,8 @@ public:
         events_.clear();
         answers_.clear();
         folderAnswers_.clear();
+        questionAnswers_.clear();
+        offered_.clear();
         openedFiles_.clear();
     }
 
@@ -54,6 +63,8 @@ private:
     std::vector<Event> events_;
     std::deque<std::optional<std::wstring>> answers_;
     std::deque<std::optional<std::wstring>> folderAnswers_;
+    std::deque<int> questionAnswers_;
+    std::vector<std::array<std::wstring, 3>> offered_;
     std::vector<std::wstring> openedFiles_;
 };
 

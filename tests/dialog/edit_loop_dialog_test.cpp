@@ -1,0 +1,142 @@
+// The modder's loop in the window: an extract asks before it writes over loose files that
+// hold edits, and does as the answer says.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "commands/menu_commands.h"
+#include "platform/text.h"
+#include "tests/dialog/dialog_test_support.h"
+#include "tests/support/bank_families.h"
+#include "tests/support/bank_fixtures.h"
+
+namespace tarnwick::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EditLoopDialogTest : public DialogTest, public testing::WithParamInterface<BankFamily> {
+protected:
+    const Family& TheFamily() const { return *FindFamily(GetParam().familyKey); }
+    fs::path BankPath() const { return folder.Path() / GetParam().fileName; }
+    fs::path Edited() const { return folder.Path() / GetParam().firstLooseFile; }
+
+    // Opens the bank, extracts it, and changes the last byte of the first member's loose file.
+    void OpenExtractAndEdit() {
+        WriteFileBytes(BankPath(), GetParam().bank);
+        Open(TheFamily(), GetParam().fileName);
+        Extract(TheFamily());
+        ASSERT_TRUE(fs::exists(Edited()));
+        extracted = ReadFileBytes(Edited());
+        edit = extracted;
+        edit.back() ^= 0x5a;
+        WriteFileBytes(Edited(), edit);
+        untouched = fs::last_write_time(folder.Path() / GetParam().lastLooseFile);
+        ui.Clear();
+    }
+    void ExpectTheQuestionAsked() const {
+        ASSERT_EQ(ui.QuestionTexts().size(), 1u);
+        EXPECT_EQ(WideToUtf8(ui.QuestionTexts().front()),
+                  "1 loose file differs from the packed file: " + GetParam().firstLooseFile + ".");
+        const std::array<std::wstring, 3> offered{L"Overwrite them", L"Keep them", L"Cancel"};
+        EXPECT_EQ(ui.QuestionAnswers().front(), offered);
+    }
+
+    Bytes extracted;
+    Bytes edit;
+    fs::file_time_type untouched;
+};
+
+// The three answers over the family's Extract, the member menu's Extract This Member and the
+// Work menu's Extract Selected: what each leaves in the edited file and says.
+struct AnswerCase {
+    const char* name;
+    int answer;
+    bool overwritten;
+    const char* statusStart;  // with FAMILY for the family's menu title
+};
+
+const AnswerCase kAnswers[] = {
+    {"Overwrite", 0, true, "Extracted "},
+    {"Keep", 1, false, "Extracted "},
+    {"Cancel", 2, false, "FAMILY > Extract cancelled: nothing written into "},
+};
+
+TEST_P(EditLoopDialogTest, TheExtractAsksOnceAboutEditsAndDoesAsAnswered) {
+    for (const AnswerCase& answer : kAnswers) {
+        SCOPED_TRACE(answer.name);
+        OpenExtractAndEdit();
+        ui.AnswerNextQuestion(answer.answer);
+        Extract(TheFamily());
+        ExpectTheQuestionAsked();
+        EXPECT_EQ(ReadFileBytes(Edited()), answer.overwritten ? extracted : edit);
+        // A file that holds no edit is not written again, whatever the answer.
+        EXPECT_EQ(fs::last_write_time(folder.Path() / GetParam().lastLooseFile), untouched);
+        std::string start = answer.statusStart;
+        if (start.starts_with("FAMILY")) start.replace(0, 6, WideToUtf8(TheFamily().menuTitle));
+        EXPECT_TRUE(StatusText().starts_with(start)) << StatusText();
+        if (answer.answer == 1) {
+            EXPECT_TRUE(StatusText().ends_with("; 1 edited loose file kept")) << StatusText();
+        }
+        EXPECT_EQ(dialog->ViewMode(), TheFamily().viewMode);
+        EXPECT_TRUE(ui.Messages().empty());
+        fs::remove(Edited());
+    }
+}
+
+TEST_P(EditLoopDialogTest, ExtractingOneMemberAsksAboutItsEditToo) {
+    for (const int command : {kCmdMemberExtract, kCmdWorkExtractSelected}) {
+        SCOPED_TRACE(command);
+        OpenExtractAndEdit();
+        ui.AnswerNextQuestion(1);
+        dialog->OnMemberCommand(command, 0);
+        ExpectTheQuestionAsked();
+        EXPECT_EQ(ReadFileBytes(Edited()), edit);
+        EXPECT_TRUE(StatusText().ends_with("; 1 edited loose file kept")) << StatusText();
+        ui.AnswerNextQuestion(0);
+        dialog->OnMemberCommand(command, 0);
+        EXPECT_EQ(ReadFileBytes(Edited()), extracted);
+    }
+}
+
+TEST_P(EditLoopDialogTest, AnExtractOverFilesThatHoldNoEditAsksNothing) {
+    OpenExtractAndEdit();
+    WriteFileBytes(Edited(), extracted);
+    Extract(TheFamily());
+    EXPECT_TRUE(ui.QuestionTexts().empty());
+    EXPECT_EQ(ui.BeepCount(), 1);
+    EXPECT_EQ(ReadFileBytes(Edited()), extracted);
+}
+
+// Beside the event loop, the question comes to the window's thread at a tick of the work
+// timer, while the work waits for its answer.
+TEST_P(EditLoopDialogTest, TheQuestionOfWorkBesideTheEventLoopIsAskedAtATick) {
+    OpenExtractAndEdit();
+    window.waitsForWork = false;
+    ui.AnswerNextQuestion(1);
+    Extract(TheFamily());
+    while (dialog->IsWorking()) {
+        dialog->OnTimer(kWorkTimer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ExpectTheQuestionAsked();
+    EXPECT_EQ(ReadFileBytes(Edited()), edit);
+    EXPECT_TRUE(StatusText().ends_with("; 1 edited loose file kept")) << StatusText();
+}
+
+// Closing the window while the work waits for an answer nobody gave ends the work with the
+// answer that changes nothing.
+TEST_P(EditLoopDialogTest, ClosingWhileTheQuestionWaitsWritesNothing) {
+    OpenExtractAndEdit();
+    window.waitsForWork = false;
+    Extract(TheFamily());
+    dialog->OnClosing();
+    EXPECT_FALSE(dialog->IsWorking());
+    EXPECT_EQ(ReadFileBytes(Edited()), edit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, EditLoopDialogTest, testing::ValuesIn(BankMenuFamilies()),
+                         [](const testing::TestParamInfo<BankFamily>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarnwick::test
