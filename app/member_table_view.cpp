@@ -126,6 +126,8 @@ void MemberTableView::mouseReleaseEvent(QMouseEvent* event) {
 void MemberTableView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second click of a double click selects again, like any other click.
     mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) emit rowDoubleClicked(index.row());
 }
 
 void MemberTableView::keyPressEvent(QKeyEvent* event) {

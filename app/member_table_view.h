@@ -48,6 +48,8 @@ public:
 
 signals:
     void userSelected();
+    // A double click with the left button on shown row `row`.
+    void rowDoubleClicked(int row);
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,

@@ -1,10 +1,12 @@
 #include "app/qt_user_interface.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 #include "app/last_folder.h"
 
@@ -78,6 +80,10 @@ std::optional<std::wstring> QtUserInterface::ChooseFolder(const std::wstring& ti
     const QString folder = QFileDialog::getExistingDirectory(mainWindow_.data(), ToQString(title), ToQString(start));
     if (folder.isEmpty()) return std::nullopt;
     return folder.toStdWString();
+}
+
+bool QtUserInterface::OpenInItsProgram(const std::wstring& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
 }
 
 void QtUserInterface::NoteOpenedFile(const std::wstring& path) { RememberOpenedFile(path); }

@@ -93,6 +93,9 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent)
             [this](int section) { dialog_->OnSortColumn(static_cast<MemberColumn>(section)); });
     connect(filterField_, &QLineEdit::textChanged, this,
             [this](const QString& text) { dialog_->OnFilterText(text.toStdWString()); });
+    // The edit runs from the event loop, once the list has handled the clicks.
+    connect(listBox_, &MemberTableView::rowDoubleClicked, this,
+            [this](int row) { QTimer::singleShot(0, this, [this, row] { dialog_->OnDoubleClickRow(row); }); });
     listBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listBox_, &QWidget::customContextMenuRequested, this, &CTarnwickDlg::ShowMemberMenu);
     listBox_->setFocus();

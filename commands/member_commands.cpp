@@ -838,6 +838,37 @@ bool Extract(const Family& family, const std::wstring& path, bool held, const st
 
 }  // namespace
 
+std::optional<std::vector<MemberFile>> MemberLooseFiles(const Family& family, const std::wstring& path,
+                                                        const std::wstring& member) {
+    const PackedFileScope reads;
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return std::nullopt;
+    std::vector<std::wstring> members;
+    if (!MembersApply(family) || !KnownMembers(*items, {member}, path, members)) return std::nullopt;
+    Workspace work(family, path);
+    const std::optional<PrivateExtract> extracted = ExtractPrivately(family, work, *items, members, LooseImages::Tga);
+    if (!extracted) return std::nullopt;
+    std::vector<MemberFile> files;
+    for (const OwnerFiles& owner : extracted->owners) {
+        if (owner.owner != members.front()) continue;
+        for (const LooseFile& file : owner.files) {
+            const std::wstring name = file.there.empty() ? file.written : file.there;
+            files.push_back({name, !file.there.empty(), HasExtension(name, L".tga") || HasExtension(name, L".png")});
+        }
+    }
+    return files;
+}
+
+std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const std::wstring& path) {
+    const PackedFileScope reads;
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return std::nullopt;
+    Workspace work(family, path);
+    const std::optional<PrivateExtract> extracted = ExtractPrivately(family, work, *items, {}, LooseImages::Tga);
+    if (!extracted) return std::nullopt;
+    return EditsFound(EditsAmong(family, work.Copy(), work.Folder(), extracted->outputs, extracted->owners, work.Home()));
+}
+
 bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
                  LooseImages images, std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
     return Extract(family, path, false, names, images, written, ask, kept);

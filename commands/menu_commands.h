@@ -28,6 +28,7 @@ inline constexpr int kCmdSfxRebuild = ID_SFX_REBUILD;
 inline constexpr int kCmdMemberExtract = ID_MEMBER_EXTRACT;
 inline constexpr int kCmdMemberReplace = ID_MEMBER_REPLACE;
 inline constexpr int kCmdMemberVerify = ID_MEMBER_VERIFY;
+inline constexpr int kCmdMemberEdit = ID_MEMBER_EDIT;
 inline constexpr int kCmdWorkExtractTo = ID_WORK_EXTRACT_TO;
 inline constexpr int kCmdWorkExtractSelected = ID_WORK_EXTRACT_SELECTED;
 inline constexpr int kCmdWorkRebuildFrom = ID_WORK_REBUILD_FROM;

@@ -202,7 +202,9 @@ void MainDialog::OnMemberCommand(int command, int index) {
     const Family& family = *FindFamilyByViewMode(m_nViewMode);
     const bool ofMember = index >= 0 && static_cast<std::size_t>(index) < items_.size();
     const std::wstring member = ofMember ? items_[static_cast<std::size_t>(index)] : std::wstring();
-    if (command == kCmdMemberExtract && ofMember) {
+    if (command == kCmdMemberEdit && ofMember) {
+        RunHandler([&] { OnEditMember(family, member); });
+    } else if (command == kCmdMemberExtract && ofMember) {
         RunHandler([&] { OnExtractMembers(family, {member}, ShownName(member), CurrentFolder()); });
     } else if (command == kCmdMemberReplace && ofMember) {
         bool succeeded = false;
@@ -305,6 +307,52 @@ void MainDialog::OnExtractMembers(const Family& family, std::vector<std::wstring
                     keptFiles == 0 ? L"" : L"; " + Count(keptFiles, L"edited loose file", L"edited loose files") + L" kept";
                 SetStatus(L"Extracted " + (whole ? L"" : what + L": ") + files + L" into " + folder + kept);
             }
+        });
+}
+
+void MainDialog::OnDoubleClickRow(int row) {
+    const int member = table_.MemberAt(row);
+    if (member >= 0) OnMemberCommand(kCmdMemberEdit, member);
+}
+
+void MainDialog::OnEditMember(const Family& family, const std::wstring& member) {
+    // The file to open, once the work knows it, and how many files it took out first.
+    auto file = std::make_shared<std::wstring>();
+    auto written = std::make_shared<std::size_t>(0);
+    const std::wstring path = openedFile_;
+    StartWork(
+        L"Extracting",
+        [&family, path, member, file, written] {
+            const std::optional<std::vector<MemberFile>> files = MemberLooseFiles(family, path, member);
+            if (!files || files->empty()) return false;
+            // Of a member kept as several files, its first image: the rest describe it.
+            const auto image =
+                std::find_if(files->begin(), files->end(), [](const MemberFile& f) { return f.image; });
+            const MemberFile& chosen = image != files->end() ? *image : files->front();
+            // A loose file there is the modder's and opens as it is; any other of the member's
+            // files there is kept, as an extract keeps edits it is not told to overwrite.
+            if (!chosen.there && !ExtractFile(family, path, {member}, LooseImages::Tga, written.get())) return false;
+            *file = JoinPath(WorkFolderOf(path), chosen.name);
+            return true;
+        },
+        [this, member, file, written](WorkEnd end) {
+            const std::wstring what = L"Editing " + ShownName(member);
+            if (end == WorkEnd::Cancelled) {
+                SetStatus(CancelledText(what));
+                return;
+            }
+            if (end != WorkEnd::Succeeded) {
+                SetStatus(FailedText(what));
+                return;
+            }
+            if (!Ui().OpenInItsProgram(*file)) {
+                ShowCommandMessage(Format(L"No program could be started for '%s'.", {EscapeControlCharacters(*file)}));
+                SetStatus(FailedText(what));
+                return;
+            }
+            const std::wstring taken =
+                *written == 0 ? L"" : L" (" + Count(*written, L"file", L"files") + L" extracted first)";
+            SetStatus(what + L": " + *file + L" opened in its program" + taken);
         });
 }
 

@@ -45,6 +45,8 @@ public:
     // Whether the context menu's item `command` can be chosen over list item `index` (-1:
     // none): while a file is listed, and for a member's items only over a listed member.
     bool MemberCommandEnabled(int command, int index) const;
+    // A double click on shown row `row`: the member's Edit.
+    void OnDoubleClickRow(int row);
     // The user selected the member with index `index` in the file (-1: none), also the one
     // that was selected already: the family's preview shows it.
     void OnSelchangeList(int index);
@@ -150,6 +152,9 @@ private:
     void OnExtractMembers(const Family& family, std::vector<std::wstring> members, std::wstring what,
                           std::wstring folder, bool held = false);
     bool OnReplaceMember(const Family& family, const std::wstring& member);
+    // Takes the member's loose file out into the work folder when it isn't there yet, and opens
+    // it in the program the system gives its type.
+    void OnEditMember(const Family& family, const std::wstring& member);
     void OnVerify(const Family& family);
     void OnWorkCommand(int command, int index);
     // Asks for the work folder of the open file and makes it that; false when the user cancels.

@@ -24,7 +24,8 @@ MenuPopupLayout WorkMenuLayout() {
 }
 
 std::vector<MenuItemLayout> MemberMenuLayout() {
-    std::vector<MenuItemLayout> items = {{L"E&xtract This Member...", kCmdMemberExtract, kMenuEnabled},
+    std::vector<MenuItemLayout> items = {{L"&Edit", kCmdMemberEdit, kMenuEnabled},
+                                         {L"E&xtract This Member...", kCmdMemberExtract, kMenuEnabled},
                                          {L"&Replace Member...", kCmdMemberReplace, kMenuEnabled},
                                          {L"&Verify", kCmdMemberVerify, kMenuEnabled}};
     for (const MenuItemLayout& item : WorkMenuLayout().items) items.push_back({item.text, item.command, kMenuEnabled});

@@ -25,7 +25,7 @@ std::vector<MenuPopupLayout> MenuBarLayout();
 // Its items are enabled while a file is listed.
 MenuPopupLayout WorkMenuLayout();
 
-// The list box's context menu: the member under the pointer taken out or put in alone, the
+// The list box's context menu: the member under the pointer opened in its own program, taken out or put in alone, the
 // open file checked, then the Work menu's items. Its items are enabled while a file is listed.
 std::vector<MenuItemLayout> MemberMenuLayout();
 

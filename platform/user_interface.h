@@ -41,6 +41,9 @@ public:
     virtual std::optional<std::wstring> ChooseFolder(const std::wstring& /*title*/, const std::wstring& /*start*/) {
         return std::nullopt;
     }
+    // Opens the file `path` in the program the system gives its type, as a double click in
+    // the file manager would; false when that could not be started.
+    virtual bool OpenInItsProgram(const std::wstring& /*path*/) { return false; }
     // A file was opened: the next open-file dialog starts in its folder.
     virtual void NoteOpenedFile(const std::wstring& /*path*/) {}
     // Reports how far a long Extract or Rebuild has come; `done` runs from 1 to `total`.

@@ -27,6 +27,8 @@ constexpr int kStatusBarId = 1001;
 constexpr UINT kOpenNamedFile = WM_APP + 1;
 // Posted to itself once the list has handled what the user did, to report the selection.
 constexpr UINT kReportSelection = WM_APP + 2;
+// Posted to itself on a double click, after the selection it made: the row's member's Edit.
+constexpr UINT kEditRow = WM_APP + 3;
 
 // The layout in dialog units: the template's margin, the filter field's height and the gap
 // below it, the columns' widths, and the least the list and the pane may be.
@@ -223,6 +225,12 @@ INT_PTR CTarnwickDlg::OnNotify(const NMHDR& header) {
             // Every click is a selection, also of the row selected already.
             report();
             return TRUE;
+        case NM_DBLCLK: {
+            report();
+            const int row = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
+            if (row >= 0) PostMessageW(hwnd_, kEditRow, static_cast<WPARAM>(row), 0);
+            return TRUE;
+        }
         case NM_RCLICK: {
             // The list selects the row under a right click: a change of the selection by it is
             // the user's, known before the context menu shows.
@@ -276,6 +284,9 @@ INT_PTR CTarnwickDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case kReportSelection:
             ReportSelection();
+            return TRUE;
+        case kEditRow:
+            dialog_->OnDoubleClickRow(static_cast<int>(wParam));
             return TRUE;
         case WM_TIMER:
             dialog_->OnTimer(static_cast<int>(wParam));

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -109,6 +110,14 @@ std::optional<std::wstring> Win32UserInterface::ChooseFileToOpen(const std::wstr
     if (!GetOpenFileNameW(&dialog)) return std::nullopt;
     file.resize(file.find(L'\0'));
     return file;
+}
+
+bool Win32UserInterface::OpenInItsProgram(const std::wstring& path) {
+    // The shell's value above 32 says the program started; the program's own folder is the file's.
+    const std::wstring folder = FolderPart(path);
+    const HINSTANCE started = ShellExecuteW(owner_, L"open", path.c_str(), nullptr,
+                                            folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(started) > 32;
 }
 
 void Win32UserInterface::NoteOpenedFile(const std::wstring& path) {

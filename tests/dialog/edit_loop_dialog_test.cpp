@@ -135,6 +135,60 @@ TEST_P(EditLoopDialogTest, ClosingWhileTheQuestionWaitsWritesNothing) {
     EXPECT_EQ(ReadFileBytes(Edited()), edit);
 }
 
+TEST_P(EditLoopDialogTest, EditTakesTheMemberOutWhenItIsNotThereAndOpensIt) {
+    WriteFileBytes(BankPath(), GetParam().bank);
+    Open(TheFamily(), GetParam().fileName);
+    ASSERT_FALSE(fs::exists(Edited()));
+    dialog->OnMemberCommand(kCmdMemberEdit, 0);
+    ASSERT_TRUE(fs::exists(Edited()));
+    // Only the member's files: the last member's is not taken out.
+    EXPECT_FALSE(fs::exists(folder.Path() / GetParam().lastLooseFile));
+    ASSERT_EQ(ui.OpenedInPrograms().size(), 1u);
+    EXPECT_EQ(fs::path(ui.OpenedInPrograms().front()), Edited());
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_TRUE(StatusText().ends_with(" opened in its program (" + std::to_string(FolderListing(folder.Path()).size() - 1) +
+                                       (FolderListing(folder.Path()).size() == 2 ? " file" : " files") +
+                                       " extracted first)"))
+        << StatusText();
+}
+
+TEST_P(EditLoopDialogTest, EditAndADoubleClickOpenAnEditedFileAsItIs) {
+    OpenExtractAndEdit();
+    for (const bool doubleClick : {false, true}) {
+        SCOPED_TRACE(doubleClick ? "double click" : "Edit");
+        ui.Clear();
+        if (doubleClick) {
+            dialog->OnDoubleClickRow(dialog->Table().RowOf(0));
+        } else {
+            dialog->OnMemberCommand(kCmdMemberEdit, 0);
+        }
+        EXPECT_EQ(ReadFileBytes(Edited()), edit);
+        EXPECT_TRUE(ui.QuestionTexts().empty());
+        ASSERT_EQ(ui.OpenedInPrograms().size(), 1u);
+        EXPECT_EQ(fs::path(ui.OpenedInPrograms().front()), Edited());
+        EXPECT_TRUE(StatusText().ends_with(" opened in its program")) << StatusText();
+    }
+}
+
+TEST_P(EditLoopDialogTest, EditOpensAnImageSavedAsPngByThatName) {
+    if (!Edited().string().ends_with(".tga")) GTEST_SKIP() << "no image";
+    OpenExtractAndEdit();
+    const fs::path png = fs::path(Edited()).replace_extension(".png");
+    fs::rename(Edited(), png);
+    dialog->OnMemberCommand(kCmdMemberEdit, 0);
+    EXPECT_FALSE(fs::exists(Edited()));
+    ASSERT_EQ(ui.OpenedInPrograms().size(), 1u);
+    EXPECT_EQ(fs::path(ui.OpenedInPrograms().front()), png);
+}
+
+TEST_P(EditLoopDialogTest, AProgramThatCantBeStartedIsSaid) {
+    OpenExtractAndEdit();
+    ui.FailToStartPrograms();
+    dialog->OnMemberCommand(kCmdMemberEdit, 0);
+    EXPECT_EQ(ui.MessageTexts(), std::vector<std::wstring>{L"No program could be started for '" + Edited().wstring() + L"'."});
+    EXPECT_EQ(StatusText(), "Editing " + WideToUtf8(dialog->ListItems().front()) + " failed");
+}
+
 INSTANTIATE_TEST_SUITE_P(Banks, EditLoopDialogTest, testing::ValuesIn(BankMenuFamilies()),
                          [](const testing::TestParamInfo<BankFamily>& info) { return std::string(info.param.name); });
 

@@ -43,6 +43,14 @@ std::vector<std::wstring> RecordingUi::QuestionTexts() const {
     return texts;
 }
 
+std::vector<std::wstring> RecordingUi::OpenedInPrograms() const {
+    std::vector<std::wstring> files;
+    for (const Event& e : events_) {
+        if (e.kind == Event::Kind::OpenInProgram) files.push_back(e.filter);
+    }
+    return files;
+}
+
 std::vector<RecordingUi::Message> RecordingUi::Messages() const {
     std::vector<Message> messages;
     for (const Event& e : events_) {
