@@ -260,6 +260,15 @@ void CTarnwickDlg::dropEvent(QDropEvent* event) {
     QTimer::singleShot(0, this, [this, files = std::move(files)] { dialog_->OnDropFiles(files); });
 }
 
+void CTarnwickDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Back from another program, perhaps the one that changed the loose files: looked at from
+    // the event loop, outside the window system's handling of the activation.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QTimer::singleShot(0, this, [this] { dialog_->OnActivated(); });
+    }
+}
+
 void CTarnwickDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (fileToOpenWhenShown_) {

@@ -253,7 +253,73 @@ bool MainDialog::ChooseWorkFolder(const wchar_t* title) {
     }
     SetWorkFolder(openedFile_, *folder);
     Settings().RememberWorkFolder(openedFile_, *folder);
+    WatchWorkFolder();
     return true;
+}
+
+void MainDialog::WatchWorkFolder() {
+    KillTimer(kSettleTimer);
+    if (openedFile_.empty()) {
+        KillTimer(kWatchTimer);
+        watch_.reset();
+        return;
+    }
+    const std::wstring folder = WorkFolderOf(openedFile_);
+    if (watch_ == nullptr || watch_->Folder() != folder) watch_ = std::make_unique<LooseFileWatch>(folder);
+    lookedAt_ = FolderState::Of(folder, FileNamePart(openedFile_));
+    SetTimer(kWatchTimer, kWatchTimerPeriod);
+}
+
+void MainDialog::LookAtLooseFiles() {
+    const Family* family = FindFamilyByViewMode(m_nViewMode);
+    if (family == nullptr || openedFile_.empty() || IsWorking()) return;
+    FolderState now = FolderState::Of(WorkFolderOf(openedFile_), FileNamePart(openedFile_));
+    if (now == lookedAt_) return;
+    lookedAt_ = std::move(now);
+    auto edits = std::make_shared<std::optional<std::vector<LooseEdit>>>();
+    const std::wstring path = openedFile_;
+    StartWork(
+        L"Checking", [family, path, edits] {
+            *edits = FindLooseEdits(*family, path);
+            return edits->has_value();
+        },
+        [this, edits](WorkEnd end) {
+            if (end == WorkEnd::Succeeded) ShowEdits(std::move(**edits));
+        },
+        true);
+}
+
+void MainDialog::ShowEdits(std::vector<LooseEdit> edits) {
+    const bool had = !looseEdits_.empty();
+    looseEdits_ = std::move(edits);
+    std::vector<int> members;
+    std::vector<std::wstring> others;
+    for (const LooseEdit& edit : looseEdits_) {
+        const auto item = std::find(items_.begin(), items_.end(), edit.member);
+        if (item != items_.end()) {
+            members.push_back(static_cast<int>(item - items_.begin()));
+        } else {
+            others.push_back(ShownName(edit.member));
+        }
+    }
+    table_.MarkEdited(members);
+    ShowTable();
+    window_.ShowTitle((looseEdits_.empty() ? L"" : kEditedMark) + FileNamePart(openedFile_) + L" - " + kProgramTitle);
+    if (looseEdits_.empty()) {
+        if (had) SetStatus(L"No loose file holds an edit that is not packed");
+        return;
+    }
+    std::wstring text = members.empty() ? L"" : Count(members.size(), L"member", L"members") + L" edited";
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        text += (i == 0 ? (members.empty() ? L"" : L" and ") : L", ") + others[i];
+    }
+    if (!others.empty()) text += L" changed";
+    SetStatus(text + L": Rebuild packs " + (looseEdits_.size() == 1 ? L"it" : L"them"));
+}
+
+void MainDialog::OnActivated() {
+    if (IsWorking()) return;
+    RunHandler([this] { LookAtLooseFiles(); });
 }
 
 void MainDialog::UseRememberedWorkFolder(const std::wstring& path) {
@@ -408,14 +474,19 @@ void MainDialog::OnVerify(const Family& family) {
         });
 }
 
-void MainDialog::StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end) {
+void MainDialog::StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end,
+                           bool quiet) {
     if (IsWorking()) return;
     workVerb_ = std::move(verb);
     endWork_ = std::move(end);
     workEnd_ = WorkEnd::CutShort;
-    window_.ShowBusy(true);
-    // The menus can't be chosen while the work runs; they show their states again after it.
-    for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, kMenuDisabled | kMenuGrayed);
+    quietWork_ = quiet;
+    // The menus can't be chosen while the work runs; they show their states again after it. A
+    // quiet work's commands wait for it all the same, unseen.
+    if (!quiet) {
+        window_.ShowBusy(true);
+        for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, kMenuDisabled | kMenuGrayed);
+    }
     work_.Start([this, work = std::move(work)] {
         WorkEnd end = WorkEnd::CutShort;
         // An error the general report catches cuts the command short, as it does in a handler.
@@ -428,7 +499,7 @@ void MainDialog::StartWork(std::wstring verb, std::function<bool()> work, std::f
         });
         workEnd_ = end;
     });
-    ShowWorkProgress();
+    if (!quiet) ShowWorkProgress();
     if (window_.WaitsForWork()) {
         EndWork();
         return;
@@ -454,9 +525,11 @@ void MainDialog::ShowWorkProgress() {
 void MainDialog::EndWork() {
     if (!IsWorking()) return;
     KillTimer(kWorkTimer);
-    window_.HideProgress();
-    window_.ShowBusy(false);
-    for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, state);
+    if (!quietWork_) {
+        window_.HideProgress();
+        window_.ShowBusy(false);
+        for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, state);
+    }
     // What the work said comes first, as the command's own messages came before its end.
     work_.Finish();
     const std::function<void(WorkEnd)> end = std::move(endWork_);
@@ -534,12 +607,19 @@ bool MainDialog::OpenChosenFile(const Family& family, const std::wstring& path) 
     if (!items) {
         SetViewMode(kViewNone);
         window_.ShowTitle(kProgramTitle);
+        // Nothing listed, nothing to watch.
+        looseEdits_.clear();
+        watch_.reset();
+        KillTimer(kWatchTimer);
+        KillTimer(kSettleTimer);
         return false;
     }
     const std::size_t count = items->size();
     SetListItems(&family, std::move(*items));
     SetViewMode(family.viewMode);
     openedFile_ = path;
+    looseEdits_.clear();
+    WatchWorkFolder();
     window_.ShowTitle(FileNamePart(path) + L" - " + kProgramTitle);
     SetStatus(L"Opened " + path + L": " + Count(count, L"member", L"members"));
     return true;
@@ -606,6 +686,9 @@ void MainDialog::OnFamilyRebuild(const Family& family, bool reopen) {
                 SetListItems(&family, family.listItems());
                 ClearPreview();
             }
+            // What the loose files held is packed now.
+            if (!looseEdits_.empty()) ShowEdits({});
+            lookedAt_ = FolderState::Of(WorkFolderOf(path), FileNamePart(path));
             SetViewMode(family.viewMode);
             Ui().Beep();
             // What the rebuild changed of the file it held: the first change, and how many more.
@@ -650,9 +733,21 @@ void MainDialog::OnTimer(int id) {
         if (work_.ServeQuestion()) return;
         if (work_.Ended()) {
             EndWork();
-        } else {
+        } else if (!quietWork_) {
             ShowWorkProgress();
         }
+        return;
+    }
+    if (id == kWatchTimer) {
+        // Each change starts the settling time again.
+        if (watch_ != nullptr && watch_->TakeChange()) SetTimer(kSettleTimer, kSettleMilliseconds);
+        return;
+    }
+    if (id == kSettleTimer) {
+        // A command that runs is let end first; the timer ticks again.
+        if (IsWorking()) return;
+        KillTimer(kSettleTimer);
+        RunHandler([this] { LookAtLooseFiles(); });
         return;
     }
     // The previews hold still while a command's work uses the module state they draw from.

@@ -1,14 +1,17 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/family.h"
+#include "commands/loose_watch.h"
 #include "commands/member_commands.h"
 #include "dialog/background_work.h"
 #include "dialog/dialog_window.h"
+#include "dialog/loose_file_watch.h"
 #include "dialog/member_table.h"
 #include "platform/canvas.h"
 
@@ -25,6 +28,12 @@ namespace tarnwick {
 // answers within a tenth of a second.
 inline constexpr int kWorkTimer = 3;
 inline constexpr int kWorkTimerPeriod = 50;
+// The window timers that look after the work folder of the file listed: one asks the folder's
+// watch whether a change came, the other ends once changes have settled, and the loose files
+// are looked at then.
+inline constexpr int kWatchTimer = 4;
+inline constexpr int kWatchTimerPeriod = 100;
+inline constexpr int kSettleTimer = 5;
 
 class MainDialog {
 public:
@@ -78,6 +87,11 @@ public:
     // Opens a file named on the command line or dropped on the window with the family its
     // name says, as that family's Open does once the file is chosen.
     void OpenFile(const std::wstring& path);
+    // The window got the focus back: the loose files are looked at, for folders whose changes
+    // the system does not tell.
+    void OnActivated();
+    // The loose files that hold edits not packed yet, as last found.
+    const std::vector<LooseEdit>& LooseEdits() const { return looseEdits_; }
     // Files dropped on the window: the first opens, and the status line says that the others
     // were not.
     void OnDropFiles(const std::vector<std::wstring>& paths);
@@ -136,7 +150,9 @@ private:
     enum class WorkEnd { Succeeded, Failed, Cancelled, CutShort };
     // Runs `work` beside the event loop, with the progress window titled by `verb` and the
     // file, and then `end` on the window's thread with how it ended.
-    void StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end);
+    // `quiet`: work the window starts on its own, with no progress window or busy cursor.
+    void StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end,
+                   bool quiet = false);
     void ShowWorkProgress();
     void EndWork();
 
@@ -159,6 +175,14 @@ private:
     void OnWorkCommand(int command, int index);
     // Asks for the work folder of the open file and makes it that; false when the user cancels.
     bool ChooseWorkFolder(const wchar_t* title);
+    // Watches the work folder of the file listed (none: stops watching) and takes its files as
+    // they are now for those looked at last.
+    void WatchWorkFolder();
+    // Finds the members whose loose files hold edits, beside the event loop, when the work
+    // folder's files changed since they were looked at last.
+    void LookAtLooseFiles();
+    // Marks `edits` in the table, the title and the status line.
+    void ShowEdits(std::vector<LooseEdit> edits);
     // Makes the folder remembered for the packed file `path` its work folder.
     void UseRememberedWorkFolder(const std::wstring& path);
     // The rest of Open, once the file is chosen.
@@ -184,6 +208,11 @@ private:
     std::wstring workVerb_;
     std::function<void(WorkEnd)> endWork_;
     WorkEnd workEnd_ = WorkEnd::Succeeded;
+    bool quietWork_ = false;
+    // The work folder's watch, its files when they were looked at last, and what held edits.
+    std::unique_ptr<LooseFileWatch> watch_;
+    FolderState lookedAt_;
+    std::vector<LooseEdit> looseEdits_;
     // Last, so that a command still running is waited for before the rest goes.
     BackgroundWork work_;
 };

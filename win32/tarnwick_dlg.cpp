@@ -29,6 +29,8 @@ constexpr UINT kOpenNamedFile = WM_APP + 1;
 constexpr UINT kReportSelection = WM_APP + 2;
 // Posted to itself on a double click, after the selection it made: the row's member's Edit.
 constexpr UINT kEditRow = WM_APP + 3;
+// Posted to itself when it is activated, to look at the loose files once the activation is done.
+constexpr UINT kLookAtLooseFiles = WM_APP + 4;
 
 // The layout in dialog units: the template's margin, the filter field's height and the gap
 // below it, the columns' widths, and the least the list and the pane may be.
@@ -271,6 +273,13 @@ INT_PTR CTarnwickDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return TRUE;
         }
+        case WM_ACTIVATE:
+            // Back from another program, perhaps the one that changed the loose files.
+            if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(hwnd_, kLookAtLooseFiles, 0, 0);
+            return FALSE;
+        case kLookAtLooseFiles:
+            dialog_->OnActivated();
+            return TRUE;
         case WM_CLOSE:
             // A command that runs ends at its next member first, and says what it did; the
             // window then closes as File > Exit closes it.

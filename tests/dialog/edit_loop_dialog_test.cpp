@@ -189,6 +189,70 @@ TEST_P(EditLoopDialogTest, AProgramThatCantBeStartedIsSaid) {
     EXPECT_EQ(StatusText(), "Editing " + WideToUtf8(dialog->ListItems().front()) + " failed");
 }
 
+// The window notices an edit once its change has settled, from the system's notice or when the
+// window gets the focus back, and marks it until a Rebuild packs it.
+class NoticedEditTest : public EditLoopDialogTest {
+protected:
+    std::string Marked() const { return WideToUtf8(kEditedMark) + GetParam().fileName + " - Tarnwick"; }
+    std::string Unmarked() const { return GetParam().fileName + " - Tarnwick"; }
+    // Ticks the watch timer as the event loop does until a change is noticed, then lets the
+    // settling time end.
+    void TickUntilTheChangeSettles() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!window.timers.contains(kSettleTimer) && std::chrono::steady_clock::now() < until) {
+            dialog->OnTimer(kWatchTimer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(window.timers[kSettleTimer], kSettleMilliseconds);
+        dialog->OnTimer(kSettleTimer);
+        EXPECT_FALSE(window.timers.contains(kSettleTimer));
+    }
+    void ExpectMarked(bool marked) const {
+        EXPECT_EQ(WideToUtf8(window.title), marked ? Marked() : Unmarked());
+        EXPECT_EQ(dialog->Table().IsEdited(0), marked);
+        EXPECT_EQ(dialog->Table().EditedCount(), marked ? 1 : 0);
+        const std::string name = WideToUtf8(dialog->ListItems().front());
+        EXPECT_EQ(WideToUtf8(window.items[static_cast<std::size_t>(dialog->Table().RowOf(0))]),
+                  marked ? WideToUtf8(kEditedMark) + name : name);
+    }
+};
+
+TEST_P(NoticedEditTest, AnEditOnDiskMarksTheMemberAndTheTitleUntilARebuild) {
+    OpenExtractAndEdit();
+    const std::size_t progressShown = window.progressTitles.size();
+    TickUntilTheChangeSettles();
+    ExpectMarked(true);
+    EXPECT_EQ(StatusText(), "1 member edited: Rebuild packs it");
+    EXPECT_TRUE(ui.Events().empty()) << "the look asks and shows nothing";
+    EXPECT_EQ(window.progressTitles.size(), progressShown);
+
+    Rebuild(TheFamily());
+    ExpectMarked(false);
+    EXPECT_TRUE(StatusText().starts_with("Rebuilt ")) << StatusText();
+    // What the rebuild packed is what an extract now writes.
+    fs::remove(Edited());
+    Extract(TheFamily());
+    EXPECT_EQ(ReadFileBytes(Edited()), edit);
+}
+
+TEST_P(NoticedEditTest, TheFocusComingBackLooksAtTheLooseFiles) {
+    OpenExtractAndEdit();
+    dialog->OnActivated();
+    ExpectMarked(true);
+    // The edit undone: the marks go.
+    WriteFileBytes(Edited(), extracted);
+    dialog->OnActivated();
+    ExpectMarked(false);
+    EXPECT_EQ(StatusText(), "No loose file holds an edit that is not packed");
+    // Nothing changed since: nothing is looked at again.
+    const std::string status = StatusText();
+    dialog->OnActivated();
+    EXPECT_EQ(StatusText(), status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, NoticedEditTest, testing::ValuesIn(BankMenuFamilies()),
+                         [](const testing::TestParamInfo<BankFamily>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Banks, EditLoopDialogTest, testing::ValuesIn(BankMenuFamilies()),
                          [](const testing::TestParamInfo<BankFamily>& info) { return std::string(info.param.name); });
 
