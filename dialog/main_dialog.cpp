@@ -11,6 +11,7 @@
 #include "commands/member_commands.h"
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
+#include "dialog/loose_preview.h"
 #include "dialog/menu_bar.h"
 #include "dialog/preview_pane.h"
 #include "formats/command_progress.h"
@@ -67,6 +68,14 @@ std::wstring ShownFolder(std::wstring folder) {
         folder.pop_back();
     }
     return folder;
+}
+
+bool IsImageFileName(const std::wstring& name) {
+    const auto endsWith = [&](std::wstring_view extension) {
+        return name.size() > extension.size() &&
+               EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - extension.size()), extension);
+    };
+    return endsWith(L".tga") || endsWith(L".png");
 }
 
 // The file's size, for the status line; 0 when it can't be read.
@@ -291,6 +300,7 @@ void MainDialog::LookAtLooseFiles() {
 
 void MainDialog::ShowEdits(std::vector<LooseEdit> edits) {
     const bool had = !looseEdits_.empty();
+    const std::wstring shownBefore = m_nLastSel >= 0 ? LooseImageOf(m_nLastSel) : std::wstring();
     looseEdits_ = std::move(edits);
     std::vector<int> members;
     std::vector<std::wstring> others;
@@ -304,6 +314,12 @@ void MainDialog::ShowEdits(std::vector<LooseEdit> edits) {
     }
     table_.MarkEdited(members);
     ShowTable();
+    // The member shown is shown anew where its loose image was shown or is to be: what is on
+    // disk may have changed since. A sound is not played again unasked.
+    if (!shownBefore.empty() || (m_nLastSel >= 0 && !LooseImageOf(m_nLastSel).empty())) {
+        const int shown = std::exchange(m_nLastSel, -1);
+        OnSelchangeList(shown);
+    }
     window_.ShowTitle((looseEdits_.empty() ? L"" : kEditedMark) + FileNamePart(openedFile_) + L" - " + kProgramTitle);
     if (looseEdits_.empty()) {
         if (had) SetStatus(L"No loose file holds an edit that is not packed");
@@ -315,6 +331,17 @@ void MainDialog::ShowEdits(std::vector<LooseEdit> edits) {
     }
     if (!others.empty()) text += L" changed";
     SetStatus(text + L": Rebuild packs " + (looseEdits_.size() == 1 ? L"it" : L"them"));
+}
+
+std::wstring MainDialog::LooseImageOf(int member) const {
+    if (!table_.IsEdited(member)) return {};
+    for (const LooseEdit& edit : looseEdits_) {
+        if (edit.member != items_[static_cast<std::size_t>(member)]) continue;
+        for (const std::wstring& file : edit.files) {
+            if (IsImageFileName(file)) return JoinPath(WorkFolderOf(openedFile_), file);
+        }
+    }
+    return {};
 }
 
 void MainDialog::OnActivated() {
@@ -715,7 +742,11 @@ void MainDialog::OnSelchangeList(int index) {
         // what this one shows.
         StopPreviewTimers();
         const Family* family = FindFamilyByViewMode(m_nViewMode);
-        if (family != nullptr && family->select != nullptr) {
+        if (const std::wstring loose = LooseImageOf(index);
+            !loose.empty() && DrawLooseImage(canvas_, loose, ShownName(items_[static_cast<std::size_t>(index)]))) {
+            Sound().Stop();
+            window_.RepaintCanvas();
+        } else if (family != nullptr && family->select != nullptr) {
             const PreviewRequest request = family->select({canvas_, items_[static_cast<std::size_t>(index)], index,
                                                            m_nRepeatCount});
             if (!request.shown) m_nRepeatCount = -1;

@@ -181,6 +181,9 @@ private:
     // Finds the members whose loose files hold edits, beside the event loop, when the work
     // folder's files changed since they were looked at last.
     void LookAtLooseFiles();
+    // The loose image of `member` to preview in place of the packed one: the first image among
+    // its files that hold edits; empty when it has none.
+    std::wstring LooseImageOf(int member) const;
     // Marks `edits` in the table, the title and the status line.
     void ShowEdits(std::vector<LooseEdit> edits);
     // Makes the folder remembered for the packed file `path` its work folder.

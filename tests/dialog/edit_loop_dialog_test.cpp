@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "commands/menu_commands.h"
+#include "imaging/preview_drawing.h"
 #include "platform/text.h"
 #include "tests/dialog/dialog_test_support.h"
 #include "tests/support/bank_families.h"
@@ -248,6 +249,40 @@ TEST_P(NoticedEditTest, TheFocusComingBackLooksAtTheLooseFiles) {
     const std::string status = StatusText();
     dialog->OnActivated();
     EXPECT_EQ(StatusText(), status);
+}
+
+// The pixels of the preview's content place, as far as an image of the bank reaches.
+std::vector<std::uint32_t> ContentPixels(const Canvas& canvas) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = kPreviewContentTop; y < kPreviewContentTop + 4; ++y) {
+        for (int x = kPreviewLeft; x < kPreviewLeft + 4; ++x) pixels.push_back(canvas.PixelAt(x, y));
+    }
+    return pixels;
+}
+
+bool Captioned(const Canvas& canvas, const std::string& text) {
+    for (const TextRun& run : canvas.TextRuns()) {
+        if (WideToUtf8(run.text).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_P(NoticedEditTest, AMarkedImageIsPreviewedFromItsLooseFileAsItIsOnDisk) {
+    if (!Edited().string().ends_with(".tga")) GTEST_SKIP() << "no image";
+    OpenExtractAndEdit();
+    Select(0);
+    const std::vector<std::uint32_t> packed = ContentPixels(dialog->WindowCanvas());
+    const int repaints = window.repaints;
+    dialog->OnActivated();
+    ExpectMarked(true);
+    // The member shown is shown anew, from the file the editor saved.
+    EXPECT_GT(window.repaints, repaints);
+    EXPECT_TRUE(Captioned(dialog->WindowCanvas(), GetParam().firstLooseFile + " as on disk, not packed yet"));
+    EXPECT_NE(ContentPixels(dialog->WindowCanvas()), packed);
+    // Packed, the member's own preview shows it again.
+    Rebuild(TheFamily());
+    Select(0);
+    EXPECT_FALSE(Captioned(dialog->WindowCanvas(), "not packed yet"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, NoticedEditTest, testing::ValuesIn(BankMenuFamilies()),
