@@ -145,6 +145,7 @@ void CTarnwickDlg::BuildMenu() {
             QAction* action = menu->addAction(QString::fromWCharArray(item.text));
             action->setData(item.command);
             action->setEnabled(item.initialState == kMenuEnabled);
+            action->setCheckable(item.checkable);
             connect(action, &QAction::triggered, this, [this, command = item.command] { RunMenuCommand(command); });
             actions_[item.command] = action;
         }
@@ -153,7 +154,9 @@ void CTarnwickDlg::BuildMenu() {
 
 void CTarnwickDlg::ShowMenuState(int command, unsigned state) {
     // Qt draws disabled and greyed alike.
-    actions_.at(command)->setEnabled(state == kMenuEnabled);
+    QAction* action = actions_.at(command);
+    action->setEnabled((state & ~kMenuChecked) == kMenuEnabled);
+    if (action->isCheckable()) action->setChecked((state & kMenuChecked) != 0);
 }
 
 QAction* CTarnwickDlg::CommandAction(int command) const {

@@ -70,6 +70,30 @@ std::wstring ShownFolder(std::wstring folder) {
     return folder;
 }
 
+// While a rebuild the window started by itself runs: its messages are kept for the status
+// line, where a failure says why without a box for each, and its progress goes on as any
+// rebuild's.
+class MessagesKept final : public UserInterface {
+public:
+    MessagesKept() : outer_(&Ui()) { SetUi(this); }
+    ~MessagesKept() override { SetUi(outer_); }
+    MessagesKept(const MessagesKept&) = delete;
+    MessagesKept& operator=(const MessagesKept&) = delete;
+
+    void ShowMessage(const std::wstring& text, const std::wstring&, MessageOwner, MessageIcon) override {
+        texts_.push_back(text);
+    }
+    void Beep() override {}
+    std::optional<std::wstring> ChooseFileToOpen(const std::wstring&) override { return std::nullopt; }
+    void Progress(const std::wstring& what, int done, int total) override { outer_->Progress(what, done, total); }
+    void ProgressBytes(std::uint64_t done, std::uint64_t total) override { outer_->ProgressBytes(done, total); }
+    const std::vector<std::wstring>& Texts() const { return texts_; }
+
+private:
+    UserInterface* outer_;
+    std::vector<std::wstring> texts_;
+};
+
 bool IsImageFileName(const std::wstring& name) {
     const auto endsWith = [&](std::wstring_view extension) {
         return name.size() > extension.size() &&
@@ -167,7 +191,17 @@ void MainDialog::SetStatus(std::wstring text) {
 }
 
 void MainDialog::OnCommand(int command) {
-    if (IsWorking() || MenuItemState(command) != kMenuEnabled) return;
+    if (IsWorking() || (MenuItemState(command) & ~kMenuChecked) != kMenuEnabled) return;
+    if (command == kCmdWorkRebuildOnSave) {
+        RunHandler([this] {
+            rebuildOnSave_ = !rebuildOnSave_;
+            EnableMenuItem(kCmdWorkRebuildOnSave, kMenuEnabled | (rebuildOnSave_ ? kMenuChecked : 0));
+            SetStatus(rebuildOnSave_ ? L"Rebuild on save is on: a change to the loose files rebuilds " +
+                                           FileNamePart(openedFile_) + L" once it has settled"
+                                     : std::wstring(L"Rebuild on save is off"));
+        });
+        return;
+    }
     if (command == kCmdFileExit) {
         RunHandler([this] { window_.EndDialog(0); });
         return;
@@ -285,6 +319,10 @@ void MainDialog::LookAtLooseFiles() {
     FolderState now = FolderState::Of(WorkFolderOf(openedFile_), FileNamePart(openedFile_));
     if (now == lookedAt_) return;
     lookedAt_ = std::move(now);
+    if (rebuildOnSave_) {
+        OnFamilyRebuild(*family, false, true);
+        return;
+    }
     auto edits = std::make_shared<std::optional<std::vector<LooseEdit>>>();
     const std::wstring path = openedFile_;
     StartWork(
@@ -607,7 +645,9 @@ void MainDialog::SetViewMode(int viewMode) {
     }
     // The Work menu acts on the file listed.
     const unsigned workState = viewMode != kViewNone ? kMenuEnabled : kMenuDisabled | kMenuGrayed;
-    for (const MenuItemLayout& item : WorkMenuLayout().items) EnableMenuItem(item.command, workState);
+    for (const MenuItemLayout& item : WorkMenuLayout().items) {
+        EnableMenuItem(item.command, workState | (item.command == kCmdWorkRebuildOnSave && rebuildOnSave_ ? kMenuChecked : 0));
+    }
 }
 
 void MainDialog::ClearPreview() {
@@ -682,26 +722,42 @@ void MainDialog::OnDropFiles(const std::vector<std::wstring>& paths) {
 
 void MainDialog::OnFamilyExtract(const Family& family) { OnExtractMembers(family, {}, {}, CurrentFolder(), true); }
 
-void MainDialog::OnFamilyRebuild(const Family& family, bool reopen) {
+void MainDialog::OnFamilyRebuild(const Family& family, bool reopen, bool onSave) {
     const std::wstring path = openedFile_;
     auto changes = std::make_shared<std::vector<std::wstring>>();
+    auto said = std::make_shared<std::vector<std::wstring>>();
     StartWork(
         L"Rebuilding",
-        [&family, path, reopen, changes] {
+        [&family, path, reopen, onSave, changes, said] {
+            std::optional<MessagesKept> kept;
+            if (onSave) kept.emplace();
             // A work folder chosen since the file was opened is where the module reads its lists.
             if (reopen && !OpenFamilyFile(family, path)) return false;
+            bool rebuilt = false;
             try {
-                return RebuildFile(family, path, changes.get());
+                rebuilt = RebuildFile(family, path, changes.get());
             } catch (const CommandCancelled&) {
                 // The packed file is as it was; the module holds it again, as after its Open.
                 OpenFamilyFile(family, path);
                 throw;
             }
+            if (onSave) {
+                *said = kept->Texts();
+                // The packed file is as it was, and stays listed, for the next change.
+                if (!rebuilt) OpenFamilyFile(family, path);
+            }
+            return rebuilt;
         },
-        [this, &family, path, changes](WorkEnd end) {
+        [this, &family, path, changes, said, onSave](WorkEnd end) {
             const std::wstring command = CommandName(family, family.rebuildCommand);
             if (end == WorkEnd::Cancelled) {
                 SetStatus(CancelledText(command) + L": " + path + L" is as it was");
+                return;
+            }
+            if (onSave && end != WorkEnd::Succeeded) {
+                std::wstring why = said->empty() ? L"" : L": " + said->front();
+                std::replace(why.begin(), why.end(), L'\n', L' ');
+                SetStatus(L"Rebuild on save failed, " + FileNamePart(path) + L" is as it was" + why);
                 return;
             }
             if (end != WorkEnd::Succeeded) {

@@ -92,6 +92,7 @@ public:
     void OnActivated();
     // The loose files that hold edits not packed yet, as last found.
     const std::vector<LooseEdit>& LooseEdits() const { return looseEdits_; }
+    bool RebuildsOnSave() const { return rebuildOnSave_; }
     // Files dropped on the window: the first opens, and the status line says that the others
     // were not.
     void OnDropFiles(const std::vector<std::wstring>& paths);
@@ -161,7 +162,9 @@ private:
     // loop, and say on the status line what they did once they end.
     bool OnFamilyOpen(const Family& family);
     void OnFamilyExtract(const Family& family);
-    void OnFamilyRebuild(const Family& family, bool reopen = false);
+    // `onSave`: started by itself after a change to the loose files, which says a failure on
+    // the status line only.
+    void OnFamilyRebuild(const Family& family, bool reopen = false, bool onSave = false);
     // An extract of `members` (none: every member) into `folder`, the work folder, as the
     // status line names it; `what` names the members there. `held`: of the file as the module
     // holds it (the family's Extract), else opened anew.
@@ -212,6 +215,8 @@ private:
     std::function<void(WorkEnd)> endWork_;
     WorkEnd workEnd_ = WorkEnd::Succeeded;
     bool quietWork_ = false;
+    // Whether a settled change to the loose files rebuilds the file listed (Work > Rebuild on Save).
+    bool rebuildOnSave_ = false;
     // The work folder's watch, its files when they were looked at last, and what held edits.
     std::unique_ptr<LooseFileWatch> watch_;
     FolderState lookedAt_;

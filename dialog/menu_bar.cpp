@@ -20,7 +20,8 @@ MenuPopupLayout WorkMenuLayout() {
     return {L"&Work",
             {{L"Extract &To...", kCmdWorkExtractTo, kMenuDisabled | kMenuGrayed},
              {L"Extract &Selected", kCmdWorkExtractSelected, kMenuDisabled | kMenuGrayed},
-             {L"Rebuild &From...", kCmdWorkRebuildFrom, kMenuDisabled | kMenuGrayed}}};
+             {L"Rebuild &From...", kCmdWorkRebuildFrom, kMenuDisabled | kMenuGrayed},
+             {L"Rebuild on Sa&ve", kCmdWorkRebuildOnSave, kMenuDisabled | kMenuGrayed, true}}};
 }
 
 std::vector<MenuItemLayout> MemberMenuLayout() {
@@ -28,7 +29,9 @@ std::vector<MenuItemLayout> MemberMenuLayout() {
                                          {L"E&xtract This Member...", kCmdMemberExtract, kMenuEnabled},
                                          {L"&Replace Member...", kCmdMemberReplace, kMenuEnabled},
                                          {L"&Verify", kCmdMemberVerify, kMenuEnabled}};
-    for (const MenuItemLayout& item : WorkMenuLayout().items) items.push_back({item.text, item.command, kMenuEnabled});
+    for (const MenuItemLayout& item : WorkMenuLayout().items) {
+        if (!item.checkable) items.push_back({item.text, item.command, kMenuEnabled});
+    }
     return items;
 }
 

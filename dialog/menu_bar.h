@@ -10,6 +10,7 @@ struct MenuItemLayout {
     const wchar_t* text;
     int command;
     unsigned initialState;
+    bool checkable = false;  // an item that is on or off
 };
 
 struct MenuPopupLayout {
@@ -21,7 +22,8 @@ struct MenuPopupLayout {
 std::vector<MenuPopupLayout> MenuBarLayout();
 
 // The Work menu, which the windows put after the seven: where the loose files of the open
-// packed file go and come from (its work folder), and an extract of the selected members.
+// packed file go and come from (its work folder), an extract of the selected members, and
+// whether a change of its loose files that settles rebuilds it by itself.
 // Its items are enabled while a file is listed.
 MenuPopupLayout WorkMenuLayout();
 

@@ -38,6 +38,7 @@
 #define ID_WORK_EXTRACT_TO 32810
 #define ID_WORK_EXTRACT_SELECTED 32811
 #define ID_WORK_REBUILD_FROM 32812
+#define ID_WORK_REBUILD_ON_SAVE 32813
 
 // The template's size and the list box's place, in dialog units.
 #define TARNWICK_DIALOG_WIDTH_DLU 571

@@ -20,7 +20,8 @@ namespace tarnwick {
 namespace {
 
 // The menu states of the dialog are the window system's own flags.
-static_assert(kMenuGrayed == MF_GRAYED && kMenuDisabled == MF_DISABLED && kMenuEnabled == MF_ENABLED);
+static_assert(kMenuGrayed == MF_GRAYED && kMenuDisabled == MF_DISABLED && kMenuEnabled == MF_ENABLED &&
+              kMenuChecked == MF_CHECKED);
 
 constexpr int kStatusBarId = 1001;
 // Posted to itself once the window is up, to open the file named on the command line.
@@ -428,7 +429,8 @@ void CTarnwickDlg::OnDropFiles(HDROP drop) {
 }
 
 void CTarnwickDlg::ShowMenuState(int command, unsigned state) {
-    EnableMenuItem(GetMenu(hwnd_), static_cast<UINT>(command), MF_BYCOMMAND | state);
+    EnableMenuItem(GetMenu(hwnd_), static_cast<UINT>(command), MF_BYCOMMAND | (state & ~kMenuChecked));
+    CheckMenuItem(GetMenu(hwnd_), static_cast<UINT>(command), MF_BYCOMMAND | (state & kMenuChecked));
 }
 
 void CTarnwickDlg::ShowListRows(const MemberTable& table) {

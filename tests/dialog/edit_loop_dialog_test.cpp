@@ -1,5 +1,6 @@
 // The modder's loop in the window: an extract asks before it writes over loose files that
 // hold edits, and does as the answer says.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -283,6 +284,61 @@ TEST_P(NoticedEditTest, AMarkedImageIsPreviewedFromItsLooseFileAsItIsOnDisk) {
     Rebuild(TheFamily());
     Select(0);
     EXPECT_FALSE(Captioned(dialog->WindowCanvas(), "not packed yet"));
+}
+
+int Rebuilds(const RecordingWindow& window) {
+    return static_cast<int>(std::count_if(window.progressTitles.begin(), window.progressTitles.end(),
+                                          [](const std::wstring& title) { return title.find(L"Rebuilding") != std::wstring::npos; }));
+}
+
+TEST_P(NoticedEditTest, RebuildOnSaveRebuildsOncePerSettledChange) {
+    OpenExtractAndEdit();
+    dialog->OnCommand(kCmdWorkRebuildOnSave);
+    EXPECT_EQ(dialog->MenuItemState(kCmdWorkRebuildOnSave), kMenuEnabled | kMenuChecked);
+    const int before = Rebuilds(window);
+    TickUntilTheChangeSettles();
+    EXPECT_EQ(Rebuilds(window), before + 1);
+    EXPECT_NE(ReadFileBytes(BankPath()), GetParam().bank);
+    const Bytes rebuilt = ReadFileBytes(BankPath());
+    ExpectMarked(false);
+    EXPECT_TRUE(StatusText().starts_with("Rebuilt ")) << StatusText();
+    // The rebuild's own write to the packed file is no change of the loose files.
+    for (int tick = 0; tick < 30; ++tick) {
+        dialog->OnTimer(kWatchTimer);
+        if (window.timers.contains(kSettleTimer)) dialog->OnTimer(kSettleTimer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Rebuilds(window), before + 1);
+    // The edit undone, the next settled change packs the member as it was.
+    WriteFileBytes(Edited(), extracted);
+    TickUntilTheChangeSettles();
+    EXPECT_EQ(Rebuilds(window), before + 2);
+    EXPECT_NE(ReadFileBytes(BankPath()), rebuilt);
+    // Off again, a change only marks.
+    dialog->OnCommand(kCmdWorkRebuildOnSave);
+    EXPECT_EQ(dialog->MenuItemState(kCmdWorkRebuildOnSave), kMenuEnabled);
+    WriteFileBytes(Edited(), edit);
+    TickUntilTheChangeSettles();
+    EXPECT_EQ(Rebuilds(window), before + 2);
+    ExpectMarked(true);
+}
+
+TEST_P(NoticedEditTest, AFailedRebuildOnSaveSaysWhyOnTheStatusLineOnly) {
+    OpenExtractAndEdit();
+    dialog->OnCommand(kCmdWorkRebuildOnSave);
+    // A loose file cut short, as an editor that is still saving leaves it.
+    WriteFileBytes(Edited(), Bytes(edit.begin(), edit.begin() + 3));
+    TickUntilTheChangeSettles();
+    EXPECT_EQ(ReadFileBytes(BankPath()), GetParam().bank);
+    EXPECT_TRUE(ui.Messages().empty()) << WideToUtf8(ui.MessageTexts().front());
+    EXPECT_TRUE(StatusText().starts_with("Rebuild on save failed, " + GetParam().fileName + " is as it was: "))
+        << StatusText();
+    EXPECT_EQ(dialog->ViewMode(), TheFamily().viewMode);
+    // The next save that can be packed is.
+    WriteFileBytes(Edited(), edit);
+    TickUntilTheChangeSettles();
+    EXPECT_NE(ReadFileBytes(BankPath()), GetParam().bank);
+    EXPECT_TRUE(StatusText().starts_with("Rebuilt ")) << StatusText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, NoticedEditTest, testing::ValuesIn(BankMenuFamilies()),
