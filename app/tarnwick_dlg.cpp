@@ -96,6 +96,11 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent)
     // The edit runs from the event loop, once the list has handled the clicks.
     connect(listBox_, &MemberTableView::rowDoubleClicked, this,
             [this](int row) { QTimer::singleShot(0, this, [this, row] { dialog_->OnDoubleClickRow(row); }); });
+    listBox_->SetDragOut([this] {
+        QStringList files;
+        for (const std::wstring& file : dialog_->OnDragOutRows(listBox_->SelectedRows())) files << ToQString(file);
+        return files;
+    });
     listBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listBox_, &QWidget::customContextMenuRequested, this, &CTarnwickDlg::ShowMemberMenu);
     listBox_->setFocus();

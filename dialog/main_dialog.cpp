@@ -441,6 +441,37 @@ void MainDialog::OnExtractMembers(const Family& family, std::vector<std::wstring
         });
 }
 
+std::vector<std::wstring> MainDialog::OnDragOutRows(const std::vector<int>& rows) {
+    std::vector<std::wstring> paths;
+    const Family* family = FindFamilyByViewMode(m_nViewMode);
+    if (IsWorking() || family == nullptr || openedFile_.empty()) return paths;
+    RunHandler([&] {
+        // The drag waits for its files; a few members' files are taken out while it does.
+        std::vector<std::wstring> members;
+        for (const int row : rows) {
+            const int member = table_.MemberAt(row);
+            if (member >= 0) members.push_back(items_[static_cast<std::size_t>(member)]);
+        }
+        std::vector<MemberFile> files;
+        std::vector<std::wstring> missing;
+        for (const std::wstring& member : members) {
+            const std::optional<std::vector<MemberFile>> of = MemberLooseFiles(*family, openedFile_, member);
+            if (!of) return;
+            if (std::any_of(of->begin(), of->end(), [](const MemberFile& f) { return !f.there; })) missing.push_back(member);
+            files.insert(files.end(), of->begin(), of->end());
+        }
+        if (!missing.empty() && !ExtractFile(*family, openedFile_, missing)) return;
+        const std::wstring folder = WorkFolderOf(openedFile_);
+        for (const MemberFile& file : files) {
+            const std::wstring path = JoinPath(folder, file.name);
+            if (FileExists(path)) paths.push_back(path);
+        }
+        SetStatus(L"Dragging " + Count(paths.size(), L"loose file", L"loose files") + L" of " +
+                  Count(members.size(), L"member", L"members") + L" from " + ShownFolder(folder));
+    });
+    return paths;
+}
+
 void MainDialog::OnDoubleClickRow(int row) {
     const int member = table_.MemberAt(row);
     if (member >= 0) OnMemberCommand(kCmdMemberEdit, member);

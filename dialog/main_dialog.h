@@ -54,6 +54,11 @@ public:
     // Whether the context menu's item `command` can be chosen over list item `index` (-1:
     // none): while a file is listed, and for a member's items only over a listed member.
     bool MemberCommandEnabled(int command, int index) const;
+    // The user drags shown rows `rows` out of the list, to a file manager: the full paths of
+    // their members' loose files in the work folder, which the window offers to be copied, the
+    // files not there yet taken out first (those there, edits or not, as they are). Empty when
+    // there are none, or while a command runs.
+    std::vector<std::wstring> OnDragOutRows(const std::vector<int>& rows);
     // A double click on shown row `row`: the member's Edit.
     void OnDoubleClickRow(int row);
     // The user selected the member with index `index` in the file (-1: none), also the one

@@ -191,6 +191,30 @@ TEST_P(EditLoopDialogTest, AProgramThatCantBeStartedIsSaid) {
     EXPECT_EQ(StatusText(), "Editing " + WideToUtf8(dialog->ListItems().front()) + " failed");
 }
 
+TEST_P(EditLoopDialogTest, DraggingRowsOutOffersTheirLooseFilesTakingOutThoseNotThere) {
+    WriteFileBytes(BankPath(), GetParam().bank);
+    Open(TheFamily(), GetParam().fileName);
+    const int last = static_cast<int>(dialog->ListItems().size()) - 1;
+    // The first member's file is there, edited; the last member's is not.
+    dialog->OnMemberCommand(kCmdMemberExtract, 0);
+    Bytes edited = ReadFileBytes(Edited());
+    edited.back() ^= 0x5a;
+    WriteFileBytes(Edited(), edited);
+    ui.Clear();
+    const std::vector<std::wstring> paths =
+        dialog->OnDragOutRows({dialog->Table().RowOf(0), dialog->Table().RowOf(last)});
+    std::vector<fs::path> offered(paths.begin(), paths.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), Edited()), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), folder.Path() / GetParam().lastLooseFile), offered.end());
+    for (const fs::path& path : offered) EXPECT_TRUE(fs::exists(path)) << path;
+    // The edit goes out as it is, unasked.
+    EXPECT_EQ(ReadFileBytes(Edited()), edited);
+    EXPECT_TRUE(ui.Events().empty());
+    EXPECT_TRUE(StatusText().starts_with("Dragging ")) << StatusText();
+    // Nothing listed, nothing to drag.
+    EXPECT_TRUE(dialog->OnDragOutRows({-1}).empty());
+}
+
 // The window notices an edit once its change has settled, from the system's notice or when the
 // window gets the focus back, and marks it until a Rebuild packs it.
 class NoticedEditTest : public EditLoopDialogTest {
