@@ -860,7 +860,6 @@ std::optional<std::vector<MemberFile>> MemberLooseFiles(const Family& family, co
 }
 
 std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const std::wstring& path) {
-    const QuietMessages quiet;
     const PackedFileScope reads;
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     if (!items) return std::nullopt;

@@ -65,9 +65,8 @@ std::optional<std::vector<MemberFile>> MemberLooseFiles(const Family& family, co
                                                         const std::wstring& member);
 
 // The members (and lists) of the packed file `path` whose loose files in its work folder hold
-// edits, as an extract's question names them; nothing when the file can't be read. It says
-// nothing, as it looks on its own whenever the loose files change, and writes nothing in the
-// work folder.
+// edits, as an extract's question names them; nothing, after a message, when the file can't
+// be read. Nothing is written in the work folder.
 std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const std::wstring& path);
 
 // "3 loose files differ from the packed file: A.tga, B.tga, C.wav." naming the files of

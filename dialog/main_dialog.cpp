@@ -170,6 +170,7 @@ void MainDialog::OnFilterText(const std::wstring& text) {
 }
 
 void MainDialog::OnSelectRows(const std::vector<int>& rows, int row) {
+    StopLooking();
     // The work that runs may be extracting the selected members.
     if (IsWorking()) return;
     table_.SelectRows(rows);
@@ -191,6 +192,7 @@ void MainDialog::SetStatus(std::wstring text) {
 }
 
 void MainDialog::OnCommand(int command) {
+    StopLooking();
     if (IsWorking() || (MenuItemState(command) & ~kMenuChecked) != kMenuEnabled) return;
     if (command == kCmdWorkRebuildOnSave) {
         RunHandler([this] {
@@ -228,7 +230,9 @@ void MainDialog::OnCommand(int command) {
 }
 
 bool MainDialog::MemberCommandEnabled(int command, int index) const {
-    if (IsWorking() || FindFamilyByViewMode(m_nViewMode) == nullptr || openedFile_.empty() || items_.empty()) {
+    // A look at the loose files gives way to any command.
+    if ((IsWorking() && !quietWork_) || FindFamilyByViewMode(m_nViewMode) == nullptr || openedFile_.empty() ||
+        items_.empty()) {
         return false;
     }
     const bool ofMember = index >= 0 && static_cast<std::size_t>(index) < items_.size();
@@ -238,6 +242,7 @@ bool MainDialog::MemberCommandEnabled(int command, int index) const {
 
 void MainDialog::OnMemberCommand(int command, int index) {
     if (!MemberCommandEnabled(command, index)) return;
+    StopLooking();
     if (IsWorkCommand(command)) {
         OnWorkCommand(command, index);
         return;
@@ -327,6 +332,9 @@ void MainDialog::LookAtLooseFiles() {
     const std::wstring path = openedFile_;
     StartWork(
         L"Checking", [family, path, edits] {
+            // A look the user did not ask for shows no box; a file it can't read is said by
+            // the commands the user runs on it.
+            const MessagesKept quiet;
             *edits = FindLooseEdits(*family, path);
             return edits->has_value();
         },
@@ -380,6 +388,15 @@ std::wstring MainDialog::LooseImageOf(int member) const {
         }
     }
     return {};
+}
+
+void MainDialog::StopLooking() {
+    if (!IsWorking() || !quietWork_) return;
+    work_.Cancel();
+    EndWork();
+    // Looked at again once what the user does now has settled.
+    lookedAt_ = FolderState();
+    SetTimer(kSettleTimer, kSettleMilliseconds);
 }
 
 void MainDialog::OnActivated() {
@@ -444,6 +461,7 @@ void MainDialog::OnExtractMembers(const Family& family, std::vector<std::wstring
 std::vector<std::wstring> MainDialog::OnDragOutRows(const std::vector<int>& rows) {
     std::vector<std::wstring> paths;
     const Family* family = FindFamilyByViewMode(m_nViewMode);
+    StopLooking();
     if (IsWorking() || family == nullptr || openedFile_.empty()) return paths;
     RunHandler([&] {
         // The drag waits for its files; a few members' files are taken out while it does.
@@ -647,6 +665,7 @@ void MainDialog::OnEnterKey(int row) {
 }
 
 void MainDialog::OnEscapeKey() {
+    StopLooking();
     if (IsWorking()) {
         OnCancelWork();
         return;
@@ -724,6 +743,7 @@ bool MainDialog::OpenChosenFile(const Family& family, const std::wstring& path) 
 }
 
 void MainDialog::OpenFile(const std::wstring& path) {
+    StopLooking();
     if (IsWorking()) return;
     const Family* family = nullptr;
     bool succeeded = false;
@@ -819,6 +839,7 @@ void MainDialog::RedrawWindow() {
 }
 
 void MainDialog::OnSelchangeList(int index) {
+    StopLooking();
     // The preview would read the module state the work uses.
     if (IsWorking()) return;
     RunHandler([&] {

@@ -192,6 +192,9 @@ private:
     // The loose image of `member` to preview in place of the packed one: the first image among
     // its files that hold edits; empty when it has none.
     std::wstring LooseImageOf(int member) const;
+    // Cancels a look at the loose files that runs, and waits for it, so that what the user
+    // does goes first; it is looked at again later.
+    void StopLooking();
     // Marks `edits` in the table, the title and the status line.
     void ShowEdits(std::vector<LooseEdit> edits);
     // Makes the folder remembered for the packed file `path` its work folder.

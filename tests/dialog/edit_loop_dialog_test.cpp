@@ -1,11 +1,13 @@
 // The modder's loop in the window: an extract asks before it writes over loose files that
 // hold edits, and does as the answer says.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "commands/menu_commands.h"
+#include "formats/command_progress.h"
 #include "imaging/preview_drawing.h"
 #include "platform/text.h"
 #include "tests/dialog/dialog_test_support.h"
@@ -308,6 +310,32 @@ TEST_P(NoticedEditTest, AMarkedImageIsPreviewedFromItsLooseFileAsItIsOnDisk) {
     Rebuild(TheFamily());
     Select(0);
     EXPECT_FALSE(Captioned(dialog->WindowCanvas(), "not packed yet"));
+}
+
+// A look at a bank of thousands of members takes a while: what the user does meanwhile goes
+// first, and the look comes again later.
+TEST_P(NoticedEditTest, ALookThatRunsGivesWayToTheUsersCommand) {
+    OpenExtractAndEdit();
+    window.waitsForWork = false;
+    std::atomic<bool> looking{false};
+    dialog->WatchWork([&](const WorkProgress&) {
+        looking = true;
+        while (!StopAsked()) std::this_thread::yield();
+    });
+    dialog->OnActivated();
+    while (!looking) std::this_thread::yield();
+    ASSERT_TRUE(dialog->IsWorking());
+    EXPECT_TRUE(dialog->MemberCommandEnabled(kCmdMemberExtract, 0));
+    dialog->OnCommand(kCmdFileExit);
+    EXPECT_FALSE(dialog->IsWorking());
+    EXPECT_EQ(window.endCode, 0);
+    EXPECT_TRUE(window.timers.contains(kSettleTimer));
+    EXPECT_TRUE(ui.Events().empty());
+    // Looked at again once things settle.
+    dialog->WatchWork(nullptr);
+    window.waitsForWork = true;
+    dialog->OnTimer(kSettleTimer);
+    ExpectMarked(true);
 }
 
 int Rebuilds(const RecordingWindow& window) {
