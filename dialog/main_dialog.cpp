@@ -453,6 +453,12 @@ void MainDialog::OnExtractMembers(const Family& family, std::vector<std::wstring
                 for (const LooseEdit& edit : outcome->kept) keptFiles += edit.files.size();
                 const std::wstring kept =
                     keptFiles == 0 ? L"" : L"; " + Count(keptFiles, L"edited loose file", L"edited loose files") + L" kept";
+                // A whole extract knows every edit left in the folder: those it kept. Its files
+                // need no look of their own, which on a large file takes as long as the extract.
+                if (whole) {
+                    ShowEdits(outcome->kept);
+                    lookedAt_ = FolderState::Of(WorkFolderOf(openedFile_), FileNamePart(openedFile_));
+                }
                 SetStatus(L"Extracted " + (whole ? L"" : what + L": ") + files + L" into " + folder + kept);
             }
         });

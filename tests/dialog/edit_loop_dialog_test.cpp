@@ -82,6 +82,11 @@ TEST_P(EditLoopDialogTest, TheExtractAsksOnceAboutEditsAndDoesAsAnswered) {
         if (answer.answer == 1) {
             EXPECT_TRUE(StatusText().ends_with("; 1 edited loose file kept")) << StatusText();
         }
+        // What the extract left is known without another look: the edit kept is marked.
+        if (answer.answer != 2) {
+            EXPECT_EQ(dialog->Table().IsEdited(0), answer.answer == 1);
+            EXPECT_EQ(window.title.starts_with(kEditedMark), answer.answer == 1);
+        }
         EXPECT_EQ(dialog->ViewMode(), TheFamily().viewMode);
         EXPECT_TRUE(ui.Messages().empty());
         fs::remove(Edited());
