@@ -1,6 +1,9 @@
 #include "app/member_table_view.h"
 
+#include <QDrag>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 #include <QKeyEvent>
@@ -63,6 +66,28 @@ MemberTableView::MemberTableView(QWidget* parent) : QTableView(parent), model_(n
     setFrameShape(QFrame::Box);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
+    // Rows dragged from where they are selected go out as files, copied where they are dropped.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+void MemberTableView::startDrag(Qt::DropActions) {
+    // The drag carries the selection as it stands; the button's release goes to the drag.
+    if (selecting_) {
+        selecting_ = false;
+        emit userSelected();
+    }
+    const QStringList files = dragOut_ ? dragOut_() : QStringList();
+    if (files.isEmpty()) return;
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+    data->setUrls(urls);
+    QDrag drag(this);
+    drag.setMimeData(data);
+    // A copy, never a move: the loose files stay the modder's work.
+    drag.exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 std::vector<int> MemberTableView::SelectedRows() const {
@@ -126,6 +151,8 @@ void MemberTableView::mouseReleaseEvent(QMouseEvent* event) {
 void MemberTableView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second click of a double click selects again, like any other click.
     mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) emit rowDoubleClicked(index.row());
 }
 
 void MemberTableView::keyPressEvent(QKeyEvent* event) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <vector>
@@ -43,11 +44,16 @@ public:
     std::vector<int> SelectedRows() const;
     // The row the user selected last, or -1 when it is not selected (or none is).
     int SelectedRow() const;
+    // What a drag of the selected rows out of the list offers: the full paths of files, to be
+    // copied where they are dropped; none, no drag.
+    void SetDragOut(std::function<QStringList()> files) { dragOut_ = std::move(files); }
     // Shows `table`'s rows with its selection, without reporting it.
     void Show(const MemberTable& table);
 
 signals:
     void userSelected();
+    // A double click with the left button on shown row `row`.
+    void rowDoubleClicked(int row);
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -57,11 +63,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions actions) override;
 
 private:
     MemberTableModel* model_;
     // True from a left-button press on a row until the button is let go.
     bool selecting_ = false;
+    std::function<QStringList()> dragOut_;
 };
 
 }  // namespace tarnwick

@@ -1,9 +1,12 @@
 #include "app/qt_user_interface.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 
 #include "app/last_folder.h"
 
@@ -21,6 +24,22 @@ void QtUserInterface::ShowMessage(const std::wstring& text, const std::wstring& 
                                                                          : QMessageBox::NoIcon;
     QMessageBox box(boxIcon, ToQString(title), ToQString(text), QMessageBox::Ok, parent);
     box.exec();
+}
+
+int QtUserInterface::AskThreeWay(const std::wstring& text, const std::wstring& title,
+                                 const std::array<std::wstring, 3>& answers) {
+    QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text), QMessageBox::NoButton, mainWindow_.data());
+    QPushButton* buttons[] = {box.addButton(ToQString(answers[0]), QMessageBox::DestructiveRole),
+                              box.addButton(ToQString(answers[1]), QMessageBox::AcceptRole),
+                              box.addButton(ToQString(answers[2]), QMessageBox::RejectRole)};
+    // Enter takes the answer that loses nothing; Escape and the close box the one that changes nothing.
+    box.setDefaultButton(buttons[1]);
+    box.setEscapeButton(buttons[2]);
+    box.exec();
+    for (int i = 0; i < 3; ++i) {
+        if (box.clickedButton() == buttons[i]) return i;
+    }
+    return 2;
 }
 
 void QtUserInterface::Beep() { QApplication::beep(); }
@@ -61,6 +80,10 @@ std::optional<std::wstring> QtUserInterface::ChooseFolder(const std::wstring& ti
     const QString folder = QFileDialog::getExistingDirectory(mainWindow_.data(), ToQString(title), ToQString(start));
     if (folder.isEmpty()) return std::nullopt;
     return folder.toStdWString();
+}
+
+bool QtUserInterface::OpenInItsProgram(const std::wstring& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
 }
 
 void QtUserInterface::NoteOpenedFile(const std::wstring& path) { RememberOpenedFile(path); }

@@ -15,9 +15,12 @@ public:
     void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
                      MessageIcon icon) override;
     void Beep() override;
+    int AskThreeWay(const std::wstring& text, const std::wstring& title,
+                    const std::array<std::wstring, 3>& answers) override;
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
     std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
     void NoteOpenedFile(const std::wstring& path) override;
+    bool OpenInItsProgram(const std::wstring& path) override;
 
 private:
     QPointer<QWidget> mainWindow_;

@@ -93,6 +93,14 @@ CTarnwickDlg::CTarnwickDlg(QWidget* parent)
             [this](int section) { dialog_->OnSortColumn(static_cast<MemberColumn>(section)); });
     connect(filterField_, &QLineEdit::textChanged, this,
             [this](const QString& text) { dialog_->OnFilterText(text.toStdWString()); });
+    // The edit runs from the event loop, once the list has handled the clicks.
+    connect(listBox_, &MemberTableView::rowDoubleClicked, this,
+            [this](int row) { QTimer::singleShot(0, this, [this, row] { dialog_->OnDoubleClickRow(row); }); });
+    listBox_->SetDragOut([this] {
+        QStringList files;
+        for (const std::wstring& file : dialog_->OnDragOutRows(listBox_->SelectedRows())) files << ToQString(file);
+        return files;
+    });
     listBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listBox_, &QWidget::customContextMenuRequested, this, &CTarnwickDlg::ShowMemberMenu);
     listBox_->setFocus();
@@ -142,6 +150,7 @@ void CTarnwickDlg::BuildMenu() {
             QAction* action = menu->addAction(QString::fromWCharArray(item.text));
             action->setData(item.command);
             action->setEnabled(item.initialState == kMenuEnabled);
+            action->setCheckable(item.checkable);
             connect(action, &QAction::triggered, this, [this, command = item.command] { RunMenuCommand(command); });
             actions_[item.command] = action;
         }
@@ -150,7 +159,9 @@ void CTarnwickDlg::BuildMenu() {
 
 void CTarnwickDlg::ShowMenuState(int command, unsigned state) {
     // Qt draws disabled and greyed alike.
-    actions_.at(command)->setEnabled(state == kMenuEnabled);
+    QAction* action = actions_.at(command);
+    action->setEnabled((state & ~kMenuChecked) == kMenuEnabled);
+    if (action->isCheckable()) action->setChecked((state & kMenuChecked) != 0);
 }
 
 QAction* CTarnwickDlg::CommandAction(int command) const {
@@ -255,6 +266,15 @@ void CTarnwickDlg::dropEvent(QDropEvent* event) {
     // Opened once the drop is over, so that the program the files came from isn't kept
     // waiting while a message box is up.
     QTimer::singleShot(0, this, [this, files = std::move(files)] { dialog_->OnDropFiles(files); });
+}
+
+void CTarnwickDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Back from another program, perhaps the one that changed the loose files: looked at from
+    // the event loop, outside the window system's handling of the activation.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QTimer::singleShot(0, this, [this] { dialog_->OnActivated(); });
+    }
 }
 
 void CTarnwickDlg::showEvent(QShowEvent* event) {

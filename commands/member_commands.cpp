@@ -791,10 +791,9 @@ EditDecision Decide(const Family& family, const Workspace& work, const PrivateEx
     return decision;
 }
 
-}  // namespace
-
-bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
-                 LooseImages images, std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
+// ExtractFile, and ExtractHeldFile where `held` says that the module holds `path` already.
+bool Extract(const Family& family, const std::wstring& path, bool held, const std::vector<std::wstring>& names,
+             LooseImages images, std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
     // Open and Extract read the packed file through one open.
     const PackedFileScope reads;
     // Counted as the files come, so that a cancelled extract says how many it kept.
@@ -802,7 +801,8 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
     std::size_t& copied = written != nullptr ? *written : uncounted;
     copied = 0;
     if (kept != nullptr) kept->clear();
-    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    const std::optional<std::vector<std::wstring>> items =
+        held ? std::optional<std::vector<std::wstring>>(family.listItems()) : OpenFamilyFile(family, path);
     if (!items) return false;
     const bool inPlace = names.empty() && images == LooseImages::Tga;
     // Into a folder that holds none of its files, the extract writes them in place.
@@ -836,6 +836,49 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
     // TGA file whatever the other holds.
     for (const std::wstring& other : decision->otherForms) DeleteFileByName(other);
     return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<MemberFile>> MemberLooseFiles(const Family& family, const std::wstring& path,
+                                                        const std::wstring& member) {
+    const PackedFileScope reads;
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return std::nullopt;
+    std::vector<std::wstring> members;
+    if (!MembersApply(family) || !KnownMembers(*items, {member}, path, members)) return std::nullopt;
+    Workspace work(family, path);
+    const std::optional<PrivateExtract> extracted = ExtractPrivately(family, work, *items, members, LooseImages::Tga);
+    if (!extracted) return std::nullopt;
+    std::vector<MemberFile> files;
+    for (const OwnerFiles& owner : extracted->owners) {
+        if (owner.owner != members.front()) continue;
+        for (const LooseFile& file : owner.files) {
+            const std::wstring name = file.there.empty() ? file.written : file.there;
+            files.push_back({name, !file.there.empty(), HasExtension(name, L".tga") || HasExtension(name, L".png")});
+        }
+    }
+    return files;
+}
+
+std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const std::wstring& path) {
+    const PackedFileScope reads;
+    const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
+    if (!items) return std::nullopt;
+    Workspace work(family, path);
+    const std::optional<PrivateExtract> extracted = ExtractPrivately(family, work, *items, {}, LooseImages::Tga);
+    if (!extracted) return std::nullopt;
+    return EditsFound(EditsAmong(family, work.Copy(), work.Folder(), extracted->outputs, extracted->owners, work.Home()));
+}
+
+bool ExtractFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
+                 LooseImages images, std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
+    return Extract(family, path, false, names, images, written, ask, kept);
+}
+
+bool ExtractHeldFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& names,
+                     std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept) {
+    return Extract(family, path, true, names, LooseImages::Tga, written, ask, kept);
 }
 
 std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits) {

@@ -44,6 +44,31 @@ bool ExtractFile(const Family& family, const std::wstring& path, const std::vect
                  LooseImages images = LooseImages::Tga, std::size_t* written = nullptr, const EditQuestion& ask = {},
                  std::vector<LooseEdit>* kept = nullptr);
 
+// ExtractFile of the packed file `path` that the family's module holds from its Open (the
+// window's, which lists it), as TGA images: a file gone or changed since is extracted as it was
+// read, and the family's own messages say what fails, as the family's Extract has always said.
+bool ExtractHeldFile(const Family& family, const std::wstring& path, const std::vector<std::wstring>& members,
+                     std::size_t* written, const EditQuestion& ask, std::vector<LooseEdit>* kept);
+
+// A loose file of a member in the work folder of its packed file: its name there (an image
+// there in its other form, PNG for TGA, by that name), and whether it is there yet.
+struct MemberFile {
+    std::wstring name;
+    bool there = false;
+    bool image = false;  // a TGA or PNG file
+};
+
+// The loose files an extract writes for `member` of the packed file `path`, in the order it
+// writes them, as its work folder holds them; nothing, after a message, when the file can't be
+// read or has no such member. Tried in a private folder: nothing is written in the work folder.
+std::optional<std::vector<MemberFile>> MemberLooseFiles(const Family& family, const std::wstring& path,
+                                                        const std::wstring& member);
+
+// The members (and lists) of the packed file `path` whose loose files in its work folder hold
+// edits, as an extract's question names them; nothing, after a message, when the file can't
+// be read. Nothing is written in the work folder.
+std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const std::wstring& path);
+
 // "3 loose files differ from the packed file: A.tga, B.tga, C.wav." naming the files of
 // `edits` (the first few, and how many more).
 std::wstring EditedFilesMessage(const std::vector<LooseEdit>& edits);

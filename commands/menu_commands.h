@@ -28,15 +28,19 @@ inline constexpr int kCmdSfxRebuild = ID_SFX_REBUILD;
 inline constexpr int kCmdMemberExtract = ID_MEMBER_EXTRACT;
 inline constexpr int kCmdMemberReplace = ID_MEMBER_REPLACE;
 inline constexpr int kCmdMemberVerify = ID_MEMBER_VERIFY;
+inline constexpr int kCmdMemberEdit = ID_MEMBER_EDIT;
 inline constexpr int kCmdWorkExtractTo = ID_WORK_EXTRACT_TO;
 inline constexpr int kCmdWorkExtractSelected = ID_WORK_EXTRACT_SELECTED;
 inline constexpr int kCmdWorkRebuildFrom = ID_WORK_REBUILD_FROM;
+inline constexpr int kCmdWorkRebuildOnSave = ID_WORK_REBUILD_ON_SAVE;
 
 // Menu item states, with the window system's own values: greyed is drawn grey, disabled
 // can't be chosen.
 inline constexpr unsigned kMenuEnabled = 0;
 inline constexpr unsigned kMenuGrayed = 1;
 inline constexpr unsigned kMenuDisabled = 2;
+// Combined with the others: a checkable item drawn checked.
+inline constexpr unsigned kMenuChecked = 8;
 
 // The File menu; the six family menus follow it, described with the families.
 inline constexpr const wchar_t* kFileMenuTitle = L"&File";

@@ -20,7 +20,11 @@ public:
     void Beep() override {
         held_.push_back([shown = &shown_] { shown->Beep(); });
     }
-    // The work asks the user nothing: what a command needs to know is asked before it starts.
+    int AskThreeWay(const std::wstring& text, const std::wstring& title,
+                    const std::array<std::wstring, 3>& answers) override {
+        return work_.Ask(text, title, answers);
+    }
+    // The work asks for no file: what a command needs to know of that is asked before it starts.
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring&) override { return std::nullopt; }
     void NoteOpenedFile(const std::wstring& path) override {
         held_.push_back([=, shown = &shown_] { shown->NoteOpenedFile(path); });
@@ -65,12 +69,14 @@ void BackgroundWork::Start(std::function<void()> work) {
     ClearStopAsk();
     progress_ = {};
     ended_ = false;
+    question_.reset();
     held_ = std::make_unique<HeldUi>(*this, Ui());
     SetUi(held_.get());
     thread_ = std::thread([this, work = std::move(work)] {
         work();
         const std::lock_guard<std::mutex> lock(mutex_);
         ended_ = true;
+        changed_.notify_all();
     });
 }
 
@@ -80,7 +86,40 @@ bool BackgroundWork::Ended() const {
 }
 
 void BackgroundWork::Cancel() {
-    if (Running()) AskToStop();
+    if (!Running()) return;
+    AskToStop();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (question_ && !question_->answer) {
+        question_->answer = static_cast<int>(question_->answers.size()) - 1;
+        changed_.notify_all();
+    }
+}
+
+int BackgroundWork::Ask(const std::wstring& text, const std::wstring& title, const std::array<std::wstring, 3>& answers) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Cancelled already, the work gets the answer that changes nothing without a question.
+    if (StopAsked()) return static_cast<int>(answers.size()) - 1;
+    question_ = Question{text, title, answers, false, std::nullopt};
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return question_->answer.has_value(); });
+    const int answer = *question_->answer;
+    question_.reset();
+    return answer;
+}
+
+bool BackgroundWork::ServeQuestion() {
+    Question asked;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!question_ || question_->taken || question_->answer) return false;
+        question_->taken = true;
+        asked = *question_;
+    }
+    const int answer = held_->Shown().AskThreeWay(asked.text, asked.title, asked.answers);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (question_ && !question_->answer) question_->answer = answer;
+    changed_.notify_all();
+    return true;
 }
 
 WorkProgress BackgroundWork::Progress() const {
@@ -98,6 +137,15 @@ void BackgroundWork::Reached(const WorkProgress& progress) {
 
 void BackgroundWork::Finish() {
     if (!Running()) return;
+    // The work may ask on its way; the thread that waits for it answers.
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return ended_ || (question_ && !question_->taken && !question_->answer); });
+            if (ended_) break;
+        }
+        ServeQuestion();
+    }
     thread_.join();
     ClearStopAsk();
     SetUi(&held_->Shown());

@@ -11,6 +11,7 @@
 #include "commands/member_commands.h"
 #include "commands/menu_commands.h"
 #include "commands/view_mode.h"
+#include "dialog/loose_preview.h"
 #include "dialog/menu_bar.h"
 #include "dialog/preview_pane.h"
 #include "formats/command_progress.h"
@@ -67,6 +68,38 @@ std::wstring ShownFolder(std::wstring folder) {
         folder.pop_back();
     }
     return folder;
+}
+
+// While a rebuild the window started by itself runs: its messages are kept for the status
+// line, where a failure says why without a box for each, and its progress goes on as any
+// rebuild's.
+class MessagesKept final : public UserInterface {
+public:
+    MessagesKept() : outer_(&Ui()) { SetUi(this); }
+    ~MessagesKept() override { SetUi(outer_); }
+    MessagesKept(const MessagesKept&) = delete;
+    MessagesKept& operator=(const MessagesKept&) = delete;
+
+    void ShowMessage(const std::wstring& text, const std::wstring&, MessageOwner, MessageIcon) override {
+        texts_.push_back(text);
+    }
+    void Beep() override {}
+    std::optional<std::wstring> ChooseFileToOpen(const std::wstring&) override { return std::nullopt; }
+    void Progress(const std::wstring& what, int done, int total) override { outer_->Progress(what, done, total); }
+    void ProgressBytes(std::uint64_t done, std::uint64_t total) override { outer_->ProgressBytes(done, total); }
+    const std::vector<std::wstring>& Texts() const { return texts_; }
+
+private:
+    UserInterface* outer_;
+    std::vector<std::wstring> texts_;
+};
+
+bool IsImageFileName(const std::wstring& name) {
+    const auto endsWith = [&](std::wstring_view extension) {
+        return name.size() > extension.size() &&
+               EqualsIgnoringAsciiCase(std::wstring_view(name).substr(name.size() - extension.size()), extension);
+    };
+    return endsWith(L".tga") || endsWith(L".png");
 }
 
 // The file's size, for the status line; 0 when it can't be read.
@@ -137,6 +170,7 @@ void MainDialog::OnFilterText(const std::wstring& text) {
 }
 
 void MainDialog::OnSelectRows(const std::vector<int>& rows, int row) {
+    StopLooking();
     // The work that runs may be extracting the selected members.
     if (IsWorking()) return;
     table_.SelectRows(rows);
@@ -158,7 +192,18 @@ void MainDialog::SetStatus(std::wstring text) {
 }
 
 void MainDialog::OnCommand(int command) {
-    if (IsWorking() || MenuItemState(command) != kMenuEnabled) return;
+    StopLooking();
+    if (IsWorking() || (MenuItemState(command) & ~kMenuChecked) != kMenuEnabled) return;
+    if (command == kCmdWorkRebuildOnSave) {
+        RunHandler([this] {
+            rebuildOnSave_ = !rebuildOnSave_;
+            EnableMenuItem(kCmdWorkRebuildOnSave, kMenuEnabled | (rebuildOnSave_ ? kMenuChecked : 0));
+            SetStatus(rebuildOnSave_ ? L"Rebuild on save is on: a change to the loose files rebuilds " +
+                                           FileNamePart(openedFile_) + L" once it has settled"
+                                     : std::wstring(L"Rebuild on save is off"));
+        });
+        return;
+    }
     if (command == kCmdFileExit) {
         RunHandler([this] { window_.EndDialog(0); });
         return;
@@ -185,7 +230,9 @@ void MainDialog::OnCommand(int command) {
 }
 
 bool MainDialog::MemberCommandEnabled(int command, int index) const {
-    if (IsWorking() || FindFamilyByViewMode(m_nViewMode) == nullptr || openedFile_.empty() || items_.empty()) {
+    // A look at the loose files gives way to any command.
+    if ((IsWorking() && !quietWork_) || FindFamilyByViewMode(m_nViewMode) == nullptr || openedFile_.empty() ||
+        items_.empty()) {
         return false;
     }
     const bool ofMember = index >= 0 && static_cast<std::size_t>(index) < items_.size();
@@ -195,6 +242,7 @@ bool MainDialog::MemberCommandEnabled(int command, int index) const {
 
 void MainDialog::OnMemberCommand(int command, int index) {
     if (!MemberCommandEnabled(command, index)) return;
+    StopLooking();
     if (IsWorkCommand(command)) {
         OnWorkCommand(command, index);
         return;
@@ -202,7 +250,9 @@ void MainDialog::OnMemberCommand(int command, int index) {
     const Family& family = *FindFamilyByViewMode(m_nViewMode);
     const bool ofMember = index >= 0 && static_cast<std::size_t>(index) < items_.size();
     const std::wstring member = ofMember ? items_[static_cast<std::size_t>(index)] : std::wstring();
-    if (command == kCmdMemberExtract && ofMember) {
+    if (command == kCmdMemberEdit && ofMember) {
+        RunHandler([&] { OnEditMember(family, member); });
+    } else if (command == kCmdMemberExtract && ofMember) {
         RunHandler([&] { OnExtractMembers(family, {member}, ShownName(member), CurrentFolder()); });
     } else if (command == kCmdMemberReplace && ofMember) {
         bool succeeded = false;
@@ -251,7 +301,107 @@ bool MainDialog::ChooseWorkFolder(const wchar_t* title) {
     }
     SetWorkFolder(openedFile_, *folder);
     Settings().RememberWorkFolder(openedFile_, *folder);
+    WatchWorkFolder();
     return true;
+}
+
+void MainDialog::WatchWorkFolder() {
+    KillTimer(kSettleTimer);
+    if (openedFile_.empty()) {
+        KillTimer(kWatchTimer);
+        watch_.reset();
+        return;
+    }
+    const std::wstring folder = WorkFolderOf(openedFile_);
+    if (watch_ == nullptr || watch_->Folder() != folder) watch_ = std::make_unique<LooseFileWatch>(folder);
+    lookedAt_ = FolderState::Of(folder, FileNamePart(openedFile_));
+    SetTimer(kWatchTimer, kWatchTimerPeriod);
+}
+
+void MainDialog::LookAtLooseFiles() {
+    const Family* family = FindFamilyByViewMode(m_nViewMode);
+    if (family == nullptr || openedFile_.empty() || IsWorking()) return;
+    FolderState now = FolderState::Of(WorkFolderOf(openedFile_), FileNamePart(openedFile_));
+    if (now == lookedAt_) return;
+    lookedAt_ = std::move(now);
+    if (rebuildOnSave_) {
+        OnFamilyRebuild(*family, false, true);
+        return;
+    }
+    auto edits = std::make_shared<std::optional<std::vector<LooseEdit>>>();
+    const std::wstring path = openedFile_;
+    StartWork(
+        L"Checking", [family, path, edits] {
+            // A look the user did not ask for shows no box; a file it can't read is said by
+            // the commands the user runs on it.
+            const MessagesKept quiet;
+            *edits = FindLooseEdits(*family, path);
+            return edits->has_value();
+        },
+        [this, edits](WorkEnd end) {
+            if (end == WorkEnd::Succeeded) ShowEdits(std::move(**edits));
+        },
+        true);
+}
+
+void MainDialog::ShowEdits(std::vector<LooseEdit> edits) {
+    const bool had = !looseEdits_.empty();
+    const std::wstring shownBefore = m_nLastSel >= 0 ? LooseImageOf(m_nLastSel) : std::wstring();
+    looseEdits_ = std::move(edits);
+    std::vector<int> members;
+    std::vector<std::wstring> others;
+    for (const LooseEdit& edit : looseEdits_) {
+        const auto item = std::find(items_.begin(), items_.end(), edit.member);
+        if (item != items_.end()) {
+            members.push_back(static_cast<int>(item - items_.begin()));
+        } else {
+            others.push_back(ShownName(edit.member));
+        }
+    }
+    table_.MarkEdited(members);
+    ShowTable();
+    // The member shown is shown anew where its loose image was shown or is to be: what is on
+    // disk may have changed since. A sound is not played again unasked.
+    if (!shownBefore.empty() || (m_nLastSel >= 0 && !LooseImageOf(m_nLastSel).empty())) {
+        const int shown = std::exchange(m_nLastSel, -1);
+        OnSelchangeList(shown);
+    }
+    window_.ShowTitle((looseEdits_.empty() ? L"" : kEditedMark) + FileNamePart(openedFile_) + L" - " + kProgramTitle);
+    if (looseEdits_.empty()) {
+        if (had) SetStatus(L"No loose file holds an edit that is not packed");
+        return;
+    }
+    std::wstring text = members.empty() ? L"" : Count(members.size(), L"member", L"members") + L" edited";
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        text += (i == 0 ? (members.empty() ? L"" : L" and ") : L", ") + others[i];
+    }
+    if (!others.empty()) text += L" changed";
+    SetStatus(text + L": Rebuild packs " + (looseEdits_.size() == 1 ? L"it" : L"them"));
+}
+
+std::wstring MainDialog::LooseImageOf(int member) const {
+    if (!table_.IsEdited(member)) return {};
+    for (const LooseEdit& edit : looseEdits_) {
+        if (edit.member != items_[static_cast<std::size_t>(member)]) continue;
+        for (const std::wstring& file : edit.files) {
+            if (IsImageFileName(file)) return JoinPath(WorkFolderOf(openedFile_), file);
+        }
+    }
+    return {};
+}
+
+void MainDialog::StopLooking() {
+    if (!IsWorking() || !quietWork_) return;
+    work_.Cancel();
+    EndWork();
+    // Looked at again once what the user does now has settled.
+    lookedAt_ = FolderState();
+    SetTimer(kSettleTimer, kSettleMilliseconds);
+}
+
+void MainDialog::OnActivated() {
+    if (IsWorking()) return;
+    RunHandler([this] { LookAtLooseFiles(); });
 }
 
 void MainDialog::UseRememberedWorkFolder(const std::wstring& path) {
@@ -269,28 +419,126 @@ void MainDialog::UseRememberedWorkFolder(const std::wstring& path) {
 }
 
 void MainDialog::OnExtractMembers(const Family& family, std::vector<std::wstring> members, std::wstring what,
-                                  std::wstring folder) {
-    // Of the whole file (Extract To...), or of some members.
+                                  std::wstring folder, bool held) {
+    // Of the whole file (the family's Extract, Extract To...), or of some members.
     const bool whole = members.empty();
-    auto written = std::make_shared<std::size_t>(0);
+    auto outcome = std::make_shared<ExtractOutcome>();
     const std::wstring path = openedFile_;
     StartWork(
         L"Extracting",
-        [&family, path, members = std::move(members), written] {
-            return ExtractFile(family, path, members, LooseImages::Tga, written.get());
+        [&family, path, held, members = std::move(members), outcome] {
+            // Asked from the work through the services in use, which hand it to the window's thread.
+            const EditQuestion ask = [outcome](const std::vector<LooseEdit>& edits) {
+                const int answer = Ui().AskThreeWay(EditedFilesMessage(edits), kProgramTitle,
+                                                    {L"Overwrite them", L"Keep them", L"Cancel"});
+                outcome->answer = answer == 0 ? EditAnswer::Overwrite : answer == 1 ? EditAnswer::Keep : EditAnswer::Cancel;
+                return *outcome->answer;
+            };
+            return held ? ExtractHeldFile(family, path, members, &outcome->written, ask, &outcome->kept)
+                        : ExtractFile(family, path, members, LooseImages::Tga, &outcome->written, ask, &outcome->kept);
         },
-        [this, &family, what, whole, written, folder = std::move(folder)](WorkEnd end) {
-            const std::wstring files = Count(*written, L"file", L"files");
+        [this, &family, what, whole, outcome, folder = std::move(folder)](WorkEnd end) {
+            const std::wstring files = Count(outcome->written, L"file", L"files");
             const std::wstring command = whole ? CommandName(family, family.extractCommand) : L"Extracting " + what;
-            if (end == WorkEnd::Cancelled) {
+            if (outcome->answer == EditAnswer::Cancel) {
+                SetStatus(CancelledText(command) + L": nothing written into " + folder);
+            } else if (end == WorkEnd::Cancelled) {
                 SetStatus(CancelledText(command) + L": " + files + L" kept in " + folder);
             } else if (end != WorkEnd::Succeeded) {
                 if (whole && end == WorkEnd::Failed) SetViewMode(kViewNone);
                 SetStatus(FailedText(command));
             } else {
                 Ui().Beep();
-                SetStatus(L"Extracted " + (whole ? L"" : what + L": ") + files + L" into " + folder);
+                std::size_t keptFiles = 0;
+                for (const LooseEdit& edit : outcome->kept) keptFiles += edit.files.size();
+                const std::wstring kept =
+                    keptFiles == 0 ? L"" : L"; " + Count(keptFiles, L"edited loose file", L"edited loose files") + L" kept";
+                // A whole extract knows every edit left in the folder: those it kept. Its files
+                // need no look of their own, which on a large file takes as long as the extract.
+                if (whole) {
+                    ShowEdits(outcome->kept);
+                    lookedAt_ = FolderState::Of(WorkFolderOf(openedFile_), FileNamePart(openedFile_));
+                }
+                SetStatus(L"Extracted " + (whole ? L"" : what + L": ") + files + L" into " + folder + kept);
             }
+        });
+}
+
+std::vector<std::wstring> MainDialog::OnDragOutRows(const std::vector<int>& rows) {
+    std::vector<std::wstring> paths;
+    const Family* family = FindFamilyByViewMode(m_nViewMode);
+    StopLooking();
+    if (IsWorking() || family == nullptr || openedFile_.empty()) return paths;
+    RunHandler([&] {
+        // The drag waits for its files; a few members' files are taken out while it does.
+        std::vector<std::wstring> members;
+        for (const int row : rows) {
+            const int member = table_.MemberAt(row);
+            if (member >= 0) members.push_back(items_[static_cast<std::size_t>(member)]);
+        }
+        std::vector<MemberFile> files;
+        std::vector<std::wstring> missing;
+        for (const std::wstring& member : members) {
+            const std::optional<std::vector<MemberFile>> of = MemberLooseFiles(*family, openedFile_, member);
+            if (!of) return;
+            if (std::any_of(of->begin(), of->end(), [](const MemberFile& f) { return !f.there; })) missing.push_back(member);
+            files.insert(files.end(), of->begin(), of->end());
+        }
+        if (!missing.empty() && !ExtractFile(*family, openedFile_, missing)) return;
+        const std::wstring folder = WorkFolderOf(openedFile_);
+        for (const MemberFile& file : files) {
+            const std::wstring path = JoinPath(folder, file.name);
+            if (FileExists(path)) paths.push_back(path);
+        }
+        SetStatus(L"Dragging " + Count(paths.size(), L"loose file", L"loose files") + L" of " +
+                  Count(members.size(), L"member", L"members") + L" from " + ShownFolder(folder));
+    });
+    return paths;
+}
+
+void MainDialog::OnDoubleClickRow(int row) {
+    const int member = table_.MemberAt(row);
+    if (member >= 0) OnMemberCommand(kCmdMemberEdit, member);
+}
+
+void MainDialog::OnEditMember(const Family& family, const std::wstring& member) {
+    // The file to open, once the work knows it, and how many files it took out first.
+    auto file = std::make_shared<std::wstring>();
+    auto written = std::make_shared<std::size_t>(0);
+    const std::wstring path = openedFile_;
+    StartWork(
+        L"Extracting",
+        [&family, path, member, file, written] {
+            const std::optional<std::vector<MemberFile>> files = MemberLooseFiles(family, path, member);
+            if (!files || files->empty()) return false;
+            // Of a member kept as several files, its first image: the rest describe it.
+            const auto image =
+                std::find_if(files->begin(), files->end(), [](const MemberFile& f) { return f.image; });
+            const MemberFile& chosen = image != files->end() ? *image : files->front();
+            // A loose file there is the modder's and opens as it is; any other of the member's
+            // files there is kept, as an extract keeps edits it is not told to overwrite.
+            if (!chosen.there && !ExtractFile(family, path, {member}, LooseImages::Tga, written.get())) return false;
+            *file = JoinPath(WorkFolderOf(path), chosen.name);
+            return true;
+        },
+        [this, member, file, written](WorkEnd end) {
+            const std::wstring what = L"Editing " + ShownName(member);
+            if (end == WorkEnd::Cancelled) {
+                SetStatus(CancelledText(what));
+                return;
+            }
+            if (end != WorkEnd::Succeeded) {
+                SetStatus(FailedText(what));
+                return;
+            }
+            if (!Ui().OpenInItsProgram(*file)) {
+                ShowCommandMessage(Format(L"No program could be started for '%s'.", {EscapeControlCharacters(*file)}));
+                SetStatus(FailedText(what));
+                return;
+            }
+            const std::wstring taken =
+                *written == 0 ? L"" : L" (" + Count(*written, L"file", L"files") + L" extracted first)";
+            SetStatus(what + L": " + *file + L" opened in its program" + taken);
         });
 }
 
@@ -346,14 +594,19 @@ void MainDialog::OnVerify(const Family& family) {
         });
 }
 
-void MainDialog::StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end) {
+void MainDialog::StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end,
+                           bool quiet) {
     if (IsWorking()) return;
     workVerb_ = std::move(verb);
     endWork_ = std::move(end);
     workEnd_ = WorkEnd::CutShort;
-    window_.ShowBusy(true);
-    // The menus can't be chosen while the work runs; they show their states again after it.
-    for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, kMenuDisabled | kMenuGrayed);
+    quietWork_ = quiet;
+    // The menus can't be chosen while the work runs; they show their states again after it. A
+    // quiet work's commands wait for it all the same, unseen.
+    if (!quiet) {
+        window_.ShowBusy(true);
+        for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, kMenuDisabled | kMenuGrayed);
+    }
     work_.Start([this, work = std::move(work)] {
         WorkEnd end = WorkEnd::CutShort;
         // An error the general report catches cuts the command short, as it does in a handler.
@@ -366,7 +619,7 @@ void MainDialog::StartWork(std::wstring verb, std::function<bool()> work, std::f
         });
         workEnd_ = end;
     });
-    ShowWorkProgress();
+    if (!quiet) ShowWorkProgress();
     if (window_.WaitsForWork()) {
         EndWork();
         return;
@@ -392,9 +645,11 @@ void MainDialog::ShowWorkProgress() {
 void MainDialog::EndWork() {
     if (!IsWorking()) return;
     KillTimer(kWorkTimer);
-    window_.HideProgress();
-    window_.ShowBusy(false);
-    for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, state);
+    if (!quietWork_) {
+        window_.HideProgress();
+        window_.ShowBusy(false);
+        for (const auto& [command, state] : menuStates_) window_.ShowMenuState(command, state);
+    }
     // What the work said comes first, as the command's own messages came before its end.
     work_.Finish();
     const std::function<void(WorkEnd)> end = std::move(endWork_);
@@ -416,6 +671,7 @@ void MainDialog::OnEnterKey(int row) {
 }
 
 void MainDialog::OnEscapeKey() {
+    StopLooking();
     if (IsWorking()) {
         OnCancelWork();
         return;
@@ -445,7 +701,9 @@ void MainDialog::SetViewMode(int viewMode) {
     }
     // The Work menu acts on the file listed.
     const unsigned workState = viewMode != kViewNone ? kMenuEnabled : kMenuDisabled | kMenuGrayed;
-    for (const MenuItemLayout& item : WorkMenuLayout().items) EnableMenuItem(item.command, workState);
+    for (const MenuItemLayout& item : WorkMenuLayout().items) {
+        EnableMenuItem(item.command, workState | (item.command == kCmdWorkRebuildOnSave && rebuildOnSave_ ? kMenuChecked : 0));
+    }
 }
 
 void MainDialog::ClearPreview() {
@@ -472,18 +730,26 @@ bool MainDialog::OpenChosenFile(const Family& family, const std::wstring& path) 
     if (!items) {
         SetViewMode(kViewNone);
         window_.ShowTitle(kProgramTitle);
+        // Nothing listed, nothing to watch.
+        looseEdits_.clear();
+        watch_.reset();
+        KillTimer(kWatchTimer);
+        KillTimer(kSettleTimer);
         return false;
     }
     const std::size_t count = items->size();
     SetListItems(&family, std::move(*items));
     SetViewMode(family.viewMode);
     openedFile_ = path;
+    looseEdits_.clear();
+    WatchWorkFolder();
     window_.ShowTitle(FileNamePart(path) + L" - " + kProgramTitle);
     SetStatus(L"Opened " + path + L": " + Count(count, L"member", L"members"));
     return true;
 }
 
 void MainDialog::OpenFile(const std::wstring& path) {
+    StopLooking();
     if (IsWorking()) return;
     const Family* family = nullptr;
     bool succeeded = false;
@@ -511,46 +777,44 @@ void MainDialog::OnDropFiles(const std::vector<std::wstring>& paths) {
               (others == 1 ? L"was" : L"were") + L" not opened: one file opens at a time)");
 }
 
-void MainDialog::OnFamilyExtract(const Family& family) {
-    const std::wstring folder = CurrentFolder();
-    auto written = std::make_shared<std::size_t>(0);
-    StartWork(
-        L"Extracting", [&family, written] { return RunExtractSteps(family, written.get()); },
-        [this, &family, folder, written](WorkEnd end) {
-            const std::wstring command = CommandName(family, family.extractCommand);
-            const std::wstring files = Count(*written, L"file", L"files");
-            if (end == WorkEnd::Cancelled) {
-                SetStatus(CancelledText(command) + L": " + files + L" kept in " + folder);
-            } else if (end != WorkEnd::Succeeded) {
-                if (end == WorkEnd::Failed) SetViewMode(kViewNone);
-                SetStatus(FailedText(command));
-            } else {
-                Ui().Beep();
-                SetStatus(L"Extracted " + files + L" into " + folder);
-            }
-        });
-}
+void MainDialog::OnFamilyExtract(const Family& family) { OnExtractMembers(family, {}, {}, CurrentFolder(), true); }
 
-void MainDialog::OnFamilyRebuild(const Family& family, bool reopen) {
+void MainDialog::OnFamilyRebuild(const Family& family, bool reopen, bool onSave) {
     const std::wstring path = openedFile_;
     auto changes = std::make_shared<std::vector<std::wstring>>();
+    auto said = std::make_shared<std::vector<std::wstring>>();
     StartWork(
         L"Rebuilding",
-        [&family, path, reopen, changes] {
+        [&family, path, reopen, onSave, changes, said] {
+            std::optional<MessagesKept> kept;
+            if (onSave) kept.emplace();
             // A work folder chosen since the file was opened is where the module reads its lists.
             if (reopen && !OpenFamilyFile(family, path)) return false;
+            bool rebuilt = false;
             try {
-                return RebuildFile(family, path, changes.get());
+                rebuilt = RebuildFile(family, path, changes.get());
             } catch (const CommandCancelled&) {
                 // The packed file is as it was; the module holds it again, as after its Open.
                 OpenFamilyFile(family, path);
                 throw;
             }
+            if (onSave) {
+                *said = kept->Texts();
+                // The packed file is as it was, and stays listed, for the next change.
+                if (!rebuilt) OpenFamilyFile(family, path);
+            }
+            return rebuilt;
         },
-        [this, &family, path, changes](WorkEnd end) {
+        [this, &family, path, changes, said, onSave](WorkEnd end) {
             const std::wstring command = CommandName(family, family.rebuildCommand);
             if (end == WorkEnd::Cancelled) {
                 SetStatus(CancelledText(command) + L": " + path + L" is as it was");
+                return;
+            }
+            if (onSave && end != WorkEnd::Succeeded) {
+                std::wstring why = said->empty() ? L"" : L": " + said->front();
+                std::replace(why.begin(), why.end(), L'\n', L' ');
+                SetStatus(L"Rebuild on save failed, " + FileNamePart(path) + L" is as it was" + why);
                 return;
             }
             if (end != WorkEnd::Succeeded) {
@@ -562,6 +826,9 @@ void MainDialog::OnFamilyRebuild(const Family& family, bool reopen) {
                 SetListItems(&family, family.listItems());
                 ClearPreview();
             }
+            // What the loose files held is packed now.
+            if (!looseEdits_.empty()) ShowEdits({});
+            lookedAt_ = FolderState::Of(WorkFolderOf(path), FileNamePart(path));
             SetViewMode(family.viewMode);
             Ui().Beep();
             // What the rebuild changed of the file it held: the first change, and how many more.
@@ -578,6 +845,7 @@ void MainDialog::RedrawWindow() {
 }
 
 void MainDialog::OnSelchangeList(int index) {
+    StopLooking();
     // The preview would read the module state the work uses.
     if (IsWorking()) return;
     RunHandler([&] {
@@ -588,7 +856,11 @@ void MainDialog::OnSelchangeList(int index) {
         // what this one shows.
         StopPreviewTimers();
         const Family* family = FindFamilyByViewMode(m_nViewMode);
-        if (family != nullptr && family->select != nullptr) {
+        if (const std::wstring loose = LooseImageOf(index);
+            !loose.empty() && DrawLooseImage(canvas_, loose, ShownName(items_[static_cast<std::size_t>(index)]))) {
+            Sound().Stop();
+            window_.RepaintCanvas();
+        } else if (family != nullptr && family->select != nullptr) {
             const PreviewRequest request = family->select({canvas_, items_[static_cast<std::size_t>(index)], index,
                                                            m_nRepeatCount});
             if (!request.shown) m_nRepeatCount = -1;
@@ -603,11 +875,24 @@ void MainDialog::OnSelchangeList(int index) {
 void MainDialog::OnTimer(int id) {
     if (!IsTimerRunning(id)) return;
     if (id == kWorkTimer) {
+        if (work_.ServeQuestion()) return;
         if (work_.Ended()) {
             EndWork();
-        } else {
+        } else if (!quietWork_) {
             ShowWorkProgress();
         }
+        return;
+    }
+    if (id == kWatchTimer) {
+        // Each change starts the settling time again.
+        if (watch_ != nullptr && watch_->TakeChange()) SetTimer(kSettleTimer, kSettleMilliseconds);
+        return;
+    }
+    if (id == kSettleTimer) {
+        // A command that runs is let end first; the timer ticks again.
+        if (IsWorking()) return;
+        KillTimer(kSettleTimer);
+        RunHandler([this] { LookAtLooseFiles(); });
         return;
     }
     // The previews hold still while a command's work uses the module state they draw from.

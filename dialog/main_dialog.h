@@ -1,12 +1,17 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/family.h"
+#include "commands/loose_watch.h"
+#include "commands/member_commands.h"
 #include "dialog/background_work.h"
 #include "dialog/dialog_window.h"
+#include "dialog/loose_file_watch.h"
 #include "dialog/member_table.h"
 #include "platform/canvas.h"
 
@@ -23,6 +28,12 @@ namespace tarnwick {
 // answers within a tenth of a second.
 inline constexpr int kWorkTimer = 3;
 inline constexpr int kWorkTimerPeriod = 50;
+// The window timers that look after the work folder of the file listed: one asks the folder's
+// watch whether a change came, the other ends once changes have settled, and the loose files
+// are looked at then.
+inline constexpr int kWatchTimer = 4;
+inline constexpr int kWatchTimerPeriod = 100;
+inline constexpr int kSettleTimer = 5;
 
 class MainDialog {
 public:
@@ -43,6 +54,13 @@ public:
     // Whether the context menu's item `command` can be chosen over list item `index` (-1:
     // none): while a file is listed, and for a member's items only over a listed member.
     bool MemberCommandEnabled(int command, int index) const;
+    // The user drags shown rows `rows` out of the list, to a file manager: the full paths of
+    // their members' loose files in the work folder, which the window offers to be copied, the
+    // files not there yet taken out first (those there, edits or not, as they are). Empty when
+    // there are none, or while a command runs.
+    std::vector<std::wstring> OnDragOutRows(const std::vector<int>& rows);
+    // A double click on shown row `row`: the member's Edit.
+    void OnDoubleClickRow(int row);
     // The user selected the member with index `index` in the file (-1: none), also the one
     // that was selected already: the family's preview shows it.
     void OnSelchangeList(int index);
@@ -74,6 +92,12 @@ public:
     // Opens a file named on the command line or dropped on the window with the family its
     // name says, as that family's Open does once the file is chosen.
     void OpenFile(const std::wstring& path);
+    // The window got the focus back: the loose files are looked at, for folders whose changes
+    // the system does not tell.
+    void OnActivated();
+    // The loose files that hold edits not packed yet, as last found.
+    const std::vector<LooseEdit>& LooseEdits() const { return looseEdits_; }
+    bool RebuildsOnSave() const { return rebuildOnSave_; }
     // Files dropped on the window: the first opens, and the status line says that the others
     // were not.
     void OnDropFiles(const std::vector<std::wstring>& paths);
@@ -122,11 +146,19 @@ private:
     // animation timers and the sound.
     void ClearPreview();
 
+    // What an extract did, and what the user answered to its question about edits, if asked.
+    struct ExtractOutcome {
+        std::size_t written = 0;
+        std::optional<EditAnswer> answer;
+        std::vector<LooseEdit> kept;
+    };
     // How a command's work ended.
     enum class WorkEnd { Succeeded, Failed, Cancelled, CutShort };
     // Runs `work` beside the event loop, with the progress window titled by `verb` and the
     // file, and then `end` on the window's thread with how it ended.
-    void StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end);
+    // `quiet`: work the window starts on its own, with no progress window or busy cursor.
+    void StartWork(std::wstring verb, std::function<bool()> work, std::function<void(WorkEnd)> end,
+                   bool quiet = false);
     void ShowWorkProgress();
     void EndWork();
 
@@ -135,16 +167,36 @@ private:
     // loop, and say on the status line what they did once they end.
     bool OnFamilyOpen(const Family& family);
     void OnFamilyExtract(const Family& family);
-    void OnFamilyRebuild(const Family& family, bool reopen = false);
+    // `onSave`: started by itself after a change to the loose files, which says a failure on
+    // the status line only.
+    void OnFamilyRebuild(const Family& family, bool reopen = false, bool onSave = false);
     // An extract of `members` (none: every member) into `folder`, the work folder, as the
-    // status line names it; `what` names the members there.
+    // status line names it; `what` names the members there. `held`: of the file as the module
+    // holds it (the family's Extract), else opened anew.
     void OnExtractMembers(const Family& family, std::vector<std::wstring> members, std::wstring what,
-                          std::wstring folder);
+                          std::wstring folder, bool held = false);
     bool OnReplaceMember(const Family& family, const std::wstring& member);
+    // Takes the member's loose file out into the work folder when it isn't there yet, and opens
+    // it in the program the system gives its type.
+    void OnEditMember(const Family& family, const std::wstring& member);
     void OnVerify(const Family& family);
     void OnWorkCommand(int command, int index);
     // Asks for the work folder of the open file and makes it that; false when the user cancels.
     bool ChooseWorkFolder(const wchar_t* title);
+    // Watches the work folder of the file listed (none: stops watching) and takes its files as
+    // they are now for those looked at last.
+    void WatchWorkFolder();
+    // Finds the members whose loose files hold edits, beside the event loop, when the work
+    // folder's files changed since they were looked at last.
+    void LookAtLooseFiles();
+    // The loose image of `member` to preview in place of the packed one: the first image among
+    // its files that hold edits; empty when it has none.
+    std::wstring LooseImageOf(int member) const;
+    // Cancels a look at the loose files that runs, and waits for it, so that what the user
+    // does goes first; it is looked at again later.
+    void StopLooking();
+    // Marks `edits` in the table, the title and the status line.
+    void ShowEdits(std::vector<LooseEdit> edits);
     // Makes the folder remembered for the packed file `path` its work folder.
     void UseRememberedWorkFolder(const std::wstring& path);
     // The rest of Open, once the file is chosen.
@@ -170,6 +222,13 @@ private:
     std::wstring workVerb_;
     std::function<void(WorkEnd)> endWork_;
     WorkEnd workEnd_ = WorkEnd::Succeeded;
+    bool quietWork_ = false;
+    // Whether a settled change to the loose files rebuilds the file listed (Work > Rebuild on Save).
+    bool rebuildOnSave_ = false;
+    // The work folder's watch, its files when they were looked at last, and what held edits.
+    std::unique_ptr<LooseFileWatch> watch_;
+    FolderState lookedAt_;
+    std::vector<LooseEdit> looseEdits_;
     // Last, so that a command still running is waited for before the rest goes.
     BackgroundWork work_;
 };

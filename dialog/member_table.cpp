@@ -51,8 +51,18 @@ void MemberTable::SetMembers(std::vector<std::wstring> names, std::vector<Member
         foldedNames_.push_back(FoldedName(shownNames_.back()));
     }
     selected_.clear();
+    edited_.clear();
     Arrange();
 }
+
+void MemberTable::MarkEdited(std::vector<int> members) {
+    std::erase_if(members, [&](int member) { return member < 0 || member >= MemberCount(); });
+    std::sort(members.begin(), members.end());
+    members.erase(std::unique(members.begin(), members.end()), members.end());
+    edited_ = std::move(members);
+}
+
+bool MemberTable::IsEdited(int member) const { return std::binary_search(edited_.begin(), edited_.end(), member); }
 
 std::optional<long long> MemberTable::FactOf(int member, const char* key) const {
     if (member < 0 || static_cast<std::size_t>(member) >= facts_.size()) return std::nullopt;
@@ -89,7 +99,10 @@ std::optional<long long> MemberTable::Number(int member, MemberColumn column) co
 std::wstring MemberTable::Cell(int row, MemberColumn column) const {
     const int member = MemberAt(row);
     if (member < 0) return {};
-    if (column == MemberColumn::Name) return shownNames_[static_cast<std::size_t>(member)];
+    if (column == MemberColumn::Name) {
+        const std::wstring& name = shownNames_[static_cast<std::size_t>(member)];
+        return IsEdited(member) ? kEditedMark + name : name;
+    }
     const std::optional<long long> value = Number(member, column);
     if (!value) return {};
     switch (column) {

@@ -17,6 +17,10 @@ inline constexpr int kMemberColumnCount = 7;
 
 // The column's heading, such as "Bytes".
 const wchar_t* MemberColumnTitle(MemberColumn column);
+
+// What the name of a member with edits not packed yet starts with in the table, as the title
+// of a file with such edits does.
+inline constexpr const wchar_t* kEditedMark = L"*";
 // Whether the column holds numbers, which a window aligns right.
 bool IsNumericColumn(MemberColumn column);
 
@@ -52,6 +56,12 @@ public:
     std::wstring Cell(int row, MemberColumn column) const;
     int MemberCount() const { return static_cast<int>(names_.size()); }
 
+    // The members whose loose files hold edits not packed yet, by index in the file; their
+    // name cells start with kEditedMark. Emptied with the members.
+    void MarkEdited(std::vector<int> members);
+    bool IsEdited(int member) const;
+    int EditedCount() const { return static_cast<int>(edited_.size()); }
+
     // The selection, from shown rows (rows not shown are ignored); kept as members, in file
     // order, so that sorting keeps it.
     void SelectRows(const std::vector<int>& rows);
@@ -75,6 +85,7 @@ private:
     std::wstring filter_;
     std::vector<int> rows_;
     std::vector<int> selected_;
+    std::vector<int> edited_;  // in file order
 };
 
 }  // namespace tarnwick

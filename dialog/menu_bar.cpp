@@ -20,14 +20,18 @@ MenuPopupLayout WorkMenuLayout() {
     return {L"&Work",
             {{L"Extract &To...", kCmdWorkExtractTo, kMenuDisabled | kMenuGrayed},
              {L"Extract &Selected", kCmdWorkExtractSelected, kMenuDisabled | kMenuGrayed},
-             {L"Rebuild &From...", kCmdWorkRebuildFrom, kMenuDisabled | kMenuGrayed}}};
+             {L"Rebuild &From...", kCmdWorkRebuildFrom, kMenuDisabled | kMenuGrayed},
+             {L"Rebuild on Sa&ve", kCmdWorkRebuildOnSave, kMenuDisabled | kMenuGrayed, true}}};
 }
 
 std::vector<MenuItemLayout> MemberMenuLayout() {
-    std::vector<MenuItemLayout> items = {{L"E&xtract This Member...", kCmdMemberExtract, kMenuEnabled},
+    std::vector<MenuItemLayout> items = {{L"&Edit", kCmdMemberEdit, kMenuEnabled},
+                                         {L"E&xtract This Member...", kCmdMemberExtract, kMenuEnabled},
                                          {L"&Replace Member...", kCmdMemberReplace, kMenuEnabled},
                                          {L"&Verify", kCmdMemberVerify, kMenuEnabled}};
-    for (const MenuItemLayout& item : WorkMenuLayout().items) items.push_back({item.text, item.command, kMenuEnabled});
+    for (const MenuItemLayout& item : WorkMenuLayout().items) {
+        if (!item.checkable) items.push_back({item.text, item.command, kMenuEnabled});
+    }
     return items;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,14 @@ public:
     virtual void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
                              MessageIcon icon) = 0;
     virtual void Beep() = 0;
+    // A modal question owned by the main window with three answers, such as "Overwrite them",
+    // "Keep them" and "Cancel"; returns the index of the one chosen. The last answer must be
+    // the one that changes nothing: closing the box chooses it, and so does a front end that
+    // can't ask.
+    virtual int AskThreeWay(const std::wstring& /*text*/, const std::wstring& /*title*/,
+                            const std::array<std::wstring, 3>& /*answers*/) {
+        return 2;
+    }
     // The open-file dialog. `filter` is a list of description|pattern| pairs. Returns the full
     // path of the chosen file, or nothing when the user cancels.
     virtual std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) = 0;
@@ -32,6 +41,9 @@ public:
     virtual std::optional<std::wstring> ChooseFolder(const std::wstring& /*title*/, const std::wstring& /*start*/) {
         return std::nullopt;
     }
+    // Opens the file `path` in the program the system gives its type, as a double click in
+    // the file manager would; false when that could not be started.
+    virtual bool OpenInItsProgram(const std::wstring& /*path*/) { return false; }
     // A file was opened: the next open-file dialog starts in its folder.
     virtual void NoteOpenedFile(const std::wstring& /*path*/) {}
     // Reports how far a long Extract or Rebuild has come; `done` runs from 1 to `total`.

@@ -33,10 +33,12 @@
 #define ID_MEMBER_EXTRACT 32800
 #define ID_MEMBER_REPLACE 32801
 #define ID_MEMBER_VERIFY 32802
+#define ID_MEMBER_EDIT 32803
 // The Work menu, after the family menus, and the same items in the list box's context menu.
 #define ID_WORK_EXTRACT_TO 32810
 #define ID_WORK_EXTRACT_SELECTED 32811
 #define ID_WORK_REBUILD_FROM 32812
+#define ID_WORK_REBUILD_ON_SAVE 32813
 
 // The template's size and the list box's place, in dialog units.
 #define TARNWICK_DIALOG_WIDTH_DLU 571

@@ -20,13 +20,18 @@ namespace tarnwick {
 namespace {
 
 // The menu states of the dialog are the window system's own flags.
-static_assert(kMenuGrayed == MF_GRAYED && kMenuDisabled == MF_DISABLED && kMenuEnabled == MF_ENABLED);
+static_assert(kMenuGrayed == MF_GRAYED && kMenuDisabled == MF_DISABLED && kMenuEnabled == MF_ENABLED &&
+              kMenuChecked == MF_CHECKED);
 
 constexpr int kStatusBarId = 1001;
 // Posted to itself once the window is up, to open the file named on the command line.
 constexpr UINT kOpenNamedFile = WM_APP + 1;
 // Posted to itself once the list has handled what the user did, to report the selection.
 constexpr UINT kReportSelection = WM_APP + 2;
+// Posted to itself on a double click, after the selection it made: the row's member's Edit.
+constexpr UINT kEditRow = WM_APP + 3;
+// Posted to itself when it is activated, to look at the loose files once the activation is done.
+constexpr UINT kLookAtLooseFiles = WM_APP + 4;
 
 // The layout in dialog units: the template's margin, the filter field's height and the gap
 // below it, the columns' widths, and the least the list and the pane may be.
@@ -223,6 +228,12 @@ INT_PTR CTarnwickDlg::OnNotify(const NMHDR& header) {
             // Every click is a selection, also of the row selected already.
             report();
             return TRUE;
+        case NM_DBLCLK: {
+            report();
+            const int row = reinterpret_cast<const NMITEMACTIVATE&>(header).iItem;
+            if (row >= 0) PostMessageW(hwnd_, kEditRow, static_cast<WPARAM>(row), 0);
+            return TRUE;
+        }
         case NM_RCLICK: {
             // The list selects the row under a right click: a change of the selection by it is
             // the user's, known before the context menu shows.
@@ -263,6 +274,13 @@ INT_PTR CTarnwickDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return TRUE;
         }
+        case WM_ACTIVATE:
+            // Back from another program, perhaps the one that changed the loose files.
+            if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(hwnd_, kLookAtLooseFiles, 0, 0);
+            return FALSE;
+        case kLookAtLooseFiles:
+            dialog_->OnActivated();
+            return TRUE;
         case WM_CLOSE:
             // A command that runs ends at its next member first, and says what it did; the
             // window then closes as File > Exit closes it.
@@ -276,6 +294,9 @@ INT_PTR CTarnwickDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case kReportSelection:
             ReportSelection();
+            return TRUE;
+        case kEditRow:
+            dialog_->OnDoubleClickRow(static_cast<int>(wParam));
             return TRUE;
         case WM_TIMER:
             dialog_->OnTimer(static_cast<int>(wParam));
@@ -408,7 +429,8 @@ void CTarnwickDlg::OnDropFiles(HDROP drop) {
 }
 
 void CTarnwickDlg::ShowMenuState(int command, unsigned state) {
-    EnableMenuItem(GetMenu(hwnd_), static_cast<UINT>(command), MF_BYCOMMAND | state);
+    EnableMenuItem(GetMenu(hwnd_), static_cast<UINT>(command), MF_BYCOMMAND | (state & ~kMenuChecked));
+    CheckMenuItem(GetMenu(hwnd_), static_cast<UINT>(command), MF_BYCOMMAND | (state & kMenuChecked));
 }
 
 void CTarnwickDlg::ShowListRows(const MemberTable& table) {

@@ -1,6 +1,8 @@
 #include "win32/win32_user_interface.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -60,6 +62,33 @@ void Win32UserInterface::ShowMessage(const std::wstring& text, const std::wstrin
     MessageBoxW(owner == MessageOwner::MainWindow ? owner_ : nullptr, text.c_str(), title.c_str(), type);
 }
 
+int Win32UserInterface::AskThreeWay(const std::wstring& text, const std::wstring& title,
+                                    const std::array<std::wstring, 3>& answers) {
+    // The window's manifest asks for the common controls of version 6, whose task dialog
+    // takes buttons of our own words.
+    const TASKDIALOG_BUTTON buttons[] = {{100, answers[0].c_str()}, {101, answers[1].c_str()},
+                                         {IDCANCEL, answers[2].c_str()}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner_;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszContent = text.c_str();
+    config.cButtons = static_cast<UINT>(std::size(buttons));
+    config.pButtons = buttons;
+    config.nDefaultButton = 101;
+    int chosen = IDCANCEL;
+    if (FAILED(TaskDialogIndirect(&config, &chosen, nullptr, nullptr))) {
+        // Without the task dialog the message box's own three buttons stand for ours.
+        const std::wstring said = text + L"\n\nYes: " + answers[0] + L". No: " + answers[1] + L". Cancel: " +
+                                  answers[2] + L".";
+        const int answer = MessageBoxW(owner_, said.c_str(), title.c_str(), MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);
+        return answer == IDYES ? 0 : answer == IDNO ? 1 : 2;
+    }
+    return chosen == 100 ? 0 : chosen == 101 ? 1 : 2;
+}
+
 void Win32UserInterface::Beep() { MessageBeep(MB_OK); }
 
 std::optional<std::wstring> Win32UserInterface::ChooseFileToOpen(const std::wstring& filter) {
@@ -81,6 +110,14 @@ std::optional<std::wstring> Win32UserInterface::ChooseFileToOpen(const std::wstr
     if (!GetOpenFileNameW(&dialog)) return std::nullopt;
     file.resize(file.find(L'\0'));
     return file;
+}
+
+bool Win32UserInterface::OpenInItsProgram(const std::wstring& path) {
+    // The shell's value above 32 says the program started; the program's own folder is the file's.
+    const std::wstring folder = FolderPart(path);
+    const HINSTANCE started = ShellExecuteW(owner_, L"open", path.c_str(), nullptr,
+                                            folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(started) > 32;
 }
 
 void Win32UserInterface::NoteOpenedFile(const std::wstring& path) {

@@ -170,7 +170,11 @@ TEST_P(BackgroundWorkDialogTest, CancelStopsAnExtractAtAMemberAndKeepsWhatItWrot
         // The view stays: the file is still listed and can be extracted whole.
         EXPECT_EQ(dialog->ViewMode(), TheFamily().viewMode);
         window.waitsForWork = true;
+        // The list the cancelled extract left names only the members it wrote: the whole extract
+        // asks before it writes over it.
+        ui.AnswerNextQuestion(0);
         Extract(TheFamily());
+        EXPECT_EQ(ui.QuestionTexts().size(), 1u);
         EXPECT_TRUE(fs::exists(folder.Path() / GetParam().lastLooseFile));
     }
 }

@@ -349,7 +349,8 @@ TEST_F(DesktopDialogTest, ThePreviewOfAFileNoLongerListedIsCleared) {
     // Another file opens: the effect stops and is gone.
     OpenSoundBank();
     EXPECT_TRUE(dialog->WindowCanvas().IsEmpty());
-    EXPECT_TRUE(window.timers.empty());
+    // Only the work folder's watch goes on.
+    EXPECT_EQ(window.timers, (std::map<int, int>{{kWatchTimer, kWatchTimerPeriod}}));
 
     // A sound that plays stops when another file opens.
     Select(0);

@@ -160,7 +160,8 @@ TEST_F(SpriteDialogTest, EscapeStopsTheAnimationAndEnterPlaysTheRow) {
     EXPECT_EQ(AtAnchor(), kFirst);
     ASSERT_TRUE(window.timers.contains(2));
     dialog->OnEscapeKey();
-    EXPECT_TRUE(window.timers.empty());
+    // Only the work folder's watch goes on.
+    EXPECT_EQ(window.timers, (std::map<int, int>{{kWatchTimer, kWatchTimerPeriod}}));
     EXPECT_FALSE(dialog->IsTimerRunning(2));
     EXPECT_EQ(AtAnchor(), kFirst) << "what was drawn stays";
     // Sorted by name the other way round, the top row is the second sequence, which shows

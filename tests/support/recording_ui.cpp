@@ -25,6 +25,32 @@ std::optional<std::wstring> RecordingUi::ChooseFolder(const std::wstring&, const
     return answer;
 }
 
+int RecordingUi::AskThreeWay(const std::wstring& text, const std::wstring& title,
+                             const std::array<std::wstring, 3>& answers) {
+    events_.push_back({Event::Kind::Question, {text, title, MessageOwner::MainWindow, MessageIcon::None}, {}});
+    offered_.push_back(answers);
+    if (questionAnswers_.empty()) return 2;
+    const int answer = questionAnswers_.front();
+    questionAnswers_.pop_front();
+    return answer;
+}
+
+std::vector<std::wstring> RecordingUi::QuestionTexts() const {
+    std::vector<std::wstring> texts;
+    for (const Event& e : events_) {
+        if (e.kind == Event::Kind::Question) texts.push_back(e.message.text);
+    }
+    return texts;
+}
+
+std::vector<std::wstring> RecordingUi::OpenedInPrograms() const {
+    std::vector<std::wstring> files;
+    for (const Event& e : events_) {
+        if (e.kind == Event::Kind::OpenInProgram) files.push_back(e.filter);
+    }
+    return files;
+}
+
 std::vector<RecordingUi::Message> RecordingUi::Messages() const {
     std::vector<Message> messages;
     for (const Event& e : events_) {

@@ -20,9 +20,9 @@ public:
         MessageIcon icon;
     };
     struct Event {
-        enum class Kind { Message, Beep, FileDialog, FolderDialog } kind;
-        Message message;  // for messages
-        std::wstring filter;  // for file dialogs; for folder dialogs, the folder it starts in
+        enum class Kind { Message, Beep, FileDialog, FolderDialog, Question, OpenInProgram } kind;
+        Message message;  // for messages; for questions, the text and title
+        std::wstring filter;  // for file dialogs; for folder dialogs, the folder it starts in; the file opened
     };
 
     void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
@@ -31,9 +31,24 @@ public:
     std::optional<std::wstring> ChooseFileToOpen(const std::wstring& filter) override;
     std::optional<std::wstring> ChooseFolder(const std::wstring& title, const std::wstring& start) override;
     void NoteOpenedFile(const std::wstring& path) override { openedFiles_.push_back(path); }
+    // Answers with the next prepared answer; none left, with the last, as closing the box does.
+    int AskThreeWay(const std::wstring& text, const std::wstring& title,
+                    const std::array<std::wstring, 3>& answers) override;
 
     void AnswerNextFileDialog(std::optional<std::wstring> path) { answers_.push_back(std::move(path)); }
     void AnswerNextFolderDialog(std::optional<std::wstring> folder) { folderAnswers_.push_back(std::move(folder)); }
+    // Records the file and says the program started, unless told otherwise.
+    bool OpenInItsProgram(const std::wstring& path) override {
+        events_.push_back({Event::Kind::OpenInProgram, {}, path});
+        return programsStart_;
+    }
+    void FailToStartPrograms() { programsStart_ = false; }
+    // The files opened in their programs, in order.
+    std::vector<std::wstring> OpenedInPrograms() const;
+    void AnswerNextQuestion(int answer) { questionAnswers_.push_back(answer); }
+    // The texts of the questions asked, in order, and the answers each offered.
+    std::vector<std::wstring> QuestionTexts() const;
+    const std::vector<std::array<std::wstring, 3>>& QuestionAnswers() const { return offered_; }
 
     const std::vector<Event>& Events() const { return events_; }
     std::vector<Message> Messages() const;
@@ -47,6 +62,8 @@ public:
         events_.clear();
         answers_.clear();
         folderAnswers_.clear();
+        questionAnswers_.clear();
+        offered_.clear();
         openedFiles_.clear();
     }
 
@@ -54,6 +71,9 @@ private:
     std::vector<Event> events_;
     std::deque<std::optional<std::wstring>> answers_;
     std::deque<std::optional<std::wstring>> folderAnswers_;
+    std::deque<int> questionAnswers_;
+    bool programsStart_ = true;
+    std::vector<std::array<std::wstring, 3>> offered_;
     std::vector<std::wstring> openedFiles_;
 };
 
