@@ -865,6 +865,10 @@ std::optional<std::vector<LooseEdit>> FindLooseEdits(const Family& family, const
     const PackedFileScope reads;
     const std::optional<std::vector<std::wstring>> items = OpenFamilyFile(family, path);
     if (!items) return std::nullopt;
+    // A folder that holds none of the file's loose files holds no edit of it.
+    if (family.planExtract != nullptr && !AnyOutputThere(family, PlainMemberFiles(family, *items))) {
+        return std::vector<LooseEdit>{};
+    }
     Workspace work(family, path);
     const std::optional<PrivateExtract> extracted = ExtractPrivately(family, work, *items, {}, LooseImages::Tga);
     if (!extracted) return std::nullopt;

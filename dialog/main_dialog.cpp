@@ -743,6 +743,12 @@ bool MainDialog::OpenChosenFile(const Family& family, const std::wstring& path) 
     openedFile_ = path;
     looseEdits_.clear();
     WatchWorkFolder();
+    // Edits made before the file was opened are looked for once the window has settled (a
+    // rebuild on save waits for a change).
+    if (!rebuildOnSave_) {
+        lookedAt_ = FolderState();
+        SetTimer(kSettleTimer, kSettleMilliseconds);
+    }
     window_.ShowTitle(FileNamePart(path) + L" - " + kProgramTitle);
     SetStatus(L"Opened " + path + L": " + Count(count, L"member", L"members"));
     return true;

@@ -349,8 +349,9 @@ TEST_F(DesktopDialogTest, ThePreviewOfAFileNoLongerListedIsCleared) {
     // Another file opens: the effect stops and is gone.
     OpenSoundBank();
     EXPECT_TRUE(dialog->WindowCanvas().IsEmpty());
-    // Only the work folder's watch goes on.
-    EXPECT_EQ(window.timers, (std::map<int, int>{{kWatchTimer, kWatchTimerPeriod}}));
+    // Only the work folder's watch goes on, and the look for edits the opened file has.
+    EXPECT_EQ(window.timers,
+              (std::map<int, int>{{kWatchTimer, kWatchTimerPeriod}, {kSettleTimer, kSettleMilliseconds}}));
 
     // A sound that plays stops when another file opens.
     Select(0);

@@ -268,6 +268,19 @@ TEST_P(NoticedEditTest, AnEditOnDiskMarksTheMemberAndTheTitleUntilARebuild) {
     EXPECT_EQ(ReadFileBytes(Edited()), edit);
 }
 
+// Edits made while the file was not open, in this run or another: the window looks for them
+// once it has settled after the Open.
+TEST_P(NoticedEditTest, EditsMadeBeforeTheFileWasOpenedAreMarkedOnceItSettles) {
+    OpenExtractAndEdit();
+    Open(TheFamily(), GetParam().fileName);
+    ui.Clear();
+    ExpectMarked(false);
+    ASSERT_EQ(window.timers[kSettleTimer], kSettleMilliseconds);
+    dialog->OnTimer(kSettleTimer);
+    ExpectMarked(true);
+    EXPECT_TRUE(ui.Events().empty()) << "the look asks and shows nothing";
+}
+
 TEST_P(NoticedEditTest, TheFocusComingBackLooksAtTheLooseFiles) {
     OpenExtractAndEdit();
     dialog->OnActivated();

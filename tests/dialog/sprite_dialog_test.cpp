@@ -160,8 +160,9 @@ TEST_F(SpriteDialogTest, EscapeStopsTheAnimationAndEnterPlaysTheRow) {
     EXPECT_EQ(AtAnchor(), kFirst);
     ASSERT_TRUE(window.timers.contains(2));
     dialog->OnEscapeKey();
-    // Only the work folder's watch goes on.
-    EXPECT_EQ(window.timers, (std::map<int, int>{{kWatchTimer, kWatchTimerPeriod}}));
+    // Only the work folder's watch goes on, and the look for edits the opened file has.
+    EXPECT_EQ(window.timers,
+              (std::map<int, int>{{kWatchTimer, kWatchTimerPeriod}, {kSettleTimer, kSettleMilliseconds}}));
     EXPECT_FALSE(dialog->IsTimerRunning(2));
     EXPECT_EQ(AtAnchor(), kFirst) << "what was drawn stays";
     // Sorted by name the other way round, the top row is the second sequence, which shows
