@@ -1,6 +1,7 @@
 // tarnwick.exe: the program's window on Windows. `tarnwick FILE` opens FILE once the window
 // is up.
 #include <windows.h>
+#include <ole2.h>
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -35,8 +36,8 @@ std::optional<std::wstring> FileNamedOnCommandLine() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    // The shell's folder dialog needs COM on the window's thread.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The shell's folder dialog needs COM on the window's thread, and dragging files out OLE.
+    const HRESULT com = OleInitialize(nullptr);
     tarnwick::Win32UserInterface ui;
     tarnwick::WaveOutSound sound;
     tarnwick::Win32WindowSettings settings;
@@ -50,6 +51,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     tarnwick::SetSettings(nullptr);
     tarnwick::SetSoundOutput(nullptr);
     tarnwick::SetUi(nullptr);
-    if (SUCCEEDED(com)) CoUninitialize();
+    if (SUCCEEDED(com)) OleUninitialize();
     return 0;
 }

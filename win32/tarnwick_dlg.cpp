@@ -12,6 +12,7 @@
 #include "dialog/menu_bar.h"
 #include "platform/canvas.h"
 #include "resources/resource.h"
+#include "win32/file_drag_source.h"
 #include "win32/progress_window.h"
 #include "win32/win32_user_interface.h"
 
@@ -224,9 +225,13 @@ INT_PTR CTarnwickDlg::OnNotify(const NMHDR& header) {
             dialog_->OnSortColumn(static_cast<MemberColumn>(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem));
             return TRUE;
         case NM_CLICK:
-        case LVN_BEGINDRAG:
             // Every click is a selection, also of the row selected already.
             report();
+            return TRUE;
+        case LVN_BEGINDRAG:
+            // The rows dragged out go as their loose files, copied where they are dropped.
+            ReportSelection();
+            DragFilesOut(dialog_->OnDragOutRows(SelectedRows()));
             return TRUE;
         case NM_DBLCLK: {
             report();
