@@ -36,14 +36,15 @@ bool IsDropOfFiles(const FORMATETC& format) {
     return format.cfFormat == CF_HDROP && (format.tymed & TYMED_HGLOBAL) != 0 && format.dwAspect == DVASPECT_CONTENT;
 }
 
-class FilesDataObject final : public IDataObject {
+// The counting of references and the asking for interfaces of a COM object of one interface,
+// which deletes itself when the last reference goes.
+template <class Interface, const IID& kInterfaceId>
+class ComObject : public Interface {
 public:
-    explicit FilesDataObject(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
         if (object == nullptr) return E_POINTER;
-        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDataObject)) {
-            *object = static_cast<IDataObject*>(this);
+        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, kInterfaceId)) {
+            *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -56,6 +57,17 @@ public:
         if (left == 0) delete this;
         return left;
     }
+
+protected:
+    virtual ~ComObject() = default;
+
+private:
+    ULONG references_ = 1;
+};
+
+class FilesDataObject final : public ComObject<IDataObject, IID_IDataObject> {
+public:
+    explicit FilesDataObject(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (format == nullptr || medium == nullptr) return E_INVALIDARG;
@@ -89,31 +101,14 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    ~FilesDataObject() = default;
+    ~FilesDataObject() override = default;
 
     std::vector<std::wstring> paths_;
-    ULONG references_ = 1;
 };
 
 // Follows the mouse: the drop comes when the left button is let go, Escape cancels.
-class FilesDropSource final : public IDropSource {
+class FilesDropSource final : public ComObject<IDropSource, IID_IDropSource> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDropSource)) {
-            *object = static_cast<IDropSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keys) override {
         if (escapePressed) return DRAGDROP_S_CANCEL;
         return (keys & MK_LBUTTON) == 0 ? DRAGDROP_S_DROP : S_OK;
@@ -121,9 +116,7 @@ public:
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 private:
-    ~FilesDropSource() = default;
-
-    ULONG references_ = 1;
+    ~FilesDropSource() override = default;
 };
 
 }  // namespace
