@@ -435,22 +435,6 @@ bool TurnImagesToPng(OutputGate& gate, const std::wstring& folder, std::vector<s
     return true;
 }
 
-// Keeps the messages of work the user did not ask for, a trial rebuild, from showing.
-class QuietMessages final : public UserInterface {
-public:
-    QuietMessages() : outer_(&Ui()) { SetUi(this); }
-    ~QuietMessages() override { SetUi(outer_); }
-    QuietMessages(const QuietMessages&) = delete;
-    QuietMessages& operator=(const QuietMessages&) = delete;
-
-    void ShowMessage(const std::wstring&, const std::wstring&, MessageOwner, MessageIcon) override {}
-    void Beep() override {}
-    std::optional<std::wstring> ChooseFileToOpen(const std::wstring&) override { return std::nullopt; }
-
-private:
-    UserInterface* outer_;
-};
-
 // A file an extract writes, and what the folder it writes into holds in its place.
 struct LooseFile {
     std::wstring written;  // its name, as the extract writes it
@@ -525,7 +509,7 @@ public:
     // name, and extracts the result, noting the files of `owners`. No message of either shows.
     TrialPack(const Family& family, const std::wstring& copy, const std::vector<std::wstring>& from,
               const std::vector<std::wstring>& owners) {
-        const QuietMessages quiet;
+        const HeldMessages quiet(HeldProgress::Held);
         const std::wstring home = CurrentFolder();
         if (!rebuilt_.Created() || !again_.Created()) return;
         const std::wstring name = FileNamePart(copy);

@@ -70,30 +70,6 @@ std::wstring ShownFolder(std::wstring folder) {
     return folder;
 }
 
-// While a rebuild the window started by itself runs: its messages are kept for the status
-// line, where a failure says why without a box for each, and its progress goes on as any
-// rebuild's.
-class MessagesKept final : public UserInterface {
-public:
-    MessagesKept() : outer_(&Ui()) { SetUi(this); }
-    ~MessagesKept() override { SetUi(outer_); }
-    MessagesKept(const MessagesKept&) = delete;
-    MessagesKept& operator=(const MessagesKept&) = delete;
-
-    void ShowMessage(const std::wstring& text, const std::wstring&, MessageOwner, MessageIcon) override {
-        texts_.push_back(text);
-    }
-    void Beep() override {}
-    std::optional<std::wstring> ChooseFileToOpen(const std::wstring&) override { return std::nullopt; }
-    void Progress(const std::wstring& what, int done, int total) override { outer_->Progress(what, done, total); }
-    void ProgressBytes(std::uint64_t done, std::uint64_t total) override { outer_->ProgressBytes(done, total); }
-    const std::vector<std::wstring>& Texts() const { return texts_; }
-
-private:
-    UserInterface* outer_;
-    std::vector<std::wstring> texts_;
-};
-
 bool IsImageFileName(const std::wstring& name) {
     const auto endsWith = [&](std::wstring_view extension) {
         return name.size() > extension.size() &&
@@ -334,7 +310,7 @@ void MainDialog::LookAtLooseFiles() {
         L"Checking", [family, path, edits] {
             // A look the user did not ask for shows no box; a file it can't read is said by
             // the commands the user runs on it.
-            const MessagesKept quiet;
+            const HeldMessages quiet;
             *edits = FindLooseEdits(*family, path);
             return edits->has_value();
         },
@@ -792,7 +768,9 @@ void MainDialog::OnFamilyRebuild(const Family& family, bool reopen, bool onSave)
     StartWork(
         L"Rebuilding",
         [&family, path, reopen, onSave, changes, said] {
-            std::optional<MessagesKept> kept;
+            // A rebuild the window started by itself says a failure on the status line, without a
+            // box for each message; its progress shows as any rebuild's.
+            std::optional<HeldMessages> kept;
             if (onSave) kept.emplace();
             // A work folder chosen since the file was opened is where the module reads its lists.
             if (reopen && !OpenFamilyFile(family, path)) return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The user-interface services the program relies on: message boxes, the beep, the open-file
 // and folder dialogs and progress of long runs. The dialog gives them their Qt form, tarnwick-cli prints
@@ -56,6 +57,36 @@ public:
 // The services in use. Until a front end installs its own, the console form is used.
 UserInterface& Ui();
 void SetUi(UserInterface* ui);
+
+// What becomes of the progress of work whose messages are held.
+enum class HeldProgress { PassedOn, Held };
+
+// While it lasts, the messages shown are kept rather than shown, and the beep, the dialogs and
+// the opening of files do nothing: for work the user did not ask for (a look at the loose
+// files, a trial rebuild) or whose messages are said another way. Its progress goes on to the
+// services it stands in for, unless it is held too.
+class HeldMessages final : public UserInterface {
+public:
+    explicit HeldMessages(HeldProgress progress = HeldProgress::PassedOn);
+    ~HeldMessages() override;
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    void ShowMessage(const std::wstring& text, const std::wstring& title, MessageOwner owner,
+                     MessageIcon icon) override;
+    void Beep() override {}
+    std::optional<std::wstring> ChooseFileToOpen(const std::wstring&) override { return std::nullopt; }
+    void Progress(const std::wstring& what, int done, int total) override;
+    void ProgressBytes(std::uint64_t done, std::uint64_t total) override;
+
+    // The texts of the messages held, in the order shown.
+    const std::vector<std::wstring>& Texts() const { return texts_; }
+
+private:
+    UserInterface* outer_;
+    HeldProgress progress_;
+    std::vector<std::wstring> texts_;
+};
 
 // A format module's own message: no owner window, title "Tarnwick" unless given, OK button.
 void ShowModuleMessage(const std::wstring& text, const std::wstring& title = kProgramTitle);
